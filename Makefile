@@ -1,0 +1,42 @@
+# Every command installs what is missing first, then works in build/.
+#   make demo    build, start the stand-ins and the console against the simulated UPS
+#   make test    build with warnings as errors and run every test (SANITIZE=1 for ASan+UBSan)
+#   make build   build only
+#   make bench   run the benchmarks
+
+SANITIZE ?= 0
+JOBS ?= $(shell nproc)
+
+ifeq ($(SANITIZE),1)
+BUILD_DIR := build/san/obj
+CMAKE_FLAGS := -DGW_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug -DGW_BUILD_BENCH=OFF
+else
+BUILD_DIR := build/obj
+CMAKE_FLAGS := -DCMAKE_BUILD_TYPE=RelWithDebInfo
+endif
+
+.PHONY: deps configure build test demo bench clean format
+
+deps:
+	@scripts/setup-deps.sh
+
+configure: deps
+	@cmake -S . -B $(BUILD_DIR) -G Ninja -DGW_WERROR=ON $(CMAKE_FLAGS) >/dev/null
+
+build: configure
+	@cmake --build $(BUILD_DIR) -j $(JOBS)
+
+test: build
+	@cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
+
+demo: build
+	@scripts/demo.sh $(BUILD_DIR)/../root
+
+bench: configure
+	@cmake --build $(BUILD_DIR) -j $(JOBS) --target run_benchmarks
+
+format:
+	@git ls-files '*.cpp' '*.h' | xargs clang-format -i
+
+clean:
+	rm -rf build

@@ -1,0 +1,72 @@
+# Helpers shared by every folder's CMakeLists.txt.
+
+# Adds each immediate subdirectory of the current source directory that has a
+# CMakeLists.txt, so a new folder joins the build without touching its parent.
+function(gw_add_subdirectories)
+    file(GLOB children LIST_DIRECTORIES true RELATIVE ${CMAKE_CURRENT_SOURCE_DIR}
+         ${CMAKE_CURRENT_SOURCE_DIR}/*)
+    list(SORT children)
+    foreach(child IN LISTS children)
+        if(IS_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/${child}
+           AND EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${child}/CMakeLists.txt)
+            add_subdirectory(${child})
+        endif()
+    endforeach()
+endfunction()
+
+# Places a target's binary in a component directory of the installation tree
+# (build/root/<component>) and installs it to the same place under the prefix.
+function(gw_place_in_root target component)
+    set_target_properties(${target} PROPERTIES
+        RUNTIME_OUTPUT_DIRECTORY ${GW_ROOT}/${component}
+        LIBRARY_OUTPUT_DIRECTORY ${GW_ROOT}/${component}
+        INSTALL_RPATH "$ORIGIN:$ORIGIN/../console"
+        BUILD_RPATH "$ORIGIN:$ORIGIN/../console:${GW_ROOT}/console")
+    install(TARGETS ${target}
+            RUNTIME DESTINATION ${component}
+            LIBRARY DESTINATION ${component})
+endfunction()
+
+# Copies a data file into the installation tree at configure time and installs it.
+function(gw_root_file source component)
+    get_filename_component(name ${source} NAME)
+    configure_file(${source} ${GW_ROOT}/${component}/${name} COPYONLY)
+    install(FILES ${source} DESTINATION ${component})
+endfunction()
+
+# A test executable run by CTest. GUI tests run on the offscreen platform.
+# Usage: gw_test(name SOURCES a.cpp b.cpp LIBS lib1 lib2 [QT])
+#   QT: a Qt Test program (QTEST_MAIN) rather than a GoogleTest one.
+function(gw_test name)
+    cmake_parse_arguments(T "QT" "" "SOURCES;LIBS;DEPENDS" ${ARGN})
+    add_executable(${name} ${T_SOURCES})
+    target_link_libraries(${name} PRIVATE ${T_LIBS})
+    if(T_QT)
+        target_link_libraries(${name} PRIVATE Qt6::Test)
+    else()
+        target_link_libraries(${name} PRIVATE GTest::gtest GTest::gmock GTest::gtest_main)
+    endif()
+    target_compile_definitions(${name} PRIVATE
+        GW_ROOT_DIR="${GW_ROOT}"
+        GW_TEST_SOURCE_DIR="${CMAKE_CURRENT_SOURCE_DIR}")
+    set_target_properties(${name} PROPERTIES
+        RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests
+        BUILD_RPATH "${GW_ROOT}/console")
+    if(T_DEPENDS)
+        add_dependencies(${name} ${T_DEPENDS})
+    endif()
+    add_test(NAME ${name} COMMAND ${name})
+    set_tests_properties(${name} PROPERTIES
+        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;GW_TEST_TMP=${CMAKE_BINARY_DIR}/testtmp"
+        TIMEOUT 300)
+endfunction()
+
+# A Google Benchmark program run by `make bench`.
+function(gw_bench name)
+    cmake_parse_arguments(B "" "" "SOURCES;LIBS" ${ARGN})
+    add_executable(${name} ${B_SOURCES})
+    target_link_libraries(${name} PRIVATE ${B_LIBS} benchmark::benchmark)
+    set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench
+        BUILD_RPATH "${GW_ROOT}/console")
+    set_property(GLOBAL APPEND PROPERTY GW_BENCHMARKS ${name})
+endfunction()

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "platform/ipc/windowmessage.h"
+
+#include <QObject>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+class QLocalServer;
+class QLocalSocket;
+
+namespace platform {
+
+// A window that other processes find by its title and send messages to. Each
+// message is handled on the owner's thread by the handler, whose result travels
+// back to the sender; the sender blocks until then, as a synchronous send does.
+// Frames that are malformed or too large close that sender's connection unanswered.
+class WindowChannel : public QObject {
+    Q_OBJECT
+public:
+    using Handler = std::function<qint64(const WindowMessage&)>;
+
+    explicit WindowChannel(Handler handler, QObject* parent = nullptr);
+    ~WindowChannel() override;
+
+    // Starts answering under the title. Fails when a live window of that title exists.
+    bool open(const QString& title);
+    void close();
+    bool isOpen() const;
+
+private:
+    void accept();
+    struct Peer;
+    void serve(Peer& peer);
+
+    Handler m_handler;
+    QLocalServer* m_server = nullptr;
+};
+
+// True when a window with this title answers.
+bool windowExists(const QString& title);
+
+// Sends a message to the window with this title and waits for the handler's result.
+// Nothing when there is no such window or it went away before answering.
+std::optional<qint64> sendWindowMessage(const QString& title, const WindowMessage& message,
+                                        int timeoutMs = -1);
+
+} // namespace platform

@@ -1,0 +1,26 @@
+#include "platform/system/systeminfo.h"
+
+#include <QFileInfo>
+
+#include <climits>
+#include <unistd.h>
+
+namespace platform {
+
+QString programPath()
+{
+    const QFileInfo self(QStringLiteral("/proc/self/exe"));
+    return self.exists() ? self.canonicalFilePath() : QString();
+}
+
+QString computerName()
+{
+    char name[HOST_NAME_MAX + 1] = {};
+    if (::gethostname(name, sizeof name - 1) != 0)
+        return QStringLiteral("localhost");
+    QString text = QString::fromLocal8Bit(name);
+    text = text.left(text.indexOf(QLatin1Char('.')));
+    return text.left(15);
+}
+
+} // namespace platform
