@@ -1,0 +1,112 @@
+#include "console/shell/languagetable.h"
+
+#include <QFile>
+#include <QHash>
+#include <QStringDecoder>
+
+namespace {
+
+// Language files come from many editors: UTF-8 when they are valid UTF-8, otherwise
+// the single-byte Western code page.
+QString decodeLine(const QByteArray& bytes)
+{
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = utf8(bytes);
+    return utf8.hasError() ? QString::fromLatin1(bytes) : text;
+}
+
+bool isKeyLine(const QByteArray& line)
+{
+    return line.size() >= 2 && line.front() == '[' && line.back() == ']';
+}
+
+} // namespace
+
+QString LanguageTable::translate(const QString& key) const
+{
+    if (m_code == QLatin1String("EN"))
+        return key;
+    for (const Entry& entry : m_entries) {
+        if (entry.key.compare(key, Qt::CaseInsensitive) == 0)
+            return entry.text;
+    }
+    return m_missingMarker ? QString::fromLatin1(kMissingMarker) : key;
+}
+
+QString LanguageTable::languageFilePath(const QString& code) const
+{
+    return m_directory + code + QStringLiteral(".lng");
+}
+
+bool LanguageTable::load(const QString& code)
+{
+    if (code.size() != 2 || code == m_code)
+        return false;
+    if (code == QLatin1String("EN")) {
+        m_code = code;
+        m_entries.clear();
+        return true;
+    }
+    QFile file(languageFilePath(code));
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray contents = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return false;
+    m_code = code;
+    m_entries = parse(contents);
+    return true;
+}
+
+QList<LanguageTable::Entry> LanguageTable::parse(const QByteArray& contents)
+{
+    QList<Entry> entries;
+    QHash<QString, qsizetype> indexOfKey; // keeps large files linear
+    QString pendingKey;
+    bool awaitingText = false;
+    for (const QByteArray& raw : contents.split('\n')) {
+        const QByteArray line = raw.trimmed();
+        if (line.isEmpty())
+            continue;
+        if (isKeyLine(line)) {
+            pendingKey = decodeLine(line.mid(1, line.size() - 2));
+            awaitingText = true;
+            continue;
+        }
+        if (!awaitingText)
+            continue;
+        awaitingText = false;
+        const QString text = decodeLine(line);
+        const auto known = indexOfKey.constFind(pendingKey);
+        if (known != indexOfKey.cend()) {
+            entries[*known].text = text;
+        } else {
+            indexOfKey.insert(pendingKey, entries.size());
+            entries.append({pendingKey, text});
+        }
+    }
+    return entries;
+}
+
+quint32 LanguageTable::codeNumber(const QString& code)
+{
+    if (code.size() < 2)
+        return 0;
+    return quint32(code[0].unicode()) * 65536u + code[1].unicode();
+}
+
+QString LanguageTable::codeFromNumber(quint32 number)
+{
+    return QString(QChar(char16_t(number >> 16))) + QChar(char16_t(number & 0xFFFF));
+}
+
+LanguageTable& languageTable()
+{
+    static LanguageTable table;
+    return table;
+}
+
+QString Translate(const QString& english)
+{
+    return languageTable().translate(english);
+}

@@ -1,0 +1,7 @@
+#include "console/shell/sessionstate.h"
+
+SessionState& session()
+{
+    static SessionState state;
+    return state;
+}
