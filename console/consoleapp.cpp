@@ -1,0 +1,297 @@
+#include "console/consoleapp.h"
+
+#include "console/gwcontroller.h"
+#include "console/maindlg.h"
+#include "console/shell/installpaths.h"
+#include "console/shell/languagetable.h"
+#include "console/shell/sessionstate.h"
+#include "console/splashwindow.h"
+#include "console/systemconnector.h"
+#include "platform/ipc/namedmutex.h"
+#include "platform/ipc/windowchannel.h"
+#include "platform/profile/profilefile.h"
+#include "platform/system/systeminfo.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QMessageBox>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QThread>
+
+#include <cstdio>
+
+Q_LOGGING_CATEGORY(lcConsole, "gw.console", QtWarningMsg)
+
+namespace {
+ConsoleApp* g_app = nullptr;
+}
+
+ConsoleApp& theApp()
+{
+    Q_ASSERT(g_app);
+    return *g_app;
+}
+
+ConsoleApp::ConsoleApp()
+    : m_settings(std::make_unique<ConsoleSettings>(installPaths().consoleSettingsFile())),
+      m_connector(std::make_unique<PendingSystemConnector>())
+{
+    g_app = this;
+    m_splashTimer.setSingleShot(true);
+    connect(&m_splashTimer, &QTimer::timeout, this, &ConsoleApp::destroySplash);
+}
+
+ConsoleApp::~ConsoleApp()
+{
+    // The exit step: the controller window goes first.
+    m_controller.reset();
+    g_app = nullptr;
+}
+
+void ConsoleApp::setConnector(std::unique_ptr<SystemConnector> connector)
+{
+    m_connector = std::move(connector);
+}
+
+QString ConsoleApp::versionText()
+{
+    return QString::asprintf("%s %d.%d.", qUtf8Printable(Translate("Gridwarden Version")),
+                             kVersionMajor, kVersionMinor);
+}
+
+int ConsoleApp::run(const ConsoleCommandLine& commandLine)
+{
+    const InstallPaths& paths = installPaths();
+    languageTable().setDirectory(paths.componentDirectory(InstallPaths::LanguageDir));
+    languageTable().setMissingMarker(commandLine.missingTextMarker);
+
+    if (commandLine.showVersion) {
+        showVersion = 1;
+        return showVersionAndExit();
+    }
+    if (commandLine.portFlag) {
+        connectPort = commandLine.port();
+        portGiven = 1;
+    }
+    if (commandLine.systemFlag) {
+        session().setCurrentSystemName(commandLine.systemName);
+        systemGiven = 1;
+    }
+
+    m_mutex = std::make_unique<platform::NamedMutex>(QString::fromLatin1(kMutexName));
+    if (!m_mutex->wait(2000)) {
+        handOverToRunningConsole();
+        m_mutex.reset();
+        return 0;
+    }
+
+    const platform::ProfileFile engineSettings(paths.engineSettingsFile());
+    localMode = engineSettings.readInt(QStringLiteral("Application"), QStringLiteral("CommMode"), 1) <= 0;
+    if (localMode)
+        releaseStatusMonitor();
+    socketMode = localMode ? 0 : 1;
+
+    m_mainWindow = std::make_unique<CMainDlg>(*this);
+    m_controller = std::make_unique<CGWController>(*this);
+    if (!m_controller->create())
+        qCWarning(lcConsole) << "controller window could not be created";
+
+    QDir().mkpath(paths.componentDirectory(InstallPaths::ConsoleDir) + QStringLiteral("temp"));
+
+    m_mainWindow->exec();
+
+    if (m_splash) {
+        m_splashTimer.stop();
+        m_splash.reset();
+    }
+    m_mutex->release();
+    if (m_restartStatusMonitor)
+        restartStatusMonitor();
+    m_mainWindow.reset();
+    return 0;
+}
+
+int ConsoleApp::showVersionAndExit()
+{
+    const QString text = versionText();
+    std::printf("%s\n", qPrintable(text));
+    std::fflush(stdout);
+    QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Gridwarden"), text, QMessageBox::Ok);
+    box.setWindowModality(Qt::ApplicationModal);
+    box.show();
+    QTimer::singleShot(3000, qApp, &QCoreApplication::quit);
+    QCoreApplication::exec();
+    return 0;
+}
+
+bool ConsoleApp::handOverToRunningConsole()
+{
+    const QString controller = QString::fromLatin1(kControllerTitle);
+    if (!platform::windowExists(controller)) {
+        qCInfo(lcConsole) << "another console runs, but its controller window was not found";
+        return false;
+    }
+    if (systemGiven || portGiven) {
+        platform::WindowMessage copy;
+        copy.message = platform::kWmCopyData;
+        copy.hasCopyData = true;
+        copy.copyDataKind = 1;
+        copy.copyData = session().currentSystemName().toUtf8() + '\0';
+        platform::sendWindowMessage(controller, copy);
+        platform::WindowMessage switchSystem;
+        switchSystem.message = UM_SWITCH_SYSTEM;
+        switchSystem.wParam = quint64(quint32(connectPort));
+        platform::sendWindowMessage(controller, switchSystem);
+    } else {
+        platform::WindowMessage activate;
+        activate.message = UM_ACTIVATE_CONSOLE;
+        platform::sendWindowMessage(controller, activate);
+    }
+    return true;
+}
+
+void ConsoleApp::releaseStatusMonitor()
+{
+    const QString monitor = QString::fromLatin1(kStatusMonitorTitle);
+    if (!platform::windowExists(monitor))
+        return;
+    platform::WindowMessage command;
+    command.message = platform::kWmCommand;
+    command.wParam = kStatusMonitorRelease;
+    platform::sendWindowMessage(monitor, command, 3000);
+    QThread::msleep(3000);
+    m_restartStatusMonitor = true;
+}
+
+void ConsoleApp::restartStatusMonitor()
+{
+    const InstallPaths& paths = installPaths();
+    QString program = paths.filePath(InstallPaths::ConsoleDir, InstallPaths::StatusMonitorProgram);
+    if (!QFileInfo(program).isExecutable())
+        program = QStandardPaths::findExecutable(InstallPaths::programBaseName(InstallPaths::StatusMonitorProgram));
+    if (program.isEmpty() || !QProcess::startDetached(program, {}))
+        qCInfo(lcConsole) << "the status monitor could not be started again";
+}
+
+void ConsoleApp::readConsoleSettings()
+{
+    ApplicationSettings read;
+    m_settings->readApplicationSettings(read, languageTable(), platform::computerName());
+    display = read.display;
+    display.language = languageTable().code();
+    if (!systemGiven)
+        session().setCurrentSystemName(read.systemName);
+    if (!portGiven)
+        connectPort = systemGiven ? m_settings->connectPortOf(session().currentSystemName())
+                                  : read.connectPort;
+}
+
+void ConsoleApp::readDriver()
+{
+    const DriverInfo driver = m_settings->driverOf(session().currentSystemName());
+    driverName = driver.name;
+    driverVersion = driver.version;
+}
+
+void ConsoleApp::createSplash(int milliseconds)
+{
+    m_splash = SplashWindow::create(installPaths().componentDirectory(InstallPaths::ConsoleDir),
+                                    driverName);
+    if (!m_splash)
+        return;
+    m_splash->show();
+    armSplash(milliseconds);
+}
+
+void ConsoleApp::armSplash(int milliseconds)
+{
+    m_splashTimer.stop();
+    if (m_splash)
+        m_splashTimer.start(std::max(milliseconds, 100));
+}
+
+void ConsoleApp::destroySplash()
+{
+    m_splashTimer.stop();
+    m_splash.reset();
+}
+
+void ConsoleApp::makeFirstConnection()
+{
+    if (socketMode)
+        m_connector->connectTo(session().currentSystemName(), connectPort);
+}
+
+void ConsoleApp::registerToolDialog(QDialog* dialog)
+{
+    m_toolDialogs.removeAll(nullptr);
+    m_toolDialogs.append(dialog);
+}
+
+void ConsoleApp::closeAllToolDialogs()
+{
+    const QList<QPointer<QDialog>> open = m_toolDialogs;
+    m_toolDialogs.clear();
+    for (const QPointer<QDialog>& dialog : open) {
+        if (dialog)
+            dialog->done(5);
+    }
+}
+
+void ConsoleApp::switchSystem(QString pendingSystemName, int port)
+{
+    if (pendingSystemName.isEmpty())
+        pendingSystemName = session().currentSystemName();
+    if (pendingSystemName.compare(session().currentSystemName(), Qt::CaseInsensitive) == 0 &&
+        (port == 0 || port == connectPort)) {
+        qCInfo(lcConsole) << "switch to the current system: activate only";
+        activateConsole();
+        return;
+    }
+    qCInfo(lcConsole) << "switch system" << pendingSystemName << "port" << port;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    closeAllToolDialogs();
+    m_connector->logOut();
+    const bool connected = m_connector->connectTo(pendingSystemName, port);
+    if (pendingSystemName != session().currentSystemName()) {
+        systemGiven = 1;
+        session().setCurrentSystemName(pendingSystemName);
+    }
+    if (port != connectPort) {
+        portGiven = 1;
+        connectPort = port;
+    }
+    if (m_mainWindow)
+        m_mainWindow->refreshCaption();
+    QApplication::restoreOverrideCursor();
+    activateConsole();
+    qCInfo(lcConsole) << "current system" << session().currentSystemName() << "port" << connectPort;
+    if (!connected) {
+        session().setCommunicationLost(true);
+        if (!m_connector->selectSystem())
+            closeConsole();
+    }
+}
+
+void ConsoleApp::closeConsole()
+{
+    closeAllToolDialogs();
+    if (m_mainWindow) {
+        m_mainWindow->leaveCurrentTab();
+        m_mainWindow->done(CMainDlg::kClosedByRequest);
+    }
+}
+
+void ConsoleApp::activateConsole()
+{
+    QWidget* front = QApplication::activeModalWidget();
+    if (!front)
+        front = m_mainWindow.get();
+    if (!front)
+        return;
+    if (front->isMinimized())
+        front->showNormal();
+    front->raise();
+    front->activateWindow();
+}

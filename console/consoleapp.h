@@ -1,0 +1,104 @@
+#pragma once
+
+#include "console/consolecommandline.h"
+#include "console/shell/consolesettings.h"
+
+#include <QList>
+#include <QLoggingCategory>
+#include <QObject>
+#include <QPointer>
+#include <QTimer>
+
+#include <memory>
+
+class CGWController;
+class CMainDlg;
+class QDialog;
+class SplashWindow;
+class SystemConnector;
+
+namespace platform {
+class NamedMutex;
+} // namespace platform
+
+Q_DECLARE_LOGGING_CATEGORY(lcConsole)
+
+// The command that asks the status monitor to let go of the local engine.
+constexpr quint64 kStatusMonitorRelease = 32776;
+
+// The console's application object: start-up, the single instance and its hand-over,
+// the communication mode, and the state the whole console shares.
+class ConsoleApp : public QObject {
+    Q_OBJECT
+public:
+    static constexpr int kVersionMajor = 11;
+    static constexpr int kVersionMinor = 0;
+    static constexpr const char* kMutexName = "GWMaxAppMutex";
+    static constexpr const char* kControllerTitle = "Gridwarden Controller";
+    static constexpr const char* kStatusMonitorTitle = "Gridwarden Status";
+
+    ConsoleApp();
+    ~ConsoleApp() override;
+
+    // Runs the console as the command line says; returns the process's exit code.
+    int run(const ConsoleCommandLine& commandLine);
+
+    // The version line, "Gridwarden Version 11.0." in English.
+    static QString versionText();
+
+    // Steps of the main window's initialisation that belong to the application.
+    void readConsoleSettings();
+    void readDriver();
+    void createSplash(int milliseconds);
+    void armSplash(int milliseconds);
+    void destroySplash();
+    void makeFirstConnection();
+
+    // Tool dialogs register while they are open so a switch of systems can close them.
+    void registerToolDialog(QDialog* dialog);
+    void closeAllToolDialogs();
+
+    // What other processes ask through the controller window.
+    void switchSystem(QString pendingSystemName, int port);
+    void closeConsole();
+    void activateConsole();
+
+    ConsoleSettings& settings() { return *m_settings; }
+    CMainDlg* mainWindow() const { return m_mainWindow.get(); }
+    SplashWindow* splash() const { return m_splash.get(); }
+    SystemConnector& connector() { return *m_connector; }
+    void setConnector(std::unique_ptr<SystemConnector> connector);
+
+    // Shared state; other parts of the console read and write these directly.
+    int socketMode = 1;
+    int showVersion = 0;
+    int localMode = 0;
+    int systemGiven = 0;
+    int portGiven = 0;
+    int connectPort = 0;
+    int loggedIn = 0;
+    int loginEnabled = 1;
+    int engineLevel = 2;
+    QString driverName;
+    QString driverVersion;
+    DisplaySettings display;
+
+private:
+    int showVersionAndExit();
+    bool handOverToRunningConsole();
+    void releaseStatusMonitor();
+    void restartStatusMonitor();
+
+    std::unique_ptr<ConsoleSettings> m_settings;
+    std::unique_ptr<platform::NamedMutex> m_mutex;
+    std::unique_ptr<CGWController> m_controller;
+    std::unique_ptr<CMainDlg> m_mainWindow;
+    std::unique_ptr<SplashWindow> m_splash;
+    std::unique_ptr<SystemConnector> m_connector;
+    QTimer m_splashTimer;
+    QList<QPointer<QDialog>> m_toolDialogs;
+    bool m_restartStatusMonitor = false;
+};
+
+// The one application object of the process.
+ConsoleApp& theApp();

@@ -1,0 +1,112 @@
+#pragma once
+
+#include "platform/profile/profilefile.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <array>
+#include <functional>
+
+class LanguageTable;
+
+// The display preferences the operator sets in the display options.
+struct DisplaySettings {
+    QString language = QStringLiteral("EN");
+    int use24Hour = 1;
+    int dateFormat = 0;
+    int popupSystemEvents = 0;
+    int popupThresholdEvents = 0;
+    bool operator==(const DisplaySettings&) const = default;
+};
+
+// What "[Application]" holds besides the display preferences.
+struct ApplicationSettings {
+    QString systemName;
+    int connectPort = 0;
+    DisplaySettings display;
+};
+
+struct DriverInfo {
+    QString name;
+    QString version;
+};
+
+// What the summary page shows: four meters with their scale bounds and seven text lines,
+// each naming a variable by number (-1 = none).
+struct SummaryLayout {
+    struct Meter {
+        int variable = -1;
+        bool minimumKnown = false;
+        double minimum = 0;
+        bool maximumKnown = false;
+        double maximum = 0;
+        bool operator==(const Meter&) const = default;
+    };
+    std::array<Meter, 4> meters;
+    std::array<int, 7> textLines{-1, -1, -1, -1, -1, -1, -1};
+    bool operator==(const SummaryLayout&) const = default;
+};
+
+// Variable names and numbers as the engine defined them; unknown gives -1 or "".
+struct VariableNames {
+    std::function<int(const QString&)> numberOf;
+    std::function<QString(int)> nameOf;
+};
+
+// One row of the system list.
+struct SystemListRow {
+    QString name;
+    QString description;
+    QString port;
+};
+
+// What a save of the display options changed, so the window can follow.
+struct DisplayChanges {
+    bool languageChanged = false;
+    bool pageNeedsRebuild = false;
+};
+
+// The console's settings file: display preferences, last system, a section per known
+// system (port, driver, summary layout) and the list of systems.
+class ConsoleSettings {
+public:
+    explicit ConsoleSettings(const QString& path) : m_file(path) {}
+
+    const QString& path() const { return m_file.path(); }
+
+    // The console reads "[Application]" itself, line by line. Fails (the defaults of
+    // `out` stay) when the file or the section is missing.
+    bool readApplication(ApplicationSettings& out) const;
+    // As above, then loads the language and the connect port of the system found.
+    bool readApplicationSettings(ApplicationSettings& out, LanguageTable& language,
+                                 const QString& computerName) const;
+
+    int connectPortOf(const QString& system) const;
+    void saveLastSystem(const QString& system, int port);
+    DriverInfo driverOf(const QString& system) const;
+
+    void readSummaryLayout(const QString& system, const DriverInfo& driver,
+                           const VariableNames& variables, bool reset, SummaryLayout& layout) const;
+    void saveSummaryLayout(const QString& system, const DriverInfo& driver,
+                           const VariableNames& variables, const SummaryLayout& layout);
+
+    int meterType();
+    void saveMeterType(int type);
+
+    void addSystem(const QString& name, const QString& description);
+    QStringList systemNames() const;
+    QString systemDescription(int index) const;
+    void saveSystemList(const QList<SystemListRow>& rows);
+    // The names the Select System box offers, after making sure that the current
+    // system and this computer are in the list.
+    QStringList selectableSystems(const QString& currentSystem, const QString& computerName);
+
+    // Writes the values that differ from `current` and makes them current. A new
+    // language is loaded first; the file receives the code in force afterwards.
+    DisplayChanges saveDisplayOptions(DisplaySettings& current, const DisplaySettings& wanted,
+                                      LanguageTable& language);
+
+private:
+    platform::ProfileFile m_file;
+};
