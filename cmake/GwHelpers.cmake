@@ -37,12 +37,15 @@ endfunction()
 # A test executable run by CTest. GUI tests run on the offscreen platform.
 # Usage: gw_test(name SOURCES a.cpp b.cpp LIBS lib1 lib2 [QT])
 #   QT: a Qt Test program (QTEST_MAIN) rather than a GoogleTest one.
+#   OWN_MAIN: a GoogleTest program with its own main() (for example to create a QApplication).
 function(gw_test name)
-    cmake_parse_arguments(T "QT" "" "SOURCES;LIBS;DEPENDS" ${ARGN})
+    cmake_parse_arguments(T "QT;OWN_MAIN" "" "SOURCES;LIBS;DEPENDS" ${ARGN})
     add_executable(${name} ${T_SOURCES})
     target_link_libraries(${name} PRIVATE ${T_LIBS})
     if(T_QT)
         target_link_libraries(${name} PRIVATE Qt6::Test)
+    elseif(T_OWN_MAIN)
+        target_link_libraries(${name} PRIVATE GTest::gtest GTest::gmock)
     else()
         target_link_libraries(${name} PRIVATE GTest::gtest GTest::gmock GTest::gtest_main)
     endif()
