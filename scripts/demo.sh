@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# Starts the stand-ins of the installation tree and the console against them.
+# With a display the console runs until it is closed; without one it runs under Xvfb
+# for a few seconds and a screenshot of the screen is written.
+set -euo pipefail
+root=$(cd "${1:-build/root}" && pwd)
+shot=${GW_DEMO_SCREENSHOT:-$(dirname "$root")/demo-screenshot.png}
+pids=()
+
+cleanup() {
+    for pid in "${pids[@]}"; do
+        kill "$pid" 2>/dev/null || true
+    done
+    wait 2>/dev/null || true
+}
+trap cleanup EXIT
+
+for standin in portdesk gwserver; do
+    if [ -x "$root/engine/$standin" ]; then
+        "$root/engine/$standin" &
+        pids+=($!)
+    fi
+done
+sleep 1
+
+if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
+    "$root/console/gwclient"
+    exit 0
+fi
+
+echo "No display: running the console under Xvfb."
+xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
+    "$1/console/gwclient" &
+    console=$!
+    sleep "${GW_DEMO_SECONDS:-6}"
+    import -window root "$2"
+    kill $console 2>/dev/null || true
+    wait $console 2>/dev/null || true
+' demo "$root" "$shot"
+echo "Screenshot of the console: $shot"
