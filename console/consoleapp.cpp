@@ -27,41 +27,35 @@ namespace {
 ConsoleApp* g_app = nullptr;
 }
 
-ConsoleApp& theApp()
-{
+ConsoleApp& theApp() {
     Q_ASSERT(g_app);
     return *g_app;
 }
 
 ConsoleApp::ConsoleApp()
     : m_settings(std::make_unique<ConsoleSettings>(installPaths().consoleSettingsFile())),
-      m_connector(std::make_unique<PendingSystemConnector>())
-{
+      m_connector(std::make_unique<PendingSystemConnector>()) {
     g_app = this;
     m_splashTimer.setSingleShot(true);
     connect(&m_splashTimer, &QTimer::timeout, this, &ConsoleApp::destroySplash);
 }
 
-ConsoleApp::~ConsoleApp()
-{
+ConsoleApp::~ConsoleApp() {
     // The exit step: the controller window goes first.
     m_controller.reset();
     g_app = nullptr;
 }
 
-void ConsoleApp::setConnector(std::unique_ptr<SystemConnector> connector)
-{
+void ConsoleApp::setConnector(std::unique_ptr<SystemConnector> connector) {
     m_connector = std::move(connector);
 }
 
-QString ConsoleApp::versionText()
-{
+QString ConsoleApp::versionText() {
     return QString::asprintf("%s %d.%d.", qUtf8Printable(Translate("Gridwarden Version")),
                              kVersionMajor, kVersionMinor);
 }
 
-int ConsoleApp::run(const ConsoleCommandLine& commandLine)
-{
+int ConsoleApp::run(const ConsoleCommandLine& commandLine) {
     const InstallPaths& paths = installPaths();
     languageTable().setDirectory(paths.componentDirectory(InstallPaths::LanguageDir));
     languageTable().setMissingMarker(commandLine.missingTextMarker);
@@ -71,12 +65,12 @@ int ConsoleApp::run(const ConsoleCommandLine& commandLine)
         return showVersionAndExit();
     }
     if (commandLine.portFlag) {
-        connectPort = commandLine.port();
-        portGiven = 1;
+        session().connectPort = commandLine.port();
+        session().portGiven = 1;
     }
     if (commandLine.systemFlag) {
         session().setCurrentSystemName(commandLine.systemName);
-        systemGiven = 1;
+        session().systemGiven = 1;
     }
 
     m_mutex = std::make_unique<platform::NamedMutex>(QString::fromLatin1(kMutexName));
@@ -87,10 +81,11 @@ int ConsoleApp::run(const ConsoleCommandLine& commandLine)
     }
 
     const platform::ProfileFile engineSettings(paths.engineSettingsFile());
-    localMode = engineSettings.readInt(QStringLiteral("Application"), QStringLiteral("CommMode"), 1) <= 0;
-    if (localMode)
+    session().localMode =
+        engineSettings.readInt(QStringLiteral("Application"), QStringLiteral("CommMode"), 1) <= 0;
+    if (session().localMode)
         releaseStatusMonitor();
-    socketMode = localMode ? 0 : 1;
+    session().socketMode = session().localMode ? 0 : 1;
 
     m_mainWindow = std::make_unique<CMainDlg>(*this);
     m_controller = std::make_unique<CGWController>(*this);
@@ -112,8 +107,7 @@ int ConsoleApp::run(const ConsoleCommandLine& commandLine)
     return 0;
 }
 
-int ConsoleApp::showVersionAndExit()
-{
+int ConsoleApp::showVersionAndExit() {
     const QString text = versionText();
     std::printf("%s\n", qPrintable(text));
     std::fflush(stdout);
@@ -125,14 +119,13 @@ int ConsoleApp::showVersionAndExit()
     return 0;
 }
 
-bool ConsoleApp::handOverToRunningConsole()
-{
+bool ConsoleApp::handOverToRunningConsole() {
     const QString controller = QString::fromLatin1(kControllerTitle);
     if (!platform::windowExists(controller)) {
         qCInfo(lcConsole) << "another console runs, but its controller window was not found";
         return false;
     }
-    if (systemGiven || portGiven) {
+    if (session().systemGiven || session().portGiven) {
         platform::WindowMessage copy;
         copy.message = platform::kWmCopyData;
         copy.hasCopyData = true;
@@ -141,7 +134,7 @@ bool ConsoleApp::handOverToRunningConsole()
         platform::sendWindowMessage(controller, copy);
         platform::WindowMessage switchSystem;
         switchSystem.message = UM_SWITCH_SYSTEM;
-        switchSystem.wParam = quint64(quint32(connectPort));
+        switchSystem.wParam = quint64(quint32(session().connectPort));
         platform::sendWindowMessage(controller, switchSystem);
     } else {
         platform::WindowMessage activate;
@@ -151,8 +144,7 @@ bool ConsoleApp::handOverToRunningConsole()
     return true;
 }
 
-void ConsoleApp::releaseStatusMonitor()
-{
+void ConsoleApp::releaseStatusMonitor() {
     const QString monitor = QString::fromLatin1(kStatusMonitorTitle);
     if (!platform::windowExists(monitor))
         return;
@@ -164,73 +156,66 @@ void ConsoleApp::releaseStatusMonitor()
     m_restartStatusMonitor = true;
 }
 
-void ConsoleApp::restartStatusMonitor()
-{
+void ConsoleApp::restartStatusMonitor() {
     const InstallPaths& paths = installPaths();
     QString program = paths.filePath(InstallPaths::ConsoleDir, InstallPaths::StatusMonitorProgram);
     if (!QFileInfo(program).isExecutable())
-        program = QStandardPaths::findExecutable(InstallPaths::programBaseName(InstallPaths::StatusMonitorProgram));
+        program = QStandardPaths::findExecutable(
+            InstallPaths::programBaseName(InstallPaths::StatusMonitorProgram));
     if (program.isEmpty() || !QProcess::startDetached(program, {}))
         qCInfo(lcConsole) << "the status monitor could not be started again";
 }
 
-void ConsoleApp::readConsoleSettings()
-{
+void ConsoleApp::readConsoleSettings() {
     ApplicationSettings read;
     m_settings->readApplicationSettings(read, languageTable(), platform::computerName());
-    display = read.display;
-    display.language = languageTable().code();
-    if (!systemGiven)
+    session().display = read.display;
+    session().display.language = languageTable().code();
+    if (!session().systemGiven)
         session().setCurrentSystemName(read.systemName);
-    if (!portGiven)
-        connectPort = systemGiven ? m_settings->connectPortOf(session().currentSystemName())
-                                  : read.connectPort;
+    if (!session().portGiven)
+        session().connectPort = session().systemGiven
+                                    ? m_settings->connectPortOf(session().currentSystemName())
+                                    : read.connectPort;
 }
 
-void ConsoleApp::readDriver()
-{
+void ConsoleApp::readDriver() {
     const DriverInfo driver = m_settings->driverOf(session().currentSystemName());
-    driverName = driver.name;
-    driverVersion = driver.version;
+    session().driverName = driver.name;
+    session().driverVersion = driver.version;
 }
 
-void ConsoleApp::createSplash(int milliseconds)
-{
+void ConsoleApp::createSplash(int milliseconds) {
     m_splash = SplashWindow::create(installPaths().componentDirectory(InstallPaths::ConsoleDir),
-                                    driverName);
+                                    session().driverName);
     if (!m_splash)
         return;
     m_splash->show();
     armSplash(milliseconds);
 }
 
-void ConsoleApp::armSplash(int milliseconds)
-{
+void ConsoleApp::armSplash(int milliseconds) {
     m_splashTimer.stop();
     if (m_splash)
         m_splashTimer.start(std::max(milliseconds, 100));
 }
 
-void ConsoleApp::destroySplash()
-{
+void ConsoleApp::destroySplash() {
     m_splashTimer.stop();
     m_splash.reset();
 }
 
-void ConsoleApp::makeFirstConnection()
-{
-    if (socketMode)
-        m_connector->connectTo(session().currentSystemName(), connectPort);
+void ConsoleApp::makeFirstConnection() {
+    if (session().socketMode)
+        m_connector->connectTo(session().currentSystemName(), session().connectPort);
 }
 
-void ConsoleApp::registerToolDialog(QDialog* dialog)
-{
+void ConsoleApp::registerToolDialog(QDialog* dialog) {
     m_toolDialogs.removeAll(nullptr);
     m_toolDialogs.append(dialog);
 }
 
-void ConsoleApp::closeAllToolDialogs()
-{
+void ConsoleApp::closeAllToolDialogs() {
     const QList<QPointer<QDialog>> open = m_toolDialogs;
     m_toolDialogs.clear();
     for (const QPointer<QDialog>& dialog : open) {
@@ -239,12 +224,11 @@ void ConsoleApp::closeAllToolDialogs()
     }
 }
 
-void ConsoleApp::switchSystem(QString pendingSystemName, int port)
-{
+void ConsoleApp::switchSystem(QString pendingSystemName, int port) {
     if (pendingSystemName.isEmpty())
         pendingSystemName = session().currentSystemName();
     if (pendingSystemName.compare(session().currentSystemName(), Qt::CaseInsensitive) == 0 &&
-        (port == 0 || port == connectPort)) {
+        (port == 0 || port == session().connectPort)) {
         qCInfo(lcConsole) << "switch to the current system: activate only";
         activateConsole();
         return;
@@ -255,18 +239,19 @@ void ConsoleApp::switchSystem(QString pendingSystemName, int port)
     m_connector->logOut();
     const bool connected = m_connector->connectTo(pendingSystemName, port);
     if (pendingSystemName != session().currentSystemName()) {
-        systemGiven = 1;
+        session().systemGiven = 1;
         session().setCurrentSystemName(pendingSystemName);
     }
-    if (port != connectPort) {
-        portGiven = 1;
-        connectPort = port;
+    if (port != session().connectPort) {
+        session().portGiven = 1;
+        session().connectPort = port;
     }
     if (m_mainWindow)
         m_mainWindow->refreshCaption();
     QApplication::restoreOverrideCursor();
     activateConsole();
-    qCInfo(lcConsole) << "current system" << session().currentSystemName() << "port" << connectPort;
+    qCInfo(lcConsole) << "current system" << session().currentSystemName() << "port"
+                      << session().connectPort;
     if (!connected) {
         session().setCommunicationLost(true);
         if (!m_connector->selectSystem())
@@ -274,8 +259,7 @@ void ConsoleApp::switchSystem(QString pendingSystemName, int port)
     }
 }
 
-void ConsoleApp::closeConsole()
-{
+void ConsoleApp::closeConsole() {
     closeAllToolDialogs();
     if (m_mainWindow) {
         m_mainWindow->leaveCurrentTab();
@@ -283,8 +267,7 @@ void ConsoleApp::closeConsole()
     }
 }
 
-void ConsoleApp::activateConsole()
-{
+void ConsoleApp::activateConsole() {
     QWidget* front = QApplication::activeModalWidget();
     if (!front)
         front = m_mainWindow.get();

@@ -69,19 +69,7 @@ public:
     SystemConnector& connector() { return *m_connector; }
     void setConnector(std::unique_ptr<SystemConnector> connector);
 
-    // Shared state; other parts of the console read and write these directly.
-    int socketMode = 1;
     int showVersion = 0;
-    int localMode = 0;
-    int systemGiven = 0;
-    int portGiven = 0;
-    int connectPort = 0;
-    int loggedIn = 0;
-    int loginEnabled = 1;
-    int engineLevel = 2;
-    QString driverName;
-    QString driverVersion;
-    DisplaySettings display;
 
 private:
     int showVersionAndExit();

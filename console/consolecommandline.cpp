@@ -1,9 +1,8 @@
 #include "console/consolecommandline.h"
 
-#include "platform/profile/profilefile.h"
+#include "platform/system/decimal.h"
 
-ConsoleCommandLine ConsoleCommandLine::parse(const QStringList& arguments)
-{
+ConsoleCommandLine ConsoleCommandLine::parse(const QStringList& arguments) {
     ConsoleCommandLine line;
     line.missingTextMarker = arguments.join(QLatin1Char(' ')).contains(QLatin1String("/lng"));
     for (const QString& argument : arguments) {
@@ -29,7 +28,6 @@ ConsoleCommandLine ConsoleCommandLine::parse(const QStringList& arguments)
     return line;
 }
 
-int ConsoleCommandLine::port() const
-{
-    return platform::ProfileFile::parseLeadingInt(portText);
+int ConsoleCommandLine::port() const {
+    return platform::leadingInt(portText);
 }

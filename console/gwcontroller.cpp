@@ -3,23 +3,20 @@
 #include "console/consoleapp.h"
 
 CGWController::CGWController(ConsoleApp& app)
-    : m_app(app), m_channel([this](const platform::WindowMessage& m) { return handle(m); })
-{
-}
+    : m_app(app), m_channel([this](const platform::WindowMessage& m) { return handle(m); }) {}
 
-bool CGWController::create()
-{
+bool CGWController::create() {
     return m_channel.open(QString::fromLatin1(ConsoleApp::kControllerTitle));
 }
 
-qint64 CGWController::handle(const platform::WindowMessage& message)
-{
+qint64 CGWController::handle(const platform::WindowMessage& message) {
     switch (message.message) {
     case platform::kWmCopyData:
         if (!message.hasCopyData || message.copyDataKind != 1)
             return 0;
         // The name ends at its first zero byte, or with the block.
-        m_pendingSystemName = QString::fromUtf8(message.copyData.left(message.copyData.indexOf('\0')));
+        m_pendingSystemName =
+            QString::fromUtf8(message.copyData.left(message.copyData.indexOf('\0')));
         qCInfo(lcConsole) << "pending system" << m_pendingSystemName;
         return 1;
     case UM_CLOSE_CONSOLE:

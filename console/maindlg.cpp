@@ -9,8 +9,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-CMainDlg::CMainDlg(ConsoleApp& app, QWidget* parent) : QDialog(parent), m_app(app)
-{
+CMainDlg::CMainDlg(ConsoleApp& app, QWidget* parent) : QDialog(parent), m_app(app) {
     setWindowTitle(QStringLiteral("Gridwarden"));
     setMinimumSize(480, 240);
     auto* layout = new QVBoxLayout(this);
@@ -19,8 +18,7 @@ CMainDlg::CMainDlg(ConsoleApp& app, QWidget* parent) : QDialog(parent), m_app(ap
     layout->addWidget(m_status);
 }
 
-void CMainDlg::showEvent(QShowEvent* event)
-{
+void CMainDlg::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     if (!m_initialised) {
         m_initialised = true;
@@ -29,8 +27,7 @@ void CMainDlg::showEvent(QShowEvent* event)
     }
 }
 
-void CMainDlg::initialise()
-{
+void CMainDlg::initialise() {
     m_app.readConsoleSettings();
     m_app.readDriver();
     m_app.createSplash(5000);
@@ -40,13 +37,14 @@ void CMainDlg::initialise()
     refreshCaption();
 }
 
-void CMainDlg::refreshCaption()
-{
+void CMainDlg::refreshCaption() {
     QString base = windowTitle();
     base = base.left(base.indexOf(QLatin1String(" - ")));
     const QString system = session().currentSystemName();
     setWindowTitle(system.isEmpty() ? base : base + QLatin1String(" - ") + system);
-    m_status->setText(Translate("System") + QLatin1String(": ") + system +
-                      (m_app.connectPort ? QStringLiteral("  (%1 %2)").arg(Translate("port")).arg(m_app.connectPort)
-                                         : QString()));
+    m_status->setText(
+        Translate("System") + QLatin1String(": ") + system +
+        (session().connectPort
+             ? QStringLiteral("  (%1 %2)").arg(Translate("port")).arg(session().connectPort)
+             : QString()));
 }

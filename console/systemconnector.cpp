@@ -2,8 +2,7 @@
 
 #include "console/shell/sessionstate.h"
 
-bool PendingSystemConnector::connectTo(const QString& system, int port)
-{
+bool PendingSystemConnector::connectTo(const QString& system, int port) {
     m_system = system;
     m_port = port;
     session().setCurrentSystemName(system);

@@ -1,6 +1,7 @@
 #include "console/shell/consolesettings.h"
 
 #include "console/shell/languagetable.h"
+#include "platform/system/decimal.h"
 
 #include <QFile>
 
@@ -9,15 +10,13 @@ namespace {
 const QString kApplication = QStringLiteral("Application");
 const QString kSystemList = QStringLiteral("System List");
 
-QString key(const char* format, int index)
-{
+QString key(const char* format, int index) {
     return QString::asprintf(format, index);
 }
 
 } // namespace
 
-bool ConsoleSettings::readApplication(ApplicationSettings& out) const
-{
+bool ConsoleSettings::readApplication(ApplicationSettings& out) const {
     QFile file(m_file.path());
     if (!file.open(QIODevice::ReadOnly))
         return false;
@@ -41,8 +40,10 @@ bool ConsoleSettings::readApplication(ApplicationSettings& out) const
             continue;
         const QString name = QString::fromUtf8(line.left(eq));
         const QString value = QString::fromUtf8(line.mid(eq + 1));
-        auto is = [&](const char* k) { return name.compare(QLatin1String(k), Qt::CaseInsensitive) == 0; };
-        const int number = platform::ProfileFile::parseLeadingInt(value);
+        auto is = [&](const char* k) {
+            return name.compare(QLatin1String(k), Qt::CaseInsensitive) == 0;
+        };
+        const int number = platform::leadingInt(value);
         if (is("Language"))
             out.display.language = value.left(2);
         else if (is("Server Name"))
@@ -60,8 +61,7 @@ bool ConsoleSettings::readApplication(ApplicationSettings& out) const
 }
 
 bool ConsoleSettings::readApplicationSettings(ApplicationSettings& out, LanguageTable& language,
-                                              const QString& computerName) const
-{
+                                              const QString& computerName) const {
     out = ApplicationSettings{};
     out.systemName = computerName;
     if (!readApplication(out))
@@ -71,21 +71,18 @@ bool ConsoleSettings::readApplicationSettings(ApplicationSettings& out, Language
     return true;
 }
 
-int ConsoleSettings::connectPortOf(const QString& system) const
-{
+int ConsoleSettings::connectPortOf(const QString& system) const {
     if (system.isEmpty())
         return 0;
     return m_file.readInt(system, QStringLiteral("Connect Port"), 0);
 }
 
-void ConsoleSettings::saveLastSystem(const QString& system, int port)
-{
+void ConsoleSettings::saveLastSystem(const QString& system, int port) {
     m_file.writeString(kApplication, QStringLiteral("Server Name"), system);
     m_file.writeInt(system, QStringLiteral("Connect Port"), port);
 }
 
-DriverInfo ConsoleSettings::driverOf(const QString& system) const
-{
+DriverInfo ConsoleSettings::driverOf(const QString& system) const {
     if (system.isEmpty())
         return {};
     return {m_file.readString(system, QStringLiteral("Driver Name")),
@@ -94,8 +91,7 @@ DriverInfo ConsoleSettings::driverOf(const QString& system) const
 
 void ConsoleSettings::readSummaryLayout(const QString& system, const DriverInfo& driver,
                                         const VariableNames& variables, bool reset,
-                                        SummaryLayout& layout) const
-{
+                                        SummaryLayout& layout) const {
     if (reset)
         layout = SummaryLayout{};
     if (system.isEmpty())
@@ -126,8 +122,7 @@ void ConsoleSettings::readSummaryLayout(const QString& system, const DriverInfo&
 
 void ConsoleSettings::saveSummaryLayout(const QString& system, const DriverInfo& driver,
                                         const VariableNames& variables,
-                                        const SummaryLayout& layout)
-{
+                                        const SummaryLayout& layout) {
     if (system.isEmpty())
         return;
     auto nameOf = [&](int variable) {
@@ -141,15 +136,16 @@ void ConsoleSettings::saveSummaryLayout(const QString& system, const DriverInfo&
     for (int m = 0; m < 4; ++m) {
         const SummaryLayout::Meter& meter = layout.meters[m];
         m_file.writeString(system, key("Meter%d", m + 1), nameOf(meter.variable));
-        m_file.writeString(system, key("Meter%dMin", m + 1), bound(meter.minimumKnown, meter.minimum));
-        m_file.writeString(system, key("Meter%dMax", m + 1), bound(meter.maximumKnown, meter.maximum));
+        m_file.writeString(system, key("Meter%dMin", m + 1),
+                           bound(meter.minimumKnown, meter.minimum));
+        m_file.writeString(system, key("Meter%dMax", m + 1),
+                           bound(meter.maximumKnown, meter.maximum));
     }
     for (int t = 0; t < 7; ++t)
         m_file.writeString(system, key("Text%d", t + 1), nameOf(layout.textLines[t]));
 }
 
-int ConsoleSettings::meterType()
-{
+int ConsoleSettings::meterType() {
     const int type = m_file.readInt(QStringLiteral("Display"), QStringLiteral("Summary"), 0);
     if (type >= 1 && type <= 3)
         return type;
@@ -158,13 +154,11 @@ int ConsoleSettings::meterType()
     return 1;
 }
 
-void ConsoleSettings::saveMeterType(int type)
-{
+void ConsoleSettings::saveMeterType(int type) {
     m_file.writeInt(QStringLiteral("Display"), QStringLiteral("Summary"), type);
 }
 
-void ConsoleSettings::addSystem(const QString& name, const QString& description)
-{
+void ConsoleSettings::addSystem(const QString& name, const QString& description) {
     int index = 0;
     for (;; ++index) {
         const QString existing = m_file.readString(kSystemList, key("Server%d", index));
@@ -177,8 +171,7 @@ void ConsoleSettings::addSystem(const QString& name, const QString& description)
     m_file.writeString(kSystemList, key("Desc%d", index), description);
 }
 
-QStringList ConsoleSettings::systemNames() const
-{
+QStringList ConsoleSettings::systemNames() const {
     QStringList names;
     for (int index = 0;; ++index) {
         const QString name = m_file.readString(kSystemList, key("Server%d", index));
@@ -188,13 +181,11 @@ QStringList ConsoleSettings::systemNames() const
     }
 }
 
-QString ConsoleSettings::systemDescription(int index) const
-{
+QString ConsoleSettings::systemDescription(int index) const {
     return m_file.readString(kSystemList, key("Desc%d", index));
 }
 
-void ConsoleSettings::saveSystemList(const QList<SystemListRow>& rows)
-{
+void ConsoleSettings::saveSystemList(const QList<SystemListRow>& rows) {
     m_file.removeSection(kSystemList);
     for (int i = 0; i < rows.size(); ++i) {
         const SystemListRow& row = rows[i];
@@ -206,8 +197,7 @@ void ConsoleSettings::saveSystemList(const QList<SystemListRow>& rows)
 }
 
 QStringList ConsoleSettings::selectableSystems(const QString& currentSystem,
-                                               const QString& computerName)
-{
+                                               const QString& computerName) {
     if (!currentSystem.isEmpty())
         addSystem(currentSystem, QString());
     addSystem(computerName, QString());
@@ -216,8 +206,7 @@ QStringList ConsoleSettings::selectableSystems(const QString& currentSystem,
 
 DisplayChanges ConsoleSettings::saveDisplayOptions(DisplaySettings& current,
                                                    const DisplaySettings& wanted,
-                                                   LanguageTable& language)
-{
+                                                   LanguageTable& language) {
     DisplayChanges changes;
     if (wanted.language.left(2) != current.language) {
         language.load(wanted.language.left(2));
@@ -238,6 +227,7 @@ DisplayChanges ConsoleSettings::saveDisplayOptions(DisplaySettings& current,
     save(current.dateFormat, wanted.dateFormat, "Date Format", true);
     save(current.use24Hour, wanted.use24Hour, "24 Hr", true);
     save(current.popupSystemEvents, wanted.popupSystemEvents, "Popup System Events", false);
-    save(current.popupThresholdEvents, wanted.popupThresholdEvents, "Popup Threshold Events", false);
+    save(current.popupThresholdEvents, wanted.popupThresholdEvents, "Popup Threshold Events",
+         false);
     return changes;
 }

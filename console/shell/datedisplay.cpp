@@ -1,17 +1,17 @@
 #include "console/shell/datedisplay.h"
 
 #include "console/shell/languagetable.h"
-#include "platform/profile/profilefile.h"
+#include "platform/system/decimal.h"
 
 namespace DateDisplay {
 
 namespace {
 
-const char* const kMonths[] = {"January", "February", "March",     "April",   "May",      "June",
-                               "July",    "August",   "September", "October", "November", "December"};
+const char* const kMonths[] = {"January",   "February", "March",    "April",
+                               "May",       "June",     "July",     "August",
+                               "September", "October",  "November", "December"};
 
-QString format0to5(int format, int year, int month, int day)
-{
+QString format0to5(int format, int year, int month, int day) {
     const char separator = format % 2 == 0 ? '/' : '-';
     int a = month, b = day, c = year;
     if (format == 2 || format == 3)
@@ -21,8 +21,7 @@ QString format0to5(int format, int year, int month, int day)
     return QString::asprintf("%02d%c%02d%c%04d", a, separator, b, separator, c);
 }
 
-QString shown(int format, int year, int month, int day)
-{
+QString shown(int format, int year, int month, int day) {
     if (format == kMonthNameFormat) {
         const QString name = month >= 1 && month <= 12 ? Translate(kMonths[month - 1]) : QString();
         return QString::asprintf("%s %2d, %4d", qUtf8Printable(name), day, year);
@@ -33,8 +32,7 @@ QString shown(int format, int year, int month, int day)
 }
 
 // Reads a decimal number as far as it goes; advances past it.
-std::optional<int> number(const QString& text, int& at)
-{
+std::optional<int> number(const QString& text, int& at) {
     while (at < text.size() && text[at] == QLatin1Char(' '))
         ++at;
     const int start = at;
@@ -47,8 +45,7 @@ std::optional<int> number(const QString& text, int& at)
     return ok ? std::optional<int>(value) : std::nullopt;
 }
 
-std::optional<QDate> accepted(int year, int month, int day)
-{
+std::optional<QDate> accepted(int year, int month, int day) {
     if (year < 1990 || year > 9999 || month < 1 || month > 12 || day < 1)
         return std::nullopt;
     const QDate date(year, month, day);
@@ -57,24 +54,21 @@ std::optional<QDate> accepted(int year, int month, int day)
 
 } // namespace
 
-QString compactToShown(const QString& compact, int format)
-{
+QString compactToShown(const QString& compact, int format) {
     if (compact.size() < 8)
         return compact;
-    const int year = platform::ProfileFile::parseLeadingInt(compact.mid(0, 4));
-    const int month = platform::ProfileFile::parseLeadingInt(compact.mid(4, 2));
-    const int day = platform::ProfileFile::parseLeadingInt(compact.mid(6, 2));
+    const int year = platform::leadingInt(compact.mid(0, 4));
+    const int month = platform::leadingInt(compact.mid(4, 2));
+    const int day = platform::leadingInt(compact.mid(6, 2));
     return shown(format == kCompactFormat ? 0 : format, year, month, day);
 }
 
-QString dateToShown(const QDate& date, int format, int currentFormat)
-{
+QString dateToShown(const QDate& date, int format, int currentFormat) {
     return shown(format == kCurrentFormat ? currentFormat : format, date.year(), date.month(),
                  date.day());
 }
 
-std::optional<QDate> shownToDate(const QString& text, int format, int currentFormat)
-{
+std::optional<QDate> shownToDate(const QString& text, int format, int currentFormat) {
     if (format == kCurrentFormat)
         format = currentFormat;
     if (format == kCompactFormat) {
@@ -114,8 +108,7 @@ std::optional<QDate> shownToDate(const QString& text, int format, int currentFor
     }
 }
 
-QString timeOfDayToShown(const QTime& time, bool use24Hour)
-{
+QString timeOfDayToShown(const QTime& time, bool use24Hour) {
     if (use24Hour)
         return time.toString(QStringLiteral("HH:mm:ss"));
     const int hour12 = time.hour() % 12 == 0 ? 12 : time.hour() % 12;

@@ -2,8 +2,7 @@
 
 #include <QVariant>
 
-QWidget* controlById(QWidget* dialog, int ctrlId)
-{
+QWidget* controlById(QWidget* dialog, int ctrlId) {
     if (!dialog)
         return nullptr;
     const QList<QWidget*> controls = dialog->findChildren<QWidget*>();

@@ -1,7 +1,6 @@
 #include "console/shell/sessionstate.h"
 
-SessionState& session()
-{
+SessionState& session() {
     static SessionState state;
     return state;
 }

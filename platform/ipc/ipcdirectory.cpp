@@ -6,8 +6,7 @@
 
 namespace platform {
 
-QString ipcDirectory()
-{
+QString ipcDirectory() {
     QString dir = qEnvironmentVariable("GW_IPC_DIR");
     if (dir.isEmpty()) {
         const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
@@ -15,13 +14,12 @@ QString ipcDirectory()
                                 : runtime + QStringLiteral("/gridwarden");
     }
     QDir().mkpath(dir);
-    QFile::setPermissions(dir, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                   QFileDevice::ExeOwner);
+    QFile::setPermissions(dir,
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     return dir;
 }
 
-QString ipcObjectPath(const QString& name, const QString& suffix)
-{
+QString ipcObjectPath(const QString& name, const QString& suffix) {
     QString safe = name;
     safe.replace(QLatin1Char('/'), QLatin1Char('_'));
     return ipcDirectory() + QLatin1Char('/') + safe + suffix;

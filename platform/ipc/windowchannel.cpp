@@ -12,8 +12,7 @@
 namespace platform {
 
 namespace {
-QString channelPath(const QString& title)
-{
+QString channelPath(const QString& title) {
     return ipcObjectPath(title, QStringLiteral(".window"));
 }
 
@@ -28,17 +27,13 @@ struct WindowChannel::Peer {
 };
 
 WindowChannel::WindowChannel(Handler handler, QObject* parent)
-    : QObject(parent), m_handler(std::move(handler))
-{
-}
+    : QObject(parent), m_handler(std::move(handler)) {}
 
-WindowChannel::~WindowChannel()
-{
+WindowChannel::~WindowChannel() {
     close();
 }
 
-bool WindowChannel::open(const QString& title)
-{
+bool WindowChannel::open(const QString& title) {
     close();
     if (windowExists(title))
         return false;
@@ -55,8 +50,7 @@ bool WindowChannel::open(const QString& title)
     return true;
 }
 
-void WindowChannel::close()
-{
+void WindowChannel::close() {
     if (m_server) {
         m_server->close();
         delete m_server;
@@ -64,13 +58,11 @@ void WindowChannel::close()
     }
 }
 
-bool WindowChannel::isOpen() const
-{
+bool WindowChannel::isOpen() const {
     return m_server && m_server->isListening();
 }
 
-void WindowChannel::accept()
-{
+void WindowChannel::accept() {
     while (QLocalSocket* socket = m_server->nextPendingConnection()) {
         auto peer = std::make_shared<Peer>();
         peer->socket = socket;
@@ -79,8 +71,7 @@ void WindowChannel::accept()
     }
 }
 
-void WindowChannel::serve(Peer& peer)
-{
+void WindowChannel::serve(Peer& peer) {
     // A handler may run a nested event loop; frames arriving meanwhile wait their turn.
     if (peer.busy || !peer.socket)
         return;
@@ -106,8 +97,7 @@ void WindowChannel::serve(Peer& peer)
     peer.busy = false;
 }
 
-bool windowExists(const QString& title)
-{
+bool windowExists(const QString& title) {
     QLocalSocket probe;
     probe.connectToServer(channelPath(title));
     const bool live = probe.waitForConnected(1000);
@@ -116,8 +106,7 @@ bool windowExists(const QString& title)
 }
 
 std::optional<qint64> sendWindowMessage(const QString& title, const WindowMessage& message,
-                                        int timeoutMs)
-{
+                                        int timeoutMs) {
     if (message.copyData.size() > kMaxCopyData)
         return std::nullopt;
     QLocalSocket socket;

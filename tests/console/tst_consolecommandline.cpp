@@ -17,8 +17,7 @@ struct Case {
 
 class CommandLine : public ::testing::TestWithParam<Case> {};
 
-TEST_P(CommandLine, Parses)
-{
+TEST_P(CommandLine, Parses) {
     const Case& c = GetParam();
     const ConsoleCommandLine line = ConsoleCommandLine::parse(c.arguments);
     EXPECT_EQ(line.showVersion, c.version);
@@ -36,7 +35,14 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"LowerCaseMinusVersion", {"-version"}, true, false, "", false, 0, false},
         Case{"SlashVersion", {"/VERSION"}, true, false, "", false, 0, false},
         Case{"VersionWithoutSwitchIgnored", {"VERSION"}, false, false, "", false, 0, false},
-        Case{"SystemAndPort", {"/SYSTEM=host2", "-port=4321"}, false, true, "host2", true, 4321, false},
+        Case{"SystemAndPort",
+             {"/SYSTEM=host2", "-port=4321"},
+             false,
+             true,
+             "host2",
+             true,
+             4321,
+             false},
         Case{"SystemKeepsValueCase", {"-system=Host=B"}, false, true, "Host=B", false, 0, false},
         Case{"PortNotANumber", {"/PORT=abc"}, false, false, "", true, 0, false},
         Case{"PortLeadingDigits", {"/PORT=80x"}, false, false, "", true, 80, false},

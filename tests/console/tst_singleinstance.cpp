@@ -18,8 +18,7 @@ namespace {
 
 const QString kController = "Gridwarden Controller";
 
-bool waitFor(const std::function<bool()>& condition, int timeoutMs)
-{
+bool waitFor(const std::function<bool()>& condition, int timeoutMs) {
     QElapsedTimer clock;
     clock.start();
     while (!condition()) {
@@ -32,17 +31,16 @@ bool waitFor(const std::function<bool()>& condition, int timeoutMs)
 
 class SingleInstance : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         ASSERT_TRUE(root.isValid());
         for (const char* dir : {"console", "ini", "language", "ipc"})
             QDir(root.path()).mkpath(dir);
         ASSERT_TRUE(QFile::copy(GWCLIENT_PATH, root.filePath("console/gwclient")));
         qputenv("GW_IPC_DIR", root.filePath("ipc").toUtf8());
-        writeFile("ini/gwclient.ini", "[Application]\nServer Name=ups-a\n[ups-a]\nConnect Port=4000\n");
+        writeFile("ini/gwclient.ini",
+                  "[Application]\nServer Name=ups-a\n[ups-a]\nConnect Port=4000\n");
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         for (QProcess* p : processes) {
             if (p->state() != QProcess::NotRunning) {
                 p->kill();
@@ -51,14 +49,12 @@ protected:
             delete p;
         }
     }
-    void writeFile(const QString& name, const QByteArray& contents)
-    {
+    void writeFile(const QString& name, const QByteArray& contents) {
         QFile f(root.filePath(name));
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(contents);
     }
-    QProcess* start(const QStringList& arguments)
-    {
+    QProcess* start(const QStringList& arguments) {
         auto* p = new QProcess;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("GW_IPC_DIR", root.filePath("ipc"));
@@ -70,15 +66,13 @@ protected:
         processes << p;
         return p;
     }
-    QProcess* startFirst()
-    {
+    QProcess* startFirst() {
         QProcess* first = start({});
         EXPECT_TRUE(waitFor([] { return platform::windowExists(kController); }, 15000));
         return first;
     }
     // Waits until the process has written the text to its standard error.
-    bool said(QProcess* p, const QByteArray& text, int timeoutMs = 8000)
-    {
+    bool said(QProcess* p, const QByteArray& text, int timeoutMs = 8000) {
         QByteArray& seen = output[p];
         return waitFor(
             [&] {
@@ -88,8 +82,7 @@ protected:
             },
             timeoutMs);
     }
-    bool closeConsole(QProcess* p)
-    {
+    bool closeConsole(QProcess* p) {
         platform::WindowMessage close;
         close.message = 1224;
         platform::sendWindowMessage(kController, close, 5000);
@@ -101,8 +94,7 @@ protected:
     QHash<QProcess*, QByteArray> output;
 };
 
-TEST_F(SingleInstance, SecondStartWithoutSwitchesActivatesTheFirst)
-{
+TEST_F(SingleInstance, SecondStartWithoutSwitchesActivatesTheFirst) {
     QProcess* first = startFirst();
     QElapsedTimer clock;
     clock.start();
@@ -115,8 +107,7 @@ TEST_F(SingleInstance, SecondStartWithoutSwitchesActivatesTheFirst)
     EXPECT_TRUE(closeConsole(first));
 }
 
-TEST_F(SingleInstance, SecondStartHandsOverSystemAndPort)
-{
+TEST_F(SingleInstance, SecondStartHandsOverSystemAndPort) {
     QProcess* first = startFirst();
     QProcess* second = start({"/SYSTEM=host2", "-PORT=4321"});
     ASSERT_TRUE(second->waitForFinished(10000));
@@ -130,8 +121,7 @@ TEST_F(SingleInstance, SecondStartHandsOverSystemAndPort)
     EXPECT_TRUE(closeConsole(first));
 }
 
-TEST_F(SingleInstance, SystemWithoutPortAsksThePortManager)
-{
+TEST_F(SingleInstance, SystemWithoutPortAsksThePortManager) {
     QProcess* first = startFirst();
     QProcess* second = start({"/SYSTEM=host3"});
     ASSERT_TRUE(second->waitForFinished(10000));
@@ -139,8 +129,7 @@ TEST_F(SingleInstance, SystemWithoutPortAsksThePortManager)
     EXPECT_TRUE(closeConsole(first));
 }
 
-TEST_F(SingleInstance, MalformedMessagesAreIgnored)
-{
+TEST_F(SingleInstance, MalformedMessagesAreIgnored) {
     QProcess* first = startFirst();
     {
         QLocalSocket raw;
@@ -164,8 +153,7 @@ TEST_F(SingleInstance, MalformedMessagesAreIgnored)
     EXPECT_TRUE(closeConsole(first));
 }
 
-TEST_F(SingleInstance, LocalModeReleasesAndRestartsTheStatusMonitor)
-{
+TEST_F(SingleInstance, LocalModeReleasesAndRestartsTheStatusMonitor) {
     ASSERT_TRUE(QFile::copy(FAKESTATMON_PATH, root.filePath("console/statmon")));
     writeFile("ini/gwserver.ini", "[Application]\nCommMode=0\n");
     QProcess* monitor = new QProcess;
@@ -185,7 +173,8 @@ TEST_F(SingleInstance, LocalModeReleasesAndRestartsTheStatusMonitor)
         f.open(QIODevice::ReadOnly);
         return f.readAll();
     };
-    EXPECT_TRUE(waitFor([&] { return log() == "started\ncommand 32776\nstarted\n"; }, 8000)) << log().constData();
+    EXPECT_TRUE(waitFor([&] { return log() == "started\ncommand 32776\nstarted\n"; }, 8000))
+        << log().constData();
     platform::WindowMessage release;
     release.message = 0x0111;
     release.wParam = 32776;
@@ -194,8 +183,7 @@ TEST_F(SingleInstance, LocalModeReleasesAndRestartsTheStatusMonitor)
 
 } // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

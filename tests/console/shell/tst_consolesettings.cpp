@@ -8,15 +8,13 @@
 
 namespace {
 
-QByteArray readAll(const QString& path)
-{
+QByteArray readAll(const QString& path) {
     QFile f(path);
     f.open(QIODevice::ReadOnly);
     return f.readAll();
 }
 
-void writeFile(const QString& path, const QByteArray& contents)
-{
+void writeFile(const QString& path, const QByteArray& contents) {
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write(contents);
@@ -36,8 +34,7 @@ struct AppCase {
 
 class ApplicationSection : public ::testing::TestWithParam<AppCase> {};
 
-TEST_P(ApplicationSection, Reads)
-{
+TEST_P(ApplicationSection, Reads) {
     const AppCase& c = GetParam();
     QTemporaryDir dir;
     const QString path = dir.filePath("gwclient.ini");
@@ -65,29 +62,28 @@ INSTANTIATE_TEST_SUITE_P(
                 "[Application]\nLanguage=DE\nServer Name=ups1\n24 Hr=0\nDate Format=3\n"
                 "Popup System Events=1\n[ups1]\nConnect Port=5000\n",
                 true, "ups1", "DE", 0, 3, 1, 5000},
-        AppCase{"LowerCaseKeyAndThreeLetterValue", "[Application]\nlanguage=FRA\n", true,
-                "THISPC", "FR", 1, 0, 0, 0},
+        AppCase{"LowerCaseKeyAndThreeLetterValue", "[Application]\nlanguage=FRA\n", true, "THISPC",
+                "FR", 1, 0, 0, 0},
         AppCase{"KeysAfterNextSectionIgnored",
                 "[Application]\nDate Format=2\n[Other]\nDate Format=4\nServer Name=zzz\n", true,
                 "THISPC", "EN", 1, 2, 0, 0},
-        AppCase{"SectionFoundInsideALine", "junk [Application] junk\r\n24 Hr=0\r\n", true,
-                "THISPC", "EN", 0, 0, 0, 0},
+        AppCase{"SectionFoundInsideALine", "junk [Application] junk\r\n24 Hr=0\r\n", true, "THISPC",
+                "EN", 0, 0, 0, 0},
         AppCase{"GarbageValuesGiveZero",
                 "[Application]\n24 Hr=yes\nDate Format=\nno equals sign\n=5\nLanguage=Z\n", true,
                 "THISPC", "EN", 0, 0, 0, 0},
-        AppCase{"SpacedKeyIsAnotherKey", "[Application]\nDate Format =4\n", true, "THISPC", "EN",
-                1, 0, 0, 0},
+        AppCase{"SpacedKeyIsAnotherKey", "[Application]\nDate Format =4\n", true, "THISPC", "EN", 1,
+                0, 0, 0},
         AppCase{"MissingLanguageFileStaysEnglish", "[Application]\nLanguage=IT\n", true, "THISPC",
                 "EN", 1, 0, 0, 0}),
     [](const ::testing::TestParamInfo<AppCase>& info) { return std::string(info.param.name); });
 
-TEST(ApplicationSectionBadInput, HugeLinesAndBinaryBytes)
-{
+TEST(ApplicationSectionBadInput, HugeLinesAndBinaryBytes) {
     QTemporaryDir dir;
     const QString path = dir.filePath("gwclient.ini");
-    QByteArray file = QByteArray(100000, 'q') + "\n[Application]\nServer Name=" +
-                      QByteArray(100000, 's') + "\n" + QByteArray("Date Format=\0\xff", 15) +
-                      "\n24 Hr=0\n";
+    QByteArray file = QByteArray(100000, 'q') +
+                      "\n[Application]\nServer Name=" + QByteArray(100000, 's') + "\n" +
+                      QByteArray("Date Format=\0\xff", 15) + "\n24 Hr=0\n";
     writeFile(path, file);
     LanguageTable language;
     ApplicationSettings out;
@@ -103,20 +99,18 @@ protected:
     QString path = dir.filePath("gwclient.ini");
     ConsoleSettings settings{path};
     // A variable table of three variables.
-    VariableNames variables{[](const QString& n) {
-                                const QStringList names{"Input Voltage", "Output Load",
-                                                        "Battery Capacity"};
-                                return int(names.indexOf(n));
-                            },
-                            [](int v) {
-                                const QStringList names{"Input Voltage", "Output Load",
-                                                        "Battery Capacity"};
-                                return v >= 0 && v < names.size() ? names[v] : QString();
-                            }};
+    VariableNames variables{
+        [](const QString& n) {
+            const QStringList names{"Input Voltage", "Output Load", "Battery Capacity"};
+            return int(names.indexOf(n));
+        },
+        [](int v) {
+            const QStringList names{"Input Voltage", "Output Load", "Battery Capacity"};
+            return v >= 0 && v < names.size() ? names[v] : QString();
+        }};
 };
 
-TEST_F(SettingsFile, LastSystemAndPorts)
-{
+TEST_F(SettingsFile, LastSystemAndPorts) {
     settings.saveLastSystem("ups7", 4000);
     settings.saveLastSystem("ups8", 0);
     EXPECT_EQ(settings.connectPortOf("UPS7"), 4000);
@@ -128,8 +122,7 @@ TEST_F(SettingsFile, LastSystemAndPorts)
     EXPECT_EQ(out.systemName, "ups8");
 }
 
-TEST_F(SettingsFile, SummaryLayoutRoundTripAndDriverRule)
-{
+TEST_F(SettingsFile, SummaryLayoutRoundTripAndDriverRule) {
     SummaryLayout layout;
     layout.meters[0] = {0, true, 90, true, 150.7};
     layout.meters[2] = {2, false, 0, true, 100};
@@ -162,8 +155,7 @@ TEST_F(SettingsFile, SummaryLayoutRoundTripAndDriverRule)
     EXPECT_TRUE(readAll(path).contains("Meter1Min=\n"));
 }
 
-TEST_F(SettingsFile, UnknownVariableNamesAndBadBounds)
-{
+TEST_F(SettingsFile, UnknownVariableNamesAndBadBounds) {
     writeFile(path, "[ups1]\nDriver Name=D\nDriver Version=1\nMeter1=Nonsense\nMeter1Min=abc\n"
                     "Meter1Max=\nText1=Output Load\n");
     SummaryLayout read;
@@ -175,8 +167,7 @@ TEST_F(SettingsFile, UnknownVariableNamesAndBadBounds)
     EXPECT_EQ(read.textLines[0], 1);
 }
 
-TEST_F(SettingsFile, MeterTypeDefaultsAndIsWrittenBack)
-{
+TEST_F(SettingsFile, MeterTypeDefaultsAndIsWrittenBack) {
     EXPECT_EQ(settings.meterType(), 1);
     EXPECT_TRUE(readAll(path).contains("[Display]\nSummary=1"));
     settings.saveMeterType(3);
@@ -185,8 +176,7 @@ TEST_F(SettingsFile, MeterTypeDefaultsAndIsWrittenBack)
     EXPECT_EQ(settings.meterType(), 1);
 }
 
-TEST_F(SettingsFile, SystemList)
-{
+TEST_F(SettingsFile, SystemList) {
     settings.addSystem("alpha", "first");
     settings.addSystem("beta", "");
     settings.addSystem("alpha", "again");
@@ -203,8 +193,7 @@ TEST_F(SettingsFile, SystemList)
     EXPECT_EQ(settings.connectPortOf("two"), 1234567890);
 }
 
-TEST_F(SettingsFile, DisplayOptionsWriteOnlyChanges)
-{
+TEST_F(SettingsFile, DisplayOptionsWriteOnlyChanges) {
     writeFile(dir.filePath("DE.lng"), "[x]\ny\n");
     LanguageTable language;
     language.setDirectory(dir.path() + "/");

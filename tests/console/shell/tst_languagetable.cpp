@@ -20,8 +20,7 @@ struct ParseCase {
 
 class LanguageParse : public ::testing::TestWithParam<ParseCase> {};
 
-TEST_P(LanguageParse, Entries)
-{
+TEST_P(LanguageParse, Entries) {
     const Entries actual = LanguageTable::parse(GetParam().file);
     ASSERT_EQ(actual.size(), GetParam().expected.size());
     for (int i = 0; i < actual.size(); ++i) {
@@ -33,29 +32,33 @@ TEST_P(LanguageParse, Entries)
 INSTANTIATE_TEST_SUITE_P(
     Table, LanguageParse,
     ::testing::Values(
-        ParseCase{"TranslationTrimmed", "[Log &In...]\n  Anmelden...  \n",
+        ParseCase{"TranslationTrimmed",
+                  "[Log &In...]\n  Anmelden...  \n",
                   {{"Log &In...", "Anmelden..."}}},
-        ParseCase{"InnerSpacesKept", "[Battery is OK]\r\nBatterie OK\r\n",
+        ParseCase{"InnerSpacesKept",
+                  "[Battery is OK]\r\nBatterie OK\r\n",
                   {{"Battery is OK", "Batterie OK"}}},
         ParseCase{"SpacesInsideBracketsKept", "[ Battery is OK ]\nx\n", {{" Battery is OK ", "x"}}},
-        ParseCase{"FirstLineOnlyAndBlankLinesSkipped", "Language=Deutsch\nstray\n[A]\n\n\tB\nC\n",
+        ParseCase{"FirstLineOnlyAndBlankLinesSkipped",
+                  "Language=Deutsch\nstray\n[A]\n\n\tB\nC\n",
                   {{"A", "B"}}},
         ParseCase{"KeyFollowedByKeyHasNoEntry", "[A]\n[B]\nb\n", {{"B", "b"}}},
-        ParseCase{"LaterDuplicateReplaces", "[A]\none\n[B]\nb\n[A]\ntwo\n", {{"A", "two"}, {"B", "b"}}},
+        ParseCase{
+            "LaterDuplicateReplaces", "[A]\none\n[B]\nb\n[A]\ntwo\n", {{"A", "two"}, {"B", "b"}}},
         ParseCase{"CaseVariantsKept", "[Ok]\n1\n[OK]\n2\n", {{"Ok", "1"}, {"OK", "2"}}},
         ParseCase{"EmptyKey", "[]\nnothing\n", {{"", "nothing"}}},
         ParseCase{"LoneBracketIsText", "[A]\n[\n", {{"A", "["}}},
         ParseCase{"Latin1Fallback", "[Yes]\nJ\xe4\n", {{"Yes", QString::fromLatin1("J\xe4")}}},
         ParseCase{"Utf8", "[Yes]\nJ\xc3\xa4\n", {{"Yes", QString::fromLatin1("J\xe4")}}},
-        ParseCase{"NulBytesDoNotStop", QByteArray("[A]\na\0b\n[B]\nc\n", 14),
+        ParseCase{"NulBytesDoNotStop",
+                  QByteArray("[A]\na\0b\n[B]\nc\n", 14),
                   {{"A", QString::fromUtf8(QByteArray("a\0b", 3))}, {"B", "c"}}}),
     [](const ::testing::TestParamInfo<ParseCase>& info) { return std::string(info.param.name); });
 
 class LanguageFiles : public ::testing::Test {
 protected:
     void SetUp() override { table.setDirectory(dir.path() + "/"); }
-    void write(const QString& name, const QByteArray& contents)
-    {
+    void write(const QString& name, const QByteArray& contents) {
         QFile f(dir.filePath(name));
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(contents);
@@ -64,8 +67,7 @@ protected:
     LanguageTable table;
 };
 
-TEST_F(LanguageFiles, TranslateWithAndWithoutMarker)
-{
+TEST_F(LanguageFiles, TranslateWithAndWithoutMarker) {
     write("DE.lng", "Language=Deutsch\n[Battery is OK]\nBatterie in Ordnung\n");
     EXPECT_EQ(table.translate("Battery is OK"), "Battery is OK");
     table.setMissingMarker(true);
@@ -77,8 +79,7 @@ TEST_F(LanguageFiles, TranslateWithAndWithoutMarker)
     EXPECT_EQ(table.translate("Missing"), "Missing");
 }
 
-TEST_F(LanguageFiles, FailedLoadsKeepTheLanguage)
-{
+TEST_F(LanguageFiles, FailedLoadsKeepTheLanguage) {
     write("DE.lng", "[Yes]\nJa\n");
     ASSERT_TRUE(table.load("DE"));
     EXPECT_FALSE(table.load("DE")) << "already current";
@@ -92,8 +93,7 @@ TEST_F(LanguageFiles, FailedLoadsKeepTheLanguage)
     EXPECT_EQ(table.translate("Yes"), "Yes");
 }
 
-TEST_F(LanguageFiles, HugeFileLoads)
-{
+TEST_F(LanguageFiles, HugeFileLoads) {
     QByteArray big;
     for (int i = 0; i < 100000; ++i)
         big += "[Key " + QByteArray::number(i) + "]\nText " + QByteArray::number(i) + "\n";
@@ -105,8 +105,7 @@ TEST_F(LanguageFiles, HugeFileLoads)
     EXPECT_EQ(table.translate("Long").size(), 100000);
 }
 
-TEST_F(LanguageFiles, LanguageListOffersTwoLetterFiles)
-{
+TEST_F(LanguageFiles, LanguageListOffersTwoLetterFiles) {
     write("DE.lng", "Language=Deutsch\n[Deutsch]\nDeutsch (de)\n[English]\nEnglisch\n");
     write("FR.lng", "[Oui]\nOui\n");
     write("ESP.lng", "Language=Espanol\n");
@@ -126,8 +125,7 @@ TEST_F(LanguageFiles, LanguageListOffersTwoLetterFiles)
     EXPECT_EQ(LanguageTable::codeFromNumber(LanguageTable::codeNumber("FR")), "FR");
 }
 
-TEST_F(LanguageFiles, DeletedFileKeepsPreviousLanguage)
-{
+TEST_F(LanguageFiles, DeletedFileKeepsPreviousLanguage) {
     write("DE.lng", "[Yes]\nJa\n");
     write("FR.lng", "[Yes]\nOui\n");
     ASSERT_TRUE(table.load("DE"));
@@ -139,8 +137,7 @@ TEST_F(LanguageFiles, DeletedFileKeepsPreviousLanguage)
 
 } // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

@@ -17,8 +17,7 @@ namespace {
 
 class TranslateWindowTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         QFile f(dir.filePath("DE.lng"));
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write("[Options]\nOptionen\n[Cancel]\nAbbrechen\n[Beep]\nPiep\n[Red]\nRot\n"
@@ -31,8 +30,7 @@ protected:
     QTemporaryDir dir;
 };
 
-TEST_F(TranslateWindowTest, DialogAndItsControls)
-{
+TEST_F(TranslateWindowTest, DialogAndItsControls) {
     QDialog dialog;
     dialog.setWindowTitle("Options");
     auto* cancel = new QPushButton("Cancel", &dialog);
@@ -62,8 +60,7 @@ TEST_F(TranslateWindowTest, DialogAndItsControls)
     EXPECT_EQ(host->text(), "Gauge");
 }
 
-TEST_F(TranslateWindowTest, WithoutChildrenAndWithoutWindow)
-{
+TEST_F(TranslateWindowTest, WithoutChildrenAndWithoutWindow) {
     QDialog dialog;
     dialog.setWindowTitle("Options");
     auto* cancel = new QPushButton("Cancel", &dialog);
@@ -78,8 +75,7 @@ TEST_F(TranslateWindowTest, WithoutChildrenAndWithoutWindow)
 
 } // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QString>
+#include <QStringView>
+
+#include <optional>
+
+// Reads the comma-separated fields of a message's rest, left to right. A field is the
+// text up to the next ","; the last field of a message has no "," after it and is
+// only reachable through rest() or field(LastMayEnd).
+class FieldReader {
+public:
+    explicit FieldReader(QStringView rest) : m_rest(rest) {}
+
+    enum Ending { CommaRequired, LastMayEnd };
+
+    // The next field. With CommaRequired a field not followed by "," is missing (the
+    // reader is left where it was); with LastMayEnd the remainder is the field.
+    std::optional<QString> field(Ending ending = CommaRequired);
+    // A field read as a decimal integer: leading digits, 0 when there are none.
+    std::optional<int> number(Ending ending = CommaRequired);
+
+    bool atEnd() const { return m_rest.isEmpty(); }
+    QString rest() const { return m_rest.toString(); }
+    bool hasComma() const { return m_rest.contains(QLatin1Char(',')); }
+
+private:
+    QStringView m_rest;
+};
