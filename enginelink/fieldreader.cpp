@@ -3,12 +3,15 @@
 #include "platform/system/decimal.h"
 
 std::optional<QString> FieldReader::field(Ending ending) {
+    if (atEnd())
+        return std::nullopt;
     const qsizetype comma = m_rest.indexOf(QLatin1Char(','));
     if (comma < 0) {
         if (ending == CommaRequired)
             return std::nullopt;
         QString last = m_rest.toString();
         m_rest = QStringView();
+        m_exhausted = true;
         return last;
     }
     QString value = m_rest.left(comma).toString();

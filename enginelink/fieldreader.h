@@ -15,15 +15,17 @@ public:
     enum Ending { CommaRequired, LastMayEnd };
 
     // The next field. With CommaRequired a field not followed by "," is missing (the
-    // reader is left where it was); with LastMayEnd the remainder is the field.
+    // reader is left where it was); with LastMayEnd a non-empty remainder is the field,
+    // and once the remainder has been taken every further field is missing.
     std::optional<QString> field(Ending ending = CommaRequired);
     // A field read as a decimal integer: leading digits, 0 when there are none.
     std::optional<int> number(Ending ending = CommaRequired);
 
-    bool atEnd() const { return m_rest.isEmpty(); }
+    bool atEnd() const { return m_exhausted || m_rest.isEmpty(); }
     QString rest() const { return m_rest.toString(); }
     bool hasComma() const { return m_rest.contains(QLatin1Char(',')); }
 
 private:
     QStringView m_rest;
+    bool m_exhausted = false;
 };

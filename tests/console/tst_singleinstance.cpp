@@ -1,6 +1,8 @@
 // Two real console processes on their own installation tree and session namespace.
 #include "platform/ipc/windowchannel.h"
 
+#include "tests/support/qtprinters.h"
+
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>

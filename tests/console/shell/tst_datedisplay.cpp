@@ -1,5 +1,7 @@
 #include "console/shell/datedisplay.h"
 
+#include "tests/support/qtprinters.h"
+
 #include <gtest/gtest.h>
 
 namespace {

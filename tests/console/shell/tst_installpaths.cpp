@@ -1,6 +1,8 @@
 #include "console/shell/installationbitmap.h"
 #include "console/shell/installpaths.h"
 
+#include "tests/support/qtprinters.h"
+
 #include <gtest/gtest.h>
 
 namespace {

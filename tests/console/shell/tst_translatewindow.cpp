@@ -1,6 +1,8 @@
 #include "console/shell/languagetable.h"
 #include "console/shell/translatewindow.h"
 
+#include "tests/support/qtprinters.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>

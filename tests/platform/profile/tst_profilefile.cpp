@@ -1,5 +1,7 @@
 #include "platform/profile/profilefile.h"
 
+#include "tests/support/qtprinters.h"
+
 #include <gtest/gtest.h>
 
 #include <QFile>

@@ -1,0 +1,131 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+#include <array>
+#include <functional>
+
+// One variable of the UPS as the engine defined it.
+struct UpsVariable {
+    enum Kind { Integer = 0, Real = 1, Choice = 2, Text = 3, Date = 4 };
+
+    int state = 0;
+    int decimals = 0;
+    int kind = Integer;
+    QString unitsOrChoices; // choices separated by "," for a choice variable
+    QString valueText;      // the value as it is shown
+    int graphNumber = -1;   // 1, 2, 3 ... for variables that may be graphed
+    QString flagText;
+    QString name;        // the engine's English name
+    QString displayName; // its translation
+    QString category;
+};
+
+struct UpsStatus {
+    static constexpr int kBatteryOk = -1;
+    static constexpr int kBatteryLow = -2;
+    static constexpr int kBatteryWeak = -3;
+
+    int upsCommunicationLost = 0;
+    int onBattery = 0;
+    int batteryState = kBatteryOk; // or the capacity in percent
+    QString shutdownText = QStringLiteral("NA");
+    int newAlarmIndicator = 0;
+
+    bool shutdownPending() const { return shutdownText != QLatin1String("NA"); }
+};
+
+struct UpsIdentity {
+    QString upsName;
+    QString driverName;
+    QString driverVersion;
+    QString driverDate;
+    int upsType = 0; // 0 a smart UPS with measurements, anything else a simple one
+};
+
+// Capacity bounds (inclusive) of the OK, low and weak battery icons.
+struct BatteryRanges {
+    double okLow = 70, okHigh = 200;
+    double lowLow = 30, lowHigh = 200;
+    double weakLow = -100, weakHigh = 200;
+    bool operator==(const BatteryRanges&) const = default;
+};
+
+// A meter of the summary page: which variable it shows, its scale and its zones.
+struct MeterRecord {
+    int variable = -1;
+    bool minimumReceived = false;
+    bool maximumReceived = false;
+    double minimum = 0;
+    double maximum = 0;
+    std::array<double, 6> zoneLimits{};
+};
+
+// What a handler changed, so the windows can follow.
+struct ModelChanges {
+    QList<int> variables;        // variables whose value or definition changed
+    bool upsNameChanged = false; // the caption shows it
+    bool statusChanged = false;  // the status bar shows it
+    bool metersChanged = false;  // a meter's scale or zones changed
+    bool upsTypeChanged = false; // the menu depends on it
+    bool summaryChanged = false; // texts the status picture shows
+    int requestRangesOf = -1;    // ask the engine for this variable's ranges
+};
+
+// The console's picture of the UPS behind the current system, kept up to date from the
+// engine's messages. Each apply function takes the rest of one message (the text after
+// the code and its ","), ignores what is missing or malformed from there on, and says
+// what changed.
+class UpsDataModel {
+public:
+    // Definitions beyond this many variables are not kept: no engine defines that many
+    // and a peer must not make the console grow without limit.
+    static constexpr int kMaxVariables = 4096;
+
+    // How a date value is shown, and how an English text is translated.
+    struct Presentation {
+        std::function<QString(const QString&)> translate = [](const QString& s) { return s; };
+        std::function<QString(const QString&)> showDate = [](const QString& s) { return s; };
+    };
+
+    void setPresentation(Presentation presentation) { m_presentation = std::move(presentation); }
+
+    ModelChanges applyDefinitions(QStringView rest, int engineLevel); // 204
+    ModelChanges applyValues(QStringView rest);                       // 201
+    ModelChanges applyRanges(QStringView rest);                       // 203
+    ModelChanges applyStatus(QStringView rest);                       // 301
+    ModelChanges applyBatteryAge(QStringView rest);                   // 207
+    ModelChanges applyDriverInfo(QStringView rest);                   // 311
+    ModelChanges applyManufacturer(QStringView rest);                 // 317
+    bool applyContacts(QStringView rest);                             // 313: false when cut short
+
+    // A new registration starts with no alarms waiting.
+    void clearNewAlarms() { status.newAlarmIndicator = 0; }
+
+    const QList<UpsVariable>& variables() const { return m_variables; }
+    int variableCount() const { return int(m_variables.size()); }
+    int graphedCount() const { return m_graphedCount; }
+    int batteryCapacityVariable() const { return m_batteryCapacityVariable; }
+    // Number of the variable with this English name, or -1.
+    int variableNumber(const QString& name) const;
+    QString variableName(int number) const;
+
+    UpsStatus status;
+    UpsIdentity identity;
+    BatteryRanges batteryRanges;
+    QString batteryAge;
+    QString manufacturer;
+    QString upsModel;
+    std::array<QString, 8> contacts;
+    std::array<MeterRecord, 4> meters;
+
+private:
+    QString formatValue(const UpsVariable& variable, const QString& value) const;
+    ModelChanges applyRecords(QStringView rest, bool definitions, int engineLevel);
+
+    QList<UpsVariable> m_variables;
+    int m_graphedCount = 0;
+    int m_batteryCapacityVariable = -1;
+    Presentation m_presentation;
+};

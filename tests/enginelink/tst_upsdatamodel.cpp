@@ -1,0 +1,220 @@
+#include "enginelink/upsdatamodel.h"
+
+#include "tests/support/qtprinters.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// A smart UPS with an integer, a real, a choice, a text and a date variable.
+const char* kDefinitions = "0,Input Voltage,Input,1,1,1,V,229.94,0,"
+                           "1,Battery Capacity,Battery,0,1,0,%,97,0,"
+                           "2,Battery Status,Battery,2,0,0,OK|Weak|Replace,2,1,"
+                           "3,UPS Name,Identification,3,0,0,,Server Room A,0,"
+                           "4,Battery Date,Battery,4,0,0,,20240115,0";
+
+class DataModel : public ::testing::Test {
+protected:
+    void SetUp() override {
+        UpsDataModel::Presentation p;
+        p.translate = [](const QString& s) { return s == "Replace" ? QString("Ersetzen") : s; };
+        p.showDate = [](const QString& s) { return "date:" + s; };
+        model.setPresentation(p);
+    }
+    UpsDataModel model;
+};
+
+TEST_F(DataModel, DefinitionsOfEveryKind) {
+    const ModelChanges c = model.applyDefinitions(QString(kDefinitions), 2);
+    ASSERT_EQ(model.variableCount(), 5);
+    EXPECT_EQ(c.variables, QList<int>({0, 1, 2, 3, 4}));
+    EXPECT_EQ(model.variables()[0].valueText, "229.9");
+    EXPECT_EQ(model.variables()[0].category, "Input");
+    EXPECT_EQ(model.variables()[1].valueText, "97");
+    EXPECT_EQ(model.variables()[2].valueText, "Ersetzen") << "third choice, translated";
+    EXPECT_EQ(model.variables()[2].unitsOrChoices, "OK,Weak,Replace");
+    EXPECT_EQ(model.variables()[2].state, 1);
+    EXPECT_EQ(model.variables()[3].valueText, "Server Room A");
+    EXPECT_EQ(model.variables()[4].valueText, "date:20240115");
+    EXPECT_EQ(model.variables()[0].graphNumber, 1);
+    EXPECT_EQ(model.variables()[2].graphNumber, -1);
+    EXPECT_EQ(model.variables()[3].graphNumber, -1);
+    EXPECT_EQ(model.graphedCount(), 2);
+    EXPECT_EQ(model.identity.upsName, "Server Room A");
+    EXPECT_TRUE(c.upsNameChanged);
+    EXPECT_EQ(model.batteryCapacityVariable(), 1);
+    EXPECT_EQ(c.requestRangesOf, 1);
+}
+
+TEST_F(DataModel, OldEngineHasNoCategory) {
+    model.applyDefinitions(QString("0,Battery Capacity,0,1,0,%,80,0"), -1);
+    ASSERT_EQ(model.variableCount(), 1);
+    EXPECT_EQ(model.variables()[0].category, "Unknown");
+    EXPECT_EQ(model.batteryCapacityVariable(), 0);
+}
+
+TEST_F(DataModel, OnlyBatteryCapacityAsksForItsRanges) {
+    const ModelChanges c = model.applyDefinitions(QString("0,Battery Capacity,B,0,1,0,%,80,0"), 2);
+    EXPECT_EQ(c.requestRangesOf, 0);
+}
+
+TEST_F(DataModel, DefinitionsWithoutBatteryCapacityResetTheRanges) {
+    model.applyDefinitions(QString(kDefinitions), 2);
+    model.applyRanges(QString("1,0,100,MIN,20,20,50,50,MAX"));
+    model.applyDefinitions(QString("0,Input Voltage,Input,1,1,1,V,229.94,0"), 2);
+    EXPECT_EQ(model.batteryCapacityVariable(), -1);
+    EXPECT_EQ(model.batteryRanges, BatteryRanges{});
+}
+
+struct RecordCase {
+    const char* name;
+    const char* definitions;
+    int expectedCount;
+};
+
+class DefinitionRecords : public ::testing::TestWithParam<RecordCase> {};
+
+TEST_P(DefinitionRecords, Count) {
+    UpsDataModel model;
+    model.applyDefinitions(QString(GetParam().definitions), 2);
+    EXPECT_EQ(model.variableCount(), GetParam().expectedCount);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, DefinitionRecords,
+    ::testing::Values(RecordCase{"Empty", "", 0}, RecordCase{"NumberOnly", "0", 0},
+                      RecordCase{"MissingUnits", "0,Name,Cat,1,1,1", 0},
+                      RecordCase{"LastRecordWithoutState", "0,A,C,0,1,0,,5", 1},
+                      RecordCase{"OutOfOrderEndsHandling", "0,A,C,0,1,0,,5,0,5,B,C,0,1,0,,5,0", 1},
+                      RecordCase{"NegativeNumberEnds", "-1,A,C,0,1,0,,5,0", 0},
+                      RecordCase{"HugeNumberEnds", "99999999999,A,C,0,1,0,,5,0", 0},
+                      RecordCase{"GarbageNumberIsZero", "x,A,C,0,1,0,,5,0", 1},
+                      RecordCase{"TrailingComma", "0,A,C,0,1,0,,5,0,", 1}),
+    [](const ::testing::TestParamInfo<RecordCase>& info) { return std::string(info.param.name); });
+
+TEST_F(DataModel, ManyDefinitionsAreBounded) {
+    QString big;
+    for (int i = 0; i < UpsDataModel::kMaxVariables + 500; ++i)
+        big += QString("%1,Var %1,C,0,1,0,,%1,0,").arg(i);
+    model.applyDefinitions(big, 2);
+    EXPECT_EQ(model.variableCount(), UpsDataModel::kMaxVariables);
+}
+
+TEST_F(DataModel, ValuesChangeOnlyDefinedVariables) {
+    model.applyDefinitions(QString(kDefinitions), 2);
+    ModelChanges c = model.applyValues(QString("0,231.26,2,1,55,0"));
+    EXPECT_EQ(c.variables, QList<int>({0, 1}));
+    EXPECT_EQ(model.variables()[0].valueText, "231.3");
+    EXPECT_EQ(model.variables()[0].state, 2);
+    EXPECT_EQ(model.variables()[1].valueText, "55");
+
+    c = model.applyValues(QString("5,17,0,0,1,0"));
+    EXPECT_TRUE(c.variables.isEmpty()) << "variable 5 is not defined: the message ends";
+    EXPECT_EQ(model.variables()[0].valueText, "231.3");
+
+    c = model.applyValues(QString("3,Rack B,0,4,None,0,2,7,0"));
+    EXPECT_EQ(model.identity.upsName, "Rack B");
+    EXPECT_EQ(model.variables()[4].valueText, "Unknown");
+    EXPECT_EQ(model.variables()[2].valueText, "7") << "a choice the list lacks shows as sent";
+
+    c = model.applyValues(QString("1,1e400,0,0,nan-ish,0"));
+    EXPECT_EQ(model.variables()[1].valueText, "1");
+    EXPECT_EQ(model.variables()[0].valueText, "0.0");
+}
+
+TEST_F(DataModel, ValuesForAThreeVariableTableIgnoreNumberThree) {
+    model.applyDefinitions(QString("0,A,C,0,1,0,,1,0,1,B,C,0,1,0,,2,0,2,C,C,0,1,0,,3,0"), 2);
+    const ModelChanges c = model.applyValues(QString("3,17,0"));
+    EXPECT_TRUE(c.variables.isEmpty());
+    EXPECT_EQ(model.variables()[2].valueText, "3");
+}
+
+struct StatusCase {
+    const char* name;
+    const char* message;
+    int lost;
+    int onBattery;
+    int battery;
+    const char* shutdown;
+};
+
+class Status : public ::testing::TestWithParam<StatusCase> {};
+
+TEST_P(Status, Applies) {
+    UpsDataModel model;
+    model.applyStatus(QString(GetParam().message));
+    EXPECT_EQ(model.status.upsCommunicationLost, GetParam().lost);
+    EXPECT_EQ(model.status.onBattery, GetParam().onBattery);
+    EXPECT_EQ(model.status.batteryState, GetParam().battery);
+    EXPECT_EQ(model.status.shutdownText, GetParam().shutdown);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, Status,
+    ::testing::Values(StatusCase{"OnBatteryWeak", "0,1,2,NA", 0, 1, -3, "NA"},
+                      StatusCase{"Capacity57", "0,0,57,NA", 0, 0, 57, "NA"},
+                      StatusCase{"Code0IsOk", "0,0,0,NA", 0, 0, -1, "NA"},
+                      StatusCase{"Code1IsOk", "0,0,1,NA", 0, 0, -1, "NA"},
+                      StatusCase{"Code3IsLow", "0,1,3,NA", 0, 1, -2, "NA"},
+                      StatusCase{"ShutdownTextIsTheRest", "0,1,3,00:02:30, then off", 0, 1, -2,
+                                 "00:02:30, then off"},
+                      StatusCase{"CommunicationLost", "1,0,1,NA", 1, 0, -1, "NA"},
+                      StatusCase{"CutShortKeepsTheRest", "1,1", 1, 1, -1, "NA"},
+                      StatusCase{"Empty", "", 0, 0, -1, "NA"}),
+    [](const ::testing::TestParamInfo<StatusCase>& info) { return std::string(info.param.name); });
+
+TEST_F(DataModel, RangesOfTheBatteryCapacityAndOfMeters) {
+    model.applyDefinitions(QString(kDefinitions), 2);
+    model.meters[0].variable = 1;
+    model.meters[1].variable = 0;
+    model.meters[1].minimumReceived = true; // the operator's own bound stays
+    model.meters[1].minimum = 180;
+    ModelChanges c = model.applyRanges(QString("1,0,100,MIN,20,20,50,50,MAX"));
+    EXPECT_EQ(model.batteryRanges, (BatteryRanges{-100, 20, 20, 50, 50, 200}));
+    EXPECT_EQ(model.meters[0].minimum, 0);
+    EXPECT_EQ(model.meters[0].maximum, 100);
+    EXPECT_EQ(model.meters[0].zoneLimits, (std::array<double, 6>{0, 20, 20, 50, 50, 100}));
+    EXPECT_TRUE(c.metersChanged);
+    EXPECT_TRUE(c.statusChanged);
+
+    c = model.applyRanges(QString("0,160,260,MIN,190,190,200,200.5,MAX"));
+    EXPECT_EQ(model.meters[1].minimum, 180);
+    EXPECT_EQ(model.meters[1].maximum, 260);
+    EXPECT_EQ(model.meters[1].zoneLimits, (std::array<double, 6>{180, 190, 190, 200, 200.5, 260}));
+    EXPECT_EQ(model.batteryRanges, (BatteryRanges{-100, 20, 20, 50, 50, 200}));
+
+    c = model.applyRanges(QString("0,160,260,MIN,190,190,200,200.5,MAX"));
+    EXPECT_FALSE(c.metersChanged) << "the same ranges again change nothing";
+    c = model.applyRanges(QString("0,160"));
+    EXPECT_FALSE(c.metersChanged);
+}
+
+TEST_F(DataModel, IdentityAgeAndContacts) {
+    ModelChanges c = model.applyDriverInfo(QString("1,20240301,4.2,Smart, Driver"));
+    EXPECT_TRUE(c.upsTypeChanged);
+    EXPECT_EQ(model.identity.upsType, 1);
+    EXPECT_EQ(model.identity.driverName, "Smart, Driver");
+    EXPECT_EQ(model.identity.driverVersion, "4.2");
+    c = model.applyDriverInfo(QString("1,20250101"));
+    EXPECT_FALSE(c.upsTypeChanged);
+    EXPECT_EQ(model.identity.driverDate, "20240301")
+        << "a date without a following field is missing";
+    EXPECT_EQ(model.identity.driverVersion, "4.2");
+
+    model.applyBatteryAge(QString("x,3,more"));
+    EXPECT_EQ(model.batteryAge, "3 Years");
+    model.applyBatteryAge(QString("x,4"));
+    EXPECT_EQ(model.batteryAge, " Years");
+
+    model.applyManufacturer(QString("Maker,Model 3000,extra"));
+    EXPECT_EQ(model.manufacturer, "Maker");
+    EXPECT_EQ(model.upsModel, "Model 3000");
+
+    EXPECT_TRUE(model.applyContacts(QString("Ann,1,2,a@x,Bob,3,4,b@x, with comma")));
+    EXPECT_EQ(model.contacts[7], "b@x, with comma");
+    EXPECT_FALSE(model.applyContacts(QString("Cy,9,8")));
+    EXPECT_EQ(model.contacts[0], "Cy");
+    EXPECT_EQ(model.contacts[3], "a@x") << "details after the cut stay";
+}
+
+} // namespace
