@@ -1,0 +1,177 @@
+#include "console/shell/gwmessagebox.h"
+
+#include "console/shell/languagetable.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QScreen>
+#include <QStyle>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace GwMessageBox {
+
+namespace {
+
+int g_timeoutMs = kDefaultTimeoutMs;
+bool g_scripted = false;
+QList<int> g_answers;
+QList<Shown> g_shown;
+
+QStyle::StandardPixmap iconFor(unsigned flags) {
+    switch (flags & kIconMask) {
+    case IconError:
+        return QStyle::SP_MessageBoxCritical;
+    case IconQuestion:
+        return QStyle::SP_MessageBoxQuestion;
+    case IconExclamation:
+        return QStyle::SP_MessageBoxWarning;
+    case IconInformation:
+        return QStyle::SP_MessageBoxInformation;
+    default:
+        return QStyle::SP_CustomBase;
+    }
+}
+
+// The box itself: text, icon and buttons, closing itself when its time is up.
+class CGwMessageBox : public QDialog {
+public:
+    CGwMessageBox(const QString& text, const QString& caption, unsigned flags, QWidget* parent)
+        : QDialog(parent) {
+        setWindowTitle(caption);
+        setPalette(QPalette(QColor(0xC0, 0xC0, 0xC0)));
+        setAutoFillBackground(true);
+        auto* layout = new QVBoxLayout(this);
+        auto* body = new QHBoxLayout;
+        const QStyle::StandardPixmap icon = iconFor(flags);
+        if (icon != QStyle::SP_CustomBase) {
+            auto* picture = new QLabel(this);
+            picture->setPixmap(style()->standardIcon(icon).pixmap(32, 32));
+            picture->setAlignment(Qt::AlignTop);
+            body->addWidget(picture);
+        }
+        auto* label = new QLabel(text, this);
+        label->setTextFormat(Qt::PlainText);
+        label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        body->addWidget(label, 1);
+        layout->addLayout(body);
+        auto* buttons = new QHBoxLayout;
+        buttons->addStretch();
+        const QList<int> results = buttonsFor(flags);
+        for (int i = 0; i < results.size(); ++i) {
+            auto* button = new QPushButton(Translate(buttonText(results[i])), this);
+            const int result = results[i];
+            connect(button, &QPushButton::clicked, this, [this, result] { done(result); });
+            if ((i == 1 && (flags & DefaultButton2)) || (i == 0 && !(flags & DefaultButton2)))
+                button->setDefault(true);
+            buttons->addWidget(button);
+        }
+        buttons->addStretch();
+        layout->addLayout(buttons);
+        layout->setSizeConstraint(QLayout::SetFixedSize);
+        QTimer::singleShot(g_timeoutMs, this, [this] { done(Closed); });
+    }
+
+    void reject() override { done(Closed); } // the close box and Escape answer 0
+};
+
+} // namespace
+
+QList<int> buttonsFor(unsigned flags) {
+    switch (flags & kButtonMask) {
+    case OkCancel:
+        return {IdOk, IdCancel};
+    case AbortRetryIgnore:
+        return {IdAbort, IdRetry, IdIgnore};
+    case YesNoCancel:
+        return {IdYes, IdNo, IdCancel};
+    case YesNo:
+        return {IdYes, IdNo};
+    case RetryCancel:
+        return {IdRetry, IdCancel};
+    default:
+        return {IdOk};
+    }
+}
+
+QString buttonText(int result) {
+    switch (result) {
+    case IdOk:
+        return QStringLiteral("OK");
+    case IdCancel:
+        return QStringLiteral("Cancel");
+    case IdAbort:
+        return QStringLiteral("Abort");
+    case IdRetry:
+        return QStringLiteral("Retry");
+    case IdIgnore:
+        return QStringLiteral("Ignore");
+    case IdYes:
+        return QStringLiteral("Yes");
+    case IdNo:
+        return QStringLiteral("No");
+    default:
+        return {};
+    }
+}
+
+int show(const QString& text, QWidget* parent, const QString& caption, unsigned flags) {
+    const QString shownText = Translate(text);
+    const QString shownCaption =
+        caption.isEmpty() ? QApplication::applicationName() : Translate(caption);
+    const bool modal = flags & SystemModal;
+    if (g_scripted) {
+        g_shown.append({shownText, shownCaption, flags});
+        if (!modal)
+            return Modeless;
+        return g_answers.isEmpty() ? Closed : g_answers.takeFirst();
+    }
+    auto* box = new CGwMessageBox(shownText, shownCaption, flags, parent);
+    box->adjustSize();
+    if (const QScreen* screen = box->screen())
+        box->move(screen->availableGeometry().center() - box->rect().center());
+    if (!modal) {
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        box->show();
+        box->raise();
+        box->activateWindow();
+        return Modeless;
+    }
+    box->setWindowModality(Qt::ApplicationModal);
+    const int result = box->exec();
+    delete box;
+    return result;
+}
+
+namespace Script {
+void answerWith(const QList<int>& answers) {
+    g_scripted = true;
+    g_answers = answers;
+}
+void stop() {
+    g_scripted = false;
+    g_answers.clear();
+}
+bool active() {
+    return g_scripted;
+}
+const QList<Shown>& shown() {
+    return g_shown;
+}
+void clearShown() {
+    g_shown.clear();
+}
+} // namespace Script
+
+void setTimeoutMs(int milliseconds) {
+    g_timeoutMs = milliseconds;
+}
+
+int timeoutMs() {
+    return g_timeoutMs;
+}
+
+} // namespace GwMessageBox
