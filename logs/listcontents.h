@@ -17,7 +17,7 @@ struct CListColumn {
 };
 
 struct CListRow {
-    QStringList texts; // one per column; missing ones are empty
+    QStringList texts;   // one per column; missing ones are empty
     int image = -1;      // index into the small images, -1 for none
     int stateImage = -1; // index into the state images, -1 for none
     bool cut = false;    // drawn with faded images

@@ -32,8 +32,7 @@ const QString kChecked = QStringLiteral("X");
 class CRowHeightDelegate : public QStyledItemDelegate {
 public:
     explicit CRowHeightDelegate(CListCtrlExt* list) : QStyledItemDelegate(list), m_list(list) {}
-    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
-    {
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
         return {QStyledItemDelegate::sizeHint(option, index).width(), m_list->rowHeight()};
     }
 
@@ -41,8 +40,7 @@ private:
     CListCtrlExt* m_list;
 };
 
-bool askPrinter(QPrinter& printer, QWidget* parent)
-{
+bool askPrinter(QPrinter& printer, QWidget* parent) {
     QPrintDialog dialog(&printer, parent);
     dialog.setWindowTitle(Translate("Print"));
     dialog.setOption(QAbstractPrintDialog::PrintSelection, false);
@@ -52,8 +50,7 @@ bool askPrinter(QPrinter& printer, QWidget* parent)
     return dialog.exec() == QDialog::Accepted;
 }
 
-bool askFont(QFont& font, QWidget* parent)
-{
+bool askFont(QFont& font, QWidget* parent) {
     bool ok = false;
     const QFont chosen = QFontDialog::getFont(&ok, font, parent, Translate("Font"));
     if (ok)
@@ -63,8 +60,7 @@ bool askFont(QFont& font, QWidget* parent)
 
 } // namespace
 
-CListCtrlExt::CListCtrlExt(QWidget* parent) : QTreeWidget(parent)
-{
+CListCtrlExt::CListCtrlExt(QWidget* parent) : QTreeWidget(parent) {
     setRootIsDecorated(false);
     setIndentation(0);
     setUniformRowHeights(true);
@@ -96,8 +92,7 @@ CListCtrlExt::~CListCtrlExt() = default;
 
 // --- columns and rows ---------------------------------------------------------------------
 
-int CListCtrlExt::insertColumn(int column, const QString& heading, int alignment, int width)
-{
+int CListCtrlExt::insertColumn(int column, const QString& heading, int alignment, int width) {
     const int count = columnCount();
     column = std::clamp(column, 0, count);
     setColumnCount(count + 1);
@@ -116,8 +111,8 @@ int CListCtrlExt::insertColumn(int column, const QString& heading, int alignment
     }
     for (int c = column; c <= count; ++c) {
         headerItem()->setText(c, m_state.columns[c].heading);
-        headerItem()->setTextAlignment(
-            c, Qt::Alignment(m_state.columns[c].alignment) | Qt::AlignVCenter);
+        headerItem()->setTextAlignment(c, Qt::Alignment(m_state.columns[c].alignment) |
+                                              Qt::AlignVCenter);
     }
     for (int c = count; c > column; --c)
         setColumnWidth(c, columnWidth(c - 1));
@@ -125,14 +120,12 @@ int CListCtrlExt::insertColumn(int column, const QString& heading, int alignment
     return column;
 }
 
-int CListCtrlExt::columnAlignment(int column) const
-{
+int CListCtrlExt::columnAlignment(int column) const {
     return column >= 0 && column < m_state.columns.size() ? m_state.columns[column].alignment
                                                           : int(Qt::AlignLeft);
 }
 
-int CListCtrlExt::insertItem(int row, const QString& label, int image)
-{
+int CListCtrlExt::insertItem(int row, const QString& label, int image) {
     row = std::clamp(row, 0, rowCount());
     auto* item = new QTreeWidgetItem;
     item->setText(0, label);
@@ -145,8 +138,7 @@ int CListCtrlExt::insertItem(int row, const QString& label, int image)
     return row;
 }
 
-bool CListCtrlExt::setItemText(int row, int column, const QString& text)
-{
+bool CListCtrlExt::setItemText(int row, int column, const QString& text) {
     QTreeWidgetItem* item = topLevelItem(row);
     if (!item || column < 0 || column >= columnCount())
         return false;
@@ -154,14 +146,12 @@ bool CListCtrlExt::setItemText(int row, int column, const QString& text)
     return true;
 }
 
-QString CListCtrlExt::itemText(int row, int column) const
-{
+QString CListCtrlExt::itemText(int row, int column) const {
     const QTreeWidgetItem* item = topLevelItem(row);
     return item && column >= 0 ? item->text(column) : QString();
 }
 
-bool CListCtrlExt::setItemData(int row, quintptr data)
-{
+bool CListCtrlExt::setItemData(int row, quintptr data) {
     QTreeWidgetItem* item = topLevelItem(row);
     if (!item)
         return false;
@@ -169,14 +159,12 @@ bool CListCtrlExt::setItemData(int row, quintptr data)
     return true;
 }
 
-quintptr CListCtrlExt::itemData(int row) const
-{
+quintptr CListCtrlExt::itemData(int row) const {
     const QTreeWidgetItem* item = topLevelItem(row);
     return item ? static_cast<quintptr>(item->data(0, kItemDataRole).toULongLong()) : 0;
 }
 
-bool CListCtrlExt::setItemImage(int row, int image)
-{
+bool CListCtrlExt::setItemImage(int row, int image) {
     QTreeWidgetItem* item = topLevelItem(row);
     if (!item)
         return false;
@@ -184,8 +172,7 @@ bool CListCtrlExt::setItemImage(int row, int image)
     return true;
 }
 
-bool CListCtrlExt::setItemStateImage(int row, int stateImage)
-{
+bool CListCtrlExt::setItemStateImage(int row, int stateImage) {
     QTreeWidgetItem* item = topLevelItem(row);
     if (!item)
         return false;
@@ -193,8 +180,7 @@ bool CListCtrlExt::setItemStateImage(int row, int stateImage)
     return true;
 }
 
-bool CListCtrlExt::setItemCut(int row, bool cut)
-{
+bool CListCtrlExt::setItemCut(int row, bool cut) {
     QTreeWidgetItem* item = topLevelItem(row);
     if (!item)
         return false;
@@ -202,20 +188,17 @@ bool CListCtrlExt::setItemCut(int row, bool cut)
     return true;
 }
 
-void CListCtrlExt::setSmallImages(const QList<QImage>& images)
-{
+void CListCtrlExt::setSmallImages(const QList<QImage>& images) {
     m_state.look.smallImages = images;
     updateRowHeight();
 }
 
-void CListCtrlExt::setStateImages(const QList<QImage>& images)
-{
+void CListCtrlExt::setStateImages(const QList<QImage>& images) {
     m_state.look.stateImages = images;
     updateRowHeight();
 }
 
-bool CListCtrlExt::deleteRow(int row)
-{
+bool CListCtrlExt::deleteRow(int row) {
     destroyEditors();
     m_editRow = m_editColumn = -1;
     QTreeWidgetItem* item = topLevelItem(row);
@@ -226,22 +209,19 @@ bool CListCtrlExt::deleteRow(int row)
     return true;
 }
 
-void CListCtrlExt::deleteAllItems()
-{
+void CListCtrlExt::deleteAllItems() {
     destroyEditors();
     m_editRow = m_editColumn = -1;
     clear();
     m_state.cells.rowsCleared();
 }
 
-int CListCtrlExt::selectedRow() const
-{
+int CListCtrlExt::selectedRow() const {
     const QList<QTreeWidgetItem*> selected = selectedItems();
     return selected.isEmpty() ? -1 : indexOfTopLevelItem(selected.first());
 }
 
-void CListCtrlExt::selectRow(int row)
-{
+void CListCtrlExt::selectRow(int row) {
     clearSelection();
     if (QTreeWidgetItem* item = topLevelItem(row)) {
         setCurrentItem(item);
@@ -249,8 +229,7 @@ void CListCtrlExt::selectRow(int row)
     }
 }
 
-int CListCtrlExt::rowHeight() const
-{
+int CListCtrlExt::rowHeight() const {
     int height = fontMetrics().height() + 4;
     for (const QList<QImage>* images : {&m_state.look.smallImages, &m_state.look.stateImages}) {
         for (const QImage& image : *images)
@@ -259,15 +238,13 @@ int CListCtrlExt::rowHeight() const
     return height;
 }
 
-void CListCtrlExt::updateRowHeight()
-{
+void CListCtrlExt::updateRowHeight() {
     // Uniform rows cache their height; a new font or image list needs a fresh layout.
     doItemsLayout();
     viewport()->update();
 }
 
-QRect CListCtrlExt::cellRect(int row, int column) const
-{
+QRect CListCtrlExt::cellRect(int row, int column) const {
     QTreeWidgetItem* item = topLevelItem(row);
     if (!item || column < 0 || column >= columnCount())
         return {};
@@ -278,8 +255,7 @@ QRect CListCtrlExt::cellRect(int row, int column) const
 
 // --- look ---------------------------------------------------------------------------------
 
-void CListCtrlExt::setWholeRowSelection(bool on)
-{
+void CListCtrlExt::setWholeRowSelection(bool on) {
     if (on == m_wholeRow)
         return;
     setUpdatesEnabled(false);
@@ -288,101 +264,85 @@ void CListCtrlExt::setWholeRowSelection(bool on)
     viewport()->update();
 }
 
-void CListCtrlExt::setShadedRows(bool on)
-{
+void CListCtrlExt::setShadedRows(bool on) {
     m_state.look.shadedRows = on;
     viewport()->update();
 }
 
-void CListCtrlExt::setGridLines(bool on)
-{
+void CListCtrlExt::setGridLines(bool on) {
     m_state.look.gridLines = on;
     viewport()->update();
 }
 
-void CListCtrlExt::setShadeColour(const QColor& colour)
-{
+void CListCtrlExt::setShadeColour(const QColor& colour) {
     m_state.look.shade = colour;
     viewport()->update();
 }
 
-void CListCtrlExt::setTextColour(const QColor& colour)
-{
+void CListCtrlExt::setTextColour(const QColor& colour) {
     m_state.look.text = colour;
     QPalette pal = palette();
     pal.setColor(QPalette::Text, colour);
     setPalette(pal);
 }
 
-void CListCtrlExt::setTextBackgroundColour(const QColor& colour)
-{
+void CListCtrlExt::setTextBackgroundColour(const QColor& colour) {
     m_state.look.textBackground = colour;
     viewport()->update();
 }
 
-void CListCtrlExt::setBackgroundColour(const QColor& colour)
-{
+void CListCtrlExt::setBackgroundColour(const QColor& colour) {
     m_state.look.background = colour;
     QPalette pal = palette();
     pal.setColor(QPalette::Base, colour);
     setPalette(pal);
 }
 
-void CListCtrlExt::setShowSelectionAlways(bool on)
-{
+void CListCtrlExt::setShowSelectionAlways(bool on) {
     m_showSelectionAlways = on;
     viewport()->update();
 }
 
-void CListCtrlExt::markHeadingRow(int row)
-{
+void CListCtrlExt::markHeadingRow(int row) {
     m_state.cells.markHeadingRow(row);
     viewport()->update();
 }
 
-void CListCtrlExt::shadeColumn(int column)
-{
+void CListCtrlExt::shadeColumn(int column) {
     m_state.cells.shadeColumn(column);
     viewport()->update();
 }
 
-void CListCtrlExt::unshadeColumn(int column)
-{
+void CListCtrlExt::unshadeColumn(int column) {
     m_state.cells.unshadeColumn(column);
     viewport()->update();
 }
 
 // --- cells and editing --------------------------------------------------------------------
 
-void CListCtrlExt::makeCellEditable(int row, int column)
-{
+void CListCtrlExt::makeCellEditable(int row, int column) {
     m_state.cells.makeEditable(row, column);
 }
 
-void CListCtrlExt::makeButtonCell(int row, int column)
-{
+void CListCtrlExt::makeButtonCell(int row, int column) {
     m_state.cells.makeButton(row, column);
 }
 
-void CListCtrlExt::makeChoiceCell(int row, int column, const QString& choices)
-{
+void CListCtrlExt::makeChoiceCell(int row, int column, const QString& choices) {
     m_state.cells.makeChoice(row, column, choices);
 }
 
-void CListCtrlExt::makeCheckCell(int row, int column, bool checked)
-{
+void CListCtrlExt::makeCheckCell(int row, int column, bool checked) {
     m_state.cells.makeCheck(row, column);
     setItemText(row, column, checked ? kChecked : QString());
     viewport()->update();
 }
 
-bool CListCtrlExt::isChecked(int row, int column) const
-{
+bool CListCtrlExt::isChecked(int row, int column) const {
     return itemText(row, column) == kChecked;
 }
 
-QString CListCtrlExt::editorText() const
-{
+QString CListCtrlExt::editorText() const {
     if (m_edit)
         return m_edit->text();
     if (m_choice)
@@ -390,38 +350,32 @@ QString CListCtrlExt::editorText() const
     return {};
 }
 
-QLineEdit* CListCtrlExt::editBox() const
-{
+QLineEdit* CListCtrlExt::editBox() const {
     return m_edit.data();
 }
 
-QComboBox* CListCtrlExt::choiceBox() const
-{
+QComboBox* CListCtrlExt::choiceBox() const {
     return m_choice.data();
 }
 
-void CListCtrlExt::commitEditor()
-{
+void CListCtrlExt::commitEditor() {
     // Without an open editor there is nothing to store; an empty text would wipe the cell.
     if (m_edit || m_choice)
         setItemText(m_editRow, m_editColumn, editorText());
 }
 
-void CListCtrlExt::endEditing()
-{
+void CListCtrlExt::endEditing() {
     destroyEditors();
     m_editRow = m_editColumn = -1;
     m_state.cells.endEditing();
 }
 
-void CListCtrlExt::destroyEditors()
-{
+void CListCtrlExt::destroyEditors() {
     delete m_edit.data();
     delete m_choice.data();
 }
 
-void CListCtrlExt::mousePressEvent(QMouseEvent* event)
-{
+void CListCtrlExt::mousePressEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton || event->button() == Qt::RightButton) {
         if (m_state.cells.hasClickableCells())
             handleClick(event->position().toPoint());
@@ -433,8 +387,7 @@ void CListCtrlExt::mousePressEvent(QMouseEvent* event)
     QTreeWidget::mousePressEvent(event);
 }
 
-void CListCtrlExt::handleClick(const QPoint& pos)
-{
+void CListCtrlExt::handleClick(const QPoint& pos) {
     if (m_edit || m_choice) {
         if (m_validate && !m_validate()) {
             if (m_edit)
@@ -483,13 +436,13 @@ void CListCtrlExt::handleClick(const QPoint& pos)
     setFocusPolicy(Qt::ClickFocus);
 }
 
-void CListCtrlExt::openChoiceBox(int row, int column)
-{
+void CListCtrlExt::openChoiceBox(int row, int column) {
     const QRect cell = cellRect(row, column);
     auto* box = new QComboBox(viewport());
     box->setFont(font());
     box->addItems(ParseChoices(m_state.cells.choicesText(row, column)));
-    box->setCurrentIndex(box->findText(itemText(row, column), Qt::MatchExactly | Qt::MatchCaseSensitive));
+    box->setCurrentIndex(
+        box->findText(itemText(row, column), Qt::MatchExactly | Qt::MatchCaseSensitive));
     // The closed box covers the cell from 2 pixels above it; the open list is about
     // 100 pixels high.
     box->setGeometry(cell.left(), cell.top() - 2, cell.width(), cell.height() + 4);
@@ -498,8 +451,7 @@ void CListCtrlExt::openChoiceBox(int row, int column)
     m_choice = box;
 }
 
-void CListCtrlExt::openEditBox(int row, int column)
-{
+void CListCtrlExt::openEditBox(int row, int column) {
     auto* edit = new QLineEdit(viewport());
     edit->setFrame(true);
     edit->setFont(font());
@@ -512,14 +464,12 @@ void CListCtrlExt::openEditBox(int row, int column)
 
 // --- sorting ------------------------------------------------------------------------------
 
-int CListCtrlExt::compareRows(int row1, int row2) const
-{
+int CListCtrlExt::compareRows(int row1, int row2) const {
     const int column = m_sort.column();
     return m_sort.compareTexts(itemText(row1, column), itemText(row2, column));
 }
 
-void CListCtrlExt::sort(int column, const CListSort::Compare& compare)
-{
+void CListCtrlExt::sort(int column, const CListSort::Compare& compare) {
     m_sorting = true;
     if (m_sort.clickColumn(column) < 0) {
         m_sorting = false;
@@ -556,8 +506,7 @@ void CListCtrlExt::sort(int column, const CListSort::Compare& compare)
 
 // --- drawing ------------------------------------------------------------------------------
 
-CListRow CListCtrlExt::rowAt(int row) const
-{
+CListRow CListCtrlExt::rowAt(int row) const {
     CListRow r;
     const QTreeWidgetItem* item = topLevelItem(row);
     if (!item)
@@ -573,8 +522,7 @@ CListRow CListCtrlExt::rowAt(int row) const
 }
 
 void CListCtrlExt::drawRow(QPainter* painter, const QStyleOptionViewItem& option,
-                           const QModelIndex& index) const
-{
+                           const QModelIndex& index) const {
     if (!m_wholeRow) {
         QTreeWidget::drawRow(painter, option, index);
         return;
@@ -592,15 +540,14 @@ void CListCtrlExt::drawRow(QPainter* painter, const QStyleOptionViewItem& option
     state.focusFrame = item && item == currentItem() && hasFocus();
     painter->save();
     painter->setFont(font());
-    CListRowPainter(*painter, m_state).paint(rowAt(row), state, places, option.rect.top(),
-                                             option.rect.height());
+    CListRowPainter(*painter, m_state)
+        .paint(rowAt(row), state, places, option.rect.top(), option.rect.height());
     painter->restore();
 }
 
 // --- printing -----------------------------------------------------------------------------
 
-CListContents CListCtrlExt::contents() const
-{
+CListContents CListCtrlExt::contents() const {
     CListContents copy = m_state;
     for (int c = 0; c < copy.columns.size(); ++c)
         copy.columns[c].width = columnWidth(c);
@@ -611,8 +558,7 @@ CListContents CListCtrlExt::contents() const
 }
 
 bool CListCtrlExt::printTo(QPagedPaintDevice& device, const QFont& font,
-                           const QDateTime& at) const
-{
+                           const QDateTime& at) const {
     const CListContents snapshot = contents();
     CListPrintJob job(snapshot, font);
     job.setTitle(m_printTitle);
@@ -621,8 +567,7 @@ bool CListCtrlExt::printTo(QPagedPaintDevice& device, const QFont& font,
     return job.print(device);
 }
 
-bool CListCtrlExt::printToPdf(const QString& path, const CListPrintSettings& settings) const
-{
+bool CListCtrlExt::printToPdf(const QString& path, const CListPrintSettings& settings) const {
     QPdfWriter writer(path);
     writer.setResolution(settings.resolution);
     writer.setPageLayout(settings.pageLayout);
@@ -631,8 +576,7 @@ bool CListCtrlExt::printToPdf(const QString& path, const CListPrintSettings& set
     return printTo(writer, settings.font, settings.printedAt);
 }
 
-bool CListCtrlExt::print()
-{
+bool CListCtrlExt::print() {
     QPrinter printer(QPrinter::HighResolution);
     printer.setDocName(m_printTitle);
     const auto choosePrinter = m_prompts.choosePrinter ? m_prompts.choosePrinter : askPrinter;

@@ -13,8 +13,7 @@
 namespace {
 
 // Fills "%d" markers in order; a translation with fewer markers drops the rest.
-QString fillNumbers(const QString& format, std::initializer_list<int> numbers)
-{
+QString fillNumbers(const QString& format, std::initializer_list<int> numbers) {
     QString out;
     auto next = numbers.begin();
     for (qsizetype i = 0; i < format.size(); ++i) {
@@ -31,31 +30,25 @@ QString fillNumbers(const QString& format, std::initializer_list<int> numbers)
 
 } // namespace
 
-QString FormatPrintFooter(int part, int parts, int page, int pages)
-{
+QString FormatPrintFooter(int part, int parts, int page, int pages) {
     return fillNumbers(Translate("%d/%d parts %d/%d pages"), {part, parts, page, pages});
 }
 
-QString FormatPrintDateTime(const QDateTime& at)
-{
+QString FormatPrintDateTime(const QDateTime& at) {
     return QStringLiteral("%1 %2").arg(at.toString(QStringLiteral("MM/dd/yy")),
                                        at.toString(QStringLiteral("HH:mm:ss")));
 }
 
 CListPrintJob::CListPrintJob(const CListContents& contents, const QFont& font)
-    : m_contents(contents), m_font(font)
-{
-}
+    : m_contents(contents), m_font(font) {}
 
-int CListPrintJob::fontHeight(const QFont& font, int screenDpi)
-{
+int CListPrintJob::fontHeight(const QFont& font, int screenDpi) {
     if (font.pixelSize() > 0)
         return font.pixelSize();
     return static_cast<int>(std::lround(font.pointSizeF() * screenDpi / 72.0));
 }
 
-bool CListPrintJob::print(QPagedPaintDevice& device) const
-{
+bool CListPrintJob::print(QPagedPaintDevice& device) const {
     const int height = fontHeight(m_font);
     QFont printFont(m_font);
     printFont.setPixelSize(std::max(height, 1));
@@ -140,9 +133,9 @@ bool CListPrintJob::print(QPagedPaintDevice& device) const
             const QRect footer(0, layout.footerTop(), pageWidth, line);
             painter.drawText(footer, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
                              printedAt);
-            painter.drawText(footer, Qt::AlignRight | Qt::AlignVCenter | Qt::TextSingleLine,
-                             FormatPrintFooter(part + 1, partCount, page + 1,
-                                               static_cast<int>(pages.size())));
+            painter.drawText(
+                footer, Qt::AlignRight | Qt::AlignVCenter | Qt::TextSingleLine,
+                FormatPrintFooter(part + 1, partCount, page + 1, static_cast<int>(pages.size())));
         }
     }
     return painter.end();

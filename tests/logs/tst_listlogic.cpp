@@ -17,8 +17,7 @@ namespace {
 
 // --- cell sets ----------------------------------------------------------------------------
 
-TEST(ListCellSets, MembershipAndEndEditing)
-{
+TEST(ListCellSets, MembershipAndEndEditing) {
     CListCellSets cells;
     EXPECT_FALSE(cells.hasClickableCells());
     cells.markHeadingRow(2);
@@ -48,8 +47,7 @@ TEST(ListCellSets, MembershipAndEndEditing)
     EXPECT_TRUE(cells.hasClickableCells());
 }
 
-TEST(ListCellSets, NewestChoicesWin)
-{
+TEST(ListCellSets, NewestChoicesWin) {
     CListCellSets cells;
     cells.makeChoice(1, 1, "old\n");
     cells.makeChoice(1, 1, "new\n");
@@ -57,8 +55,7 @@ TEST(ListCellSets, NewestChoicesWin)
     EXPECT_EQ(cells.choicesText(1, 2), "");
 }
 
-TEST(ListCellSets, SetsFollowTheirRows)
-{
+TEST(ListCellSets, SetsFollowTheirRows) {
     CListCellSets cells;
     cells.markHeadingRow(0);
     cells.makeCheck(1, 2);
@@ -98,8 +95,7 @@ struct ChoicesCase {
 
 class ParseChoicesTest : public ::testing::TestWithParam<ChoicesCase> {};
 
-TEST_P(ParseChoicesTest, Parses)
-{
+TEST_P(ParseChoicesTest, Parses) {
     EXPECT_EQ(ParseChoices(GetParam().text), GetParam().expected);
 }
 
@@ -109,8 +105,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ChoicesCase{"TwoWithoutLastLineFeed", "Yes\nNo", {"Yes"}},
                       ChoicesCase{"LeadingLineFeedGivesNone", "\nYes\nNo\n", {}},
                       ChoicesCase{"EmptyPieceEndsTheList", "a\n\nb\n", {"a"}},
-                      ChoicesCase{"Empty", "", {}},
-                      ChoicesCase{"NoLineFeedAtAll", "Only", {}},
+                      ChoicesCase{"Empty", "", {}}, ChoicesCase{"NoLineFeedAtAll", "Only", {}},
                       ChoicesCase{"BlanksKept", " On \nOff\n", {" On ", "Off"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -127,8 +122,7 @@ struct FitCase {
 class FitTextTest : public ::testing::TestWithParam<FitCase> {};
 
 // Every character (UTF-16 unit) is 10 wide, so "..." is 30.
-TEST_P(FitTextTest, Fits)
-{
+TEST_P(FitTextTest, Fits) {
     const FitCase& c = GetParam();
     const FittedText fitted =
         FitText(c.text, c.width, c.margin, [](const QString& s) { return int(s.size()) * 10; });
@@ -149,8 +143,7 @@ INSTANTIATE_TEST_SUITE_P(
                               QString::fromUtf8("😀...")}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(FitText, AlignmentHoldsOnlyForWholeTexts)
-{
+TEST(FitText, AlignmentHoldsOnlyForWholeTexts) {
     EXPECT_EQ(FittedAlignment(Qt::AlignHCenter, {"abc", false}), Qt::AlignHCenter);
     EXPECT_EQ(FittedAlignment(Qt::AlignRight | Qt::AlignVCenter, {"abc", false}), Qt::AlignRight);
     EXPECT_EQ(FittedAlignment(Qt::AlignHCenter, {"a...", true}), Qt::AlignLeft);
@@ -159,8 +152,7 @@ TEST(FitText, AlignmentHoldsOnlyForWholeTexts)
 
 // --- sorting ------------------------------------------------------------------------------
 
-TEST(ListSort, HeadingClicksAlternateDirection)
-{
+TEST(ListSort, HeadingClicksAlternateDirection) {
     CListSort sort;
     EXPECT_EQ(sort.column(), -1);
     const struct {
@@ -172,8 +164,7 @@ TEST(ListSort, HeadingClicksAlternateDirection)
     }
 }
 
-TEST(ListSort, FixedColumnIgnoresTheClickedOne)
-{
+TEST(ListSort, FixedColumnIgnoresTheClickedOne) {
     CListSort sort;
     sort.setFixedColumn(true);
     EXPECT_EQ(sort.clickColumn(1), -1) << "nothing remembered yet";
@@ -194,8 +185,7 @@ struct CompareCase {
 
 class CompareTextsTest : public ::testing::TestWithParam<CompareCase> {};
 
-TEST_P(CompareTextsTest, Compares)
-{
+TEST_P(CompareTextsTest, Compares) {
     const CompareCase& c = GetParam();
     CListSort sort;
     sort.setNumeric(c.numericOn);
@@ -222,8 +212,7 @@ INSTANTIATE_TEST_SUITE_P(
                       CompareCase{"PrefixFirst", "ab", "abc", false, false, 1, -1}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(ListSort, NumericValues)
-{
+TEST(ListSort, NumericValues) {
     EXPECT_EQ(NumericCellValue("  42  "), 42);
     EXPECT_EQ(NumericCellValue("12 V"), 12);
     EXPECT_EQ(NumericCellValue("+8"), 8);
@@ -232,8 +221,7 @@ TEST(ListSort, NumericValues)
     EXPECT_EQ(NumericCellValue("-99999999999999999999"), INT_MIN);
 }
 
-TEST(ListSort, OrderIsStable)
-{
+TEST(ListSort, OrderIsStable) {
     const QList<int> keys{2, 1, 2, 1, 0};
     const QList<int> order =
         CListSort::order(5, [&keys](int a, int b) { return keys[a] - keys[b]; });
@@ -255,9 +243,8 @@ struct LayoutCase {
     QList<Span> pages;
 };
 
-CListPrintLayout::Input page(QList<int> widths, int rows, int fontHeight = 113,
-                             bool title = true, bool subtitle = true, int rowHeight = 20)
-{
+CListPrintLayout::Input page(QList<int> widths, int rows, int fontHeight = 113, bool title = true,
+                             bool subtitle = true, int rowHeight = 20) {
     CListPrintLayout::Input in;
     in.columnWidths = std::move(widths);
     in.rowHeight = rowHeight;
@@ -272,8 +259,7 @@ CListPrintLayout::Input page(QList<int> widths, int rows, int fontHeight = 113,
 
 class PrintLayoutTest : public ::testing::TestWithParam<LayoutCase> {};
 
-TEST_P(PrintLayoutTest, Splits)
-{
+TEST_P(PrintLayoutTest, Splits) {
     const LayoutCase& c = GetParam();
     const CListPrintLayout layout(c.input);
     EXPECT_EQ(layout.lineHeight(), c.line);
@@ -287,27 +273,61 @@ TEST_P(PrintLayoutTest, Splits)
 // and subtitle a page holds (3271 - 3 * 170 - 340) / 200 = 12 rows.
 INSTANTIATE_TEST_SUITE_P(
     Pages, PrintLayoutTest,
-    ::testing::Values(
-        LayoutCase{"ThreeColumnsInTwoParts", page({100, 100, 100}, 25), 170, 340, 200,
-                   {{0, 2}, {2, 1}}, {{0, 12}, {12, 12}, {24, 1}}},
-        LayoutCase{"OnePart", page({50, 50, 50}, 12), 170, 340, 200, {{0, 3}}, {{0, 12}}},
-        LayoutCase{"ExactWidthStillFits", page({112, 112, 100}, 1, 113), 170, 340, 200,
-                   {{0, 2}, {2, 1}}, {{0, 1}}},
-        LayoutCase{"ColumnWiderThanPage", page({300, 50, 60}, 0), 170, 340, 200,
-                   {{0, 1}, {1, 2}}, {{0, 0}}},
-        LayoutCase{"SubtitleOnly", page({10}, 13, 113, false, true), 170, 170, 200, {{0, 1}},
-                   {{0, 12}, {12, 1}}},
-        LayoutCase{"NoHeadingLines", page({10}, 14, 113, false, false), 170, 0, 200, {{0, 1}},
-                   {{0, 13}, {13, 1}}},
-        // 13 * 10 / 113 = 1.1504...: every product is truncated.
-        LayoutCase{"ScreenFontTruncates", page({87, 87}, 3, -13, true, false, 17), 19, 19, 19,
-                   {{0, 2}}, {{0, 3}}},
-        LayoutCase{"RowTallerThanPage", page({10}, 2, 113, true, true, 400), 170, 340, 4000,
-                   {{0, 1}}, {{0, 1}, {1, 1}}}),
+    ::testing::Values(LayoutCase{"ThreeColumnsInTwoParts",
+                                 page({100, 100, 100}, 25),
+                                 170,
+                                 340,
+                                 200,
+                                 {{0, 2}, {2, 1}},
+                                 {{0, 12}, {12, 12}, {24, 1}}},
+                      LayoutCase{
+                          "OnePart", page({50, 50, 50}, 12), 170, 340, 200, {{0, 3}}, {{0, 12}}},
+                      LayoutCase{"ExactWidthStillFits",
+                                 page({112, 112, 100}, 1, 113),
+                                 170,
+                                 340,
+                                 200,
+                                 {{0, 2}, {2, 1}},
+                                 {{0, 1}}},
+                      LayoutCase{"ColumnWiderThanPage",
+                                 page({300, 50, 60}, 0),
+                                 170,
+                                 340,
+                                 200,
+                                 {{0, 1}, {1, 2}},
+                                 {{0, 0}}},
+                      LayoutCase{"SubtitleOnly",
+                                 page({10}, 13, 113, false, true),
+                                 170,
+                                 170,
+                                 200,
+                                 {{0, 1}},
+                                 {{0, 12}, {12, 1}}},
+                      LayoutCase{"NoHeadingLines",
+                                 page({10}, 14, 113, false, false),
+                                 170,
+                                 0,
+                                 200,
+                                 {{0, 1}},
+                                 {{0, 13}, {13, 1}}},
+                      // 13 * 10 / 113 = 1.1504...: every product is truncated.
+                      LayoutCase{"ScreenFontTruncates",
+                                 page({87, 87}, 3, -13, true, false, 17),
+                                 19,
+                                 19,
+                                 19,
+                                 {{0, 2}},
+                                 {{0, 3}}},
+                      LayoutCase{"RowTallerThanPage",
+                                 page({10}, 2, 113, true, true, 400),
+                                 170,
+                                 340,
+                                 4000,
+                                 {{0, 1}},
+                                 {{0, 1}, {1, 1}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(PrintLayout, ColumnPlacesOfParts)
-{
+TEST(PrintLayout, ColumnPlacesOfParts) {
     const CListPrintLayout layout(page({100, 120, 100, 300}, 1));
     const auto first = layout.columnPlaces(0);
     ASSERT_EQ(first.size(), 2);
@@ -329,15 +349,13 @@ TEST(PrintLayout, ColumnPlacesOfParts)
 
 // --- footer -------------------------------------------------------------------------------
 
-TEST(PrintFooter, FormatsPartsPagesAndTime)
-{
+TEST(PrintFooter, FormatsPartsPagesAndTime) {
     EXPECT_EQ(FormatPrintFooter(2, 2, 1, 3), "2/2 parts 1/3 pages");
     EXPECT_EQ(FormatPrintDateTime(QDateTime(QDate(2026, 3, 4), QTime(5, 6, 7))),
               "03/04/26 05:06:07");
 }
 
-TEST(PrintFooter, GoesThroughTheLanguageTable)
-{
+TEST(PrintFooter, GoesThroughTheLanguageTable) {
     QTemporaryDir dir;
     QFile file(dir.filePath("DE.lng"));
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
