@@ -387,6 +387,13 @@ void CListCtrlExt::mousePressEvent(QMouseEvent* event) {
     QTreeWidget::mousePressEvent(event);
 }
 
+void CListCtrlExt::changeEvent(QEvent* event)
+{
+    QTreeWidget::changeEvent(event);
+    if (event->type() == QEvent::FontChange)
+        updateRowHeight();
+}
+
 void CListCtrlExt::handleClick(const QPoint& pos) {
     if (m_edit || m_choice) {
         if (m_validate && !m_validate()) {

@@ -39,7 +39,7 @@ int main(int argc, char** argv) {
     }
 
     list.endEditing();
-    for (int i = 0; i < 40; ++i) {
+    for (int i = 0; i < 70; ++i) {
         const int row =
             list.insertItem(list.rowCount(), QStringLiteral("Logged event %1").arg(i + 1), i % 3);
         list.setItemText(row, 2, QString::number((i * 37) % 400));
