@@ -387,8 +387,7 @@ void CListCtrlExt::mousePressEvent(QMouseEvent* event) {
     QTreeWidget::mousePressEvent(event);
 }
 
-void CListCtrlExt::changeEvent(QEvent* event)
-{
+void CListCtrlExt::changeEvent(QEvent* event) {
     QTreeWidget::changeEvent(event);
     if (event->type() == QEvent::FontChange)
         updateRowHeight();

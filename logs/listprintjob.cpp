@@ -49,7 +49,7 @@ int CListPrintJob::fontHeight(const QFont& font, int screenDpi) {
 }
 
 bool CListPrintJob::print(QPagedPaintDevice& device) const {
-    const int height = fontHeight(m_font);
+    const int height = fontHeight(m_font, device.logicalDpiY());
     QFont printFont(m_font);
     printFont.setPixelSize(std::max(height, 1));
 

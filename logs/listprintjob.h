@@ -23,9 +23,9 @@ public:
     // Fails, printing nothing, when the device cannot start a document.
     bool print(QPagedPaintDevice& device) const;
 
-    // The font's height in pixels as the font dialog gives it (points at the screen's
-    // resolution when the font has no pixel size).
-    static int fontHeight(const QFont& font, int screenDpi = 96);
+    // The font's height in the printer's units: a pixel size is taken as printer dots,
+    // a point size is converted at the printer's resolution.
+    static int fontHeight(const QFont& font, int printerDpi);
 
 private:
     const CListContents& m_contents;

@@ -1,6 +1,7 @@
 // The list control as a widget: clicks on cells, in-place editors, heading clicks,
 // drawing and printing to PDF.
 #include "logs/listctrlext.h"
+#include "logs/listprintjob.h"
 #include "logs/listtextfit.h"
 #include "tests/logs/listdemo.h"
 
@@ -158,6 +159,7 @@ private slots:
     void printsSubtitleInFirstLineWhenTitleEmpty();
     void printAsksForPrinterAndFont();
     void printFailsQuietlyWhenDocumentCannotStart();
+    void printFontHeightIsInPrinterUnits();
 
     void demoShowsEveryCellKind();
 
@@ -715,6 +717,37 @@ void ListCtrlExtTest::printFailsQuietlyWhenDocumentCannotStart() {
     const QString path = m_tmp.filePath("missing-dir/out.pdf");
     QVERIFY(!f.list.printToPdf(path, testSettings()));
     QVERIFY(!QFile::exists(path));
+}
+
+void ListCtrlExtTest::printFontHeightIsInPrinterUnits() {
+    QFont points("DejaVu Sans");
+    points.setPointSizeF(10);
+    QCOMPARE(CListPrintJob::fontHeight(points, 600), 83);
+    QCOMPARE(CListPrintJob::fontHeight(points, 300), 42);
+    QCOMPARE(CListPrintJob::fontHeight(DejaVuSans(40), 600), 40);
+
+    // A 13.5-point font at 600 dpi is 113 dots high: scale 10, lines of 170 dots.
+    ListFixture f(1);
+    f.list.setPrintTitle("Title");
+    f.addRow({"row"});
+    QFont font = DejaVuSans(12);
+    font.setPointSizeF(13.5);
+    CListPrintSettings settings = testSettings();
+    settings.font = font;
+    settings.resolution = 600;
+    const QString path = m_tmp.filePath("points.pdf");
+    QVERIFY(f.list.printToPdf(path, settings));
+    const double line = 170 * 72.0 / 600;
+    const double top = settings.pageLayout.margins(QPageLayout::Point).top();
+    bool found = false;
+    for (const Word& word : pdfWords(path, 1)) {
+        if (word.text == "Col") {
+            found = true;
+            QVERIFY2(word.yMin - top >= line && word.yMin - top < 2 * line,
+                     qPrintable(QString::number(word.yMin - top)));
+        }
+    }
+    QVERIFY(found);
 }
 
 void ListCtrlExtTest::demoShowsEveryCellKind() {
