@@ -99,10 +99,6 @@ int CListCtrlExt::insertColumn(int column, const QString& heading, int alignment
     const int horizontal = alignment & Qt::AlignHorizontal_Mask;
     m_state.columns.insert(column, {heading, horizontal ? horizontal : int(Qt::AlignLeft), width});
     // Texts of later columns move one to the right with their headings.
-    for (QTreeWidgetItem* item : {headerItem()}) {
-        for (int c = count; c > column; --c)
-            item->setText(c, item->text(c - 1));
-    }
     for (int r = 0; r < rowCount(); ++r) {
         QTreeWidgetItem* item = topLevelItem(r);
         for (int c = count; c > column; --c)

@@ -131,6 +131,7 @@ private slots:
     void fitsTextsIntoColumns();
     void fittedScreenTextIsTheLongestThatFits();
 
+    void insertingAColumnMovesLaterOnes();
     void headingClicksSortAscendingThenDescending();
     void numericSorting_data();
     void numericSorting();
@@ -237,6 +238,23 @@ void ListCtrlExtTest::fittedScreenTextIsTheLongestThatFits() {
         QVERIFY2(fm.horizontalAdvance(longer) + dots + 12 > width,
                  qPrintable(QString::number(width)));
     }
+}
+
+void ListCtrlExtTest::insertingAColumnMovesLaterOnes() {
+    ListFixture f(2);
+    f.addRow({"a", "b"});
+    f.list.setColumnWidth(1, 70);
+    QCOMPARE(f.list.insertColumn(1, "New", Qt::AlignRight | Qt::AlignVCenter, 40), 1);
+    QCOMPARE(f.list.insertColumn(9, "Last", Qt::AlignHCenter, 30), 3);
+    QCOMPARE(f.list.itemText(0, 1), QString());
+    QCOMPARE(f.list.itemText(0, 2), QString("b"));
+    QCOMPARE(f.list.headerItem()->text(1), QString("New"));
+    QCOMPARE(f.list.headerItem()->text(2), QString("Col 1"));
+    QCOMPARE(f.list.columnWidth(1), 40);
+    QCOMPARE(f.list.columnWidth(2), 70);
+    QCOMPARE(f.list.columnAlignment(1), int(Qt::AlignRight));
+    QCOMPARE(f.list.columnAlignment(2), int(Qt::AlignLeft));
+    QCOMPARE(f.list.columnAlignment(3), int(Qt::AlignHCenter));
 }
 
 void ListCtrlExtTest::headingClicksSortAscendingThenDescending() {

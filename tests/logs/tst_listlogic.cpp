@@ -257,6 +257,11 @@ CListPrintLayout::Input page(QList<int> widths, int rows, int fontHeight = 113, 
     return in;
 }
 
+CListPrintLayout::Input pageWidth(CListPrintLayout::Input in, int width) {
+    in.pageWidth = width;
+    return in;
+}
+
 class PrintLayoutTest : public ::testing::TestWithParam<LayoutCase> {};
 
 TEST_P(PrintLayoutTest, Splits) {
@@ -283,7 +288,7 @@ INSTANTIATE_TEST_SUITE_P(
                       LayoutCase{
                           "OnePart", page({50, 50, 50}, 12), 170, 340, 200, {{0, 3}}, {{0, 12}}},
                       LayoutCase{"ExactWidthStillFits",
-                                 page({112, 112, 100}, 1, 113),
+                                 pageWidth(page({112, 112, 100}, 1), 2240),
                                  170,
                                  340,
                                  200,
