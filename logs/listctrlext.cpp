@@ -18,6 +18,7 @@
 #include <QStyledItemDelegate>
 
 #include <algorithm>
+#include <numeric>
 
 namespace {
 
@@ -391,10 +392,11 @@ void CListCtrlExt::changeEvent(QEvent* event) {
 
 void CListCtrlExt::handleClick(const QPoint& pos) {
     if (m_edit || m_choice) {
+        // The callback may itself close the editors (ending the editing, say).
         if (m_validate && !m_validate()) {
             if (m_edit)
                 m_edit->setFocus();
-            else
+            else if (m_choice)
                 m_choice->setFocus();
             return;
         }
@@ -477,11 +479,16 @@ void CListCtrlExt::sort(int column, const CListSort::Compare& compare) {
         m_sorting = false;
         return;
     }
-    const QList<int> order = CListSort::order(
+    QList<int> order = CListSort::order(
         rowCount(), compare ? compare : [this](int a, int b) { return compareRows(a, b); });
 
     QTreeWidgetItem* current = currentItem();
     const QList<QTreeWidgetItem*> selected = selectedItems();
+    // A comparison that added or removed rows leaves an order that no longer fits.
+    if (order.size() != rowCount()) {
+        order.resize(rowCount());
+        std::iota(order.begin(), order.end(), 0);
+    }
     QList<QTreeWidgetItem*> items = invisibleRootItem()->takeChildren();
     QList<QTreeWidgetItem*> sorted;
     sorted.reserve(items.size());

@@ -325,6 +325,16 @@ void ListCtrlExtTest::fixedSortColumnAndCallersComparison() {
     f.list.sort(0,
                 [&](int a, int b) { return f.list.itemText(b, 1).compare(f.list.itemText(a, 1)); });
     QCOMPARE(f.column(1), QStringList({"3", "2", "1"}));
+
+    // A comparison that deletes a row must not leave the list broken.
+    f.list.setFixedSortColumn(false);
+    f.list.sort(0, [&](int a, int b) {
+        if (f.list.rowCount() == 3)
+            f.list.deleteRow(2);
+        return f.list.itemText(a, 0).compare(f.list.itemText(b, 0));
+    });
+    QCOMPARE(f.list.rowCount(), 2);
+    QCOMPARE(f.column(1), QStringList({"3", "2"}));
 }
 
 void ListCtrlExtTest::sortingKeepsCellsDataAndSelectionWithTheirRows() {
@@ -505,6 +515,15 @@ void ListCtrlExtTest::validationRefusalKeepsTheEditorOpen() {
     QVERIFY(edit.isNull()); // the old editor is gone
     QVERIFY(f.list.editBox());
     QCOMPARE(f.list.editRow(), 1);
+
+    // A callback that ends the editing while refusing leaves nothing to refocus.
+    f.list.setValidationCallback([&] {
+        f.list.endEditing();
+        return false;
+    });
+    f.click(0, 1);
+    QVERIFY(!f.list.editBox());
+    QCOMPARE(f.list.itemText(1, 1), QString("20"));
 }
 
 void ListCtrlExtTest::clickOutsideRowsOnlyCommits() {
