@@ -333,6 +333,7 @@ StreamSocket::Taken StreamSocket::takeReadable()
             taken.event = SocketRead;
         } else {
             m_closeTaken = true;
+            m_writeArmed = false; // nothing can be sent on a closed connection
             taken.event = SocketClose;
             taken.error = pendingSocketError();
             if (taken.error == 0) {
