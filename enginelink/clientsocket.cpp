@@ -16,45 +16,38 @@ CClientSocket* g_current = nullptr;
 }
 
 CClientSocket::CClientSocket(int connectTimeoutMs, int sendStallMs, QObject* parent)
-    : QObject(parent), m_connectTimeoutMs(connectTimeoutMs), m_sendStallMs(sendStallMs)
-{
-}
+    : QObject(parent), m_connectTimeoutMs(connectTimeoutMs), m_sendStallMs(sendStallMs) {}
 
-CClientSocket::~CClientSocket()
-{
+CClientSocket::~CClientSocket() {
     if (m_connectLoop)
         m_connectLoop->quit();
     if (g_current == this)
         g_current = nullptr;
 }
 
-CClientSocket* CClientSocket::current()
-{
+CClientSocket* CClientSocket::current() {
     return g_current;
 }
 
-void CClientSocket::setCurrent(CClientSocket* socket)
-{
+void CClientSocket::setCurrent(CClientSocket* socket) {
     g_current = socket;
 }
 
-bool CClientSocket::fail(int socketError)
-{
+bool CClientSocket::fail(int socketError) {
     m_error = socketError;
     setLastSocketError(socketError);
     return false;
 }
 
-bool CClientSocket::create()
-{
+bool CClientSocket::create() {
     if (!m_socket.create())
         return fail(m_socket.error());
-    m_socket.selectEvents(SocketAllEvents, [this](SocketEvent event, int error) { onEvent(event, error); });
+    m_socket.selectEvents(SocketAllEvents,
+                          [this](SocketEvent event, int error) { onEvent(event, error); });
     return true;
 }
 
-void CClientSocket::onEvent(SocketEvent event, int error)
-{
+void CClientSocket::onEvent(SocketEvent event, int error) {
     if (event == SocketRead) {
         onDataAvailable();
     } else if (event == SocketConnect) {
@@ -64,13 +57,11 @@ void CClientSocket::onEvent(SocketEvent event, int error)
     }
 }
 
-void CClientSocket::onDataAvailable()
-{
+void CClientSocket::onDataAvailable() {
     enginelink::dispatchSocketData(*this);
 }
 
-bool CClientSocket::connectTo(const QString& host, quint16 port)
-{
+bool CClientSocket::connectTo(const QString& host, quint16 port) {
     quint32 address = 0;
     if (!resolveHostAddress(host, &address))
         return fail(sockerr::InvalidArgument);
@@ -104,8 +95,7 @@ bool CClientSocket::connectTo(const QString& host, quint16 port)
     return m_connectResult == 0 || fail(m_connectResult);
 }
 
-int CClientSocket::send(std::string_view message)
-{
+int CClientSocket::send(std::string_view message) {
     const QByteArray framed = wire::frame(message);
     int sent = 0;
     int result = -1;
@@ -143,8 +133,7 @@ int CClientSocket::send(std::string_view message)
     return result;
 }
 
-int CClientSocket::receive(char* buffer, int length)
-{
+int CClientSocket::receive(char* buffer, int length) {
     const int n = m_socket.receive(buffer, length);
     if (n < 0) {
         if (m_socket.error() == sockerr::WouldBlock)

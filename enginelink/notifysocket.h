@@ -5,6 +5,8 @@
 #include <QObject>
 #include <QString>
 
+#include <atomic>
+
 // The console's own small socket layer for short conversations (port manager, network
 // alert log server). Events of the socket reach the overridable notifications on the
 // thread that created it; each notification gets the event's error number.
@@ -58,5 +60,5 @@ private:
 
     platform::StreamSocket m_socket;
     bool m_answersLogOffQueries = true;
-    int m_error = 0;
+    std::atomic<int> m_error{0}; // also set by callers refused during another thread's wait
 };

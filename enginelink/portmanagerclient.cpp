@@ -18,8 +18,7 @@ constexpr int kClientMinor = 0;
 constexpr int kClientKind = -1;
 constexpr int kAcceptedStatus = 6;
 
-bool isTcpPort(int value)
-{
+bool isTcpPort(int value) {
     return value > 0 && value <= 65535;
 }
 
@@ -28,17 +27,13 @@ bool isTcpPort(int value)
 PortManagerClient::PortManagerClient(IdleCallback idle) : m_idle(std::move(idle)) {}
 
 PortManagerClient::PortManagerClient(IdleCallback idle, ReplyWait wait)
-    : m_idle(std::move(idle)), m_wait(wait)
-{
-}
+    : m_idle(std::move(idle)), m_wait(wait) {}
 
-PortManagerClient::~PortManagerClient()
-{
+PortManagerClient::~PortManagerClient() {
     sayGoodbyeAndClose();
 }
 
-quint16 PortManagerClient::portManagerPort(const QString& settingsFile)
-{
+quint16 PortManagerClient::portManagerPort(const QString& settingsFile) {
     quint16 port = kDefaultPort;
     IniSectionReader reader(settingsFile);
     if (!reader.isOpen() || !reader.findLine("[Application]"))
@@ -48,27 +43,25 @@ quint16 PortManagerClient::portManagerPort(const QString& settingsFile)
     while (reader.readKeyLine(&key, &value)) {
         if (key.trimmed().compare("Port", Qt::CaseInsensitive) != 0)
             continue;
-        const int number = wire::leadingInt(std::string_view(value.constData(), size_t(value.size())));
+        const int number =
+            wire::leadingInt(std::string_view(value.constData(), size_t(value.size())));
         if (isTcpPort(number))
             port = quint16(number);
     }
     return port;
 }
 
-quint16 PortManagerClient::portManagerPort()
-{
+quint16 PortManagerClient::portManagerPort() {
     return portManagerPort(installPaths().portManagerSettingsFile());
 }
 
 bool PortManagerClient::lookUpPort(const QString& host, quint16 managerPort, int service,
-                                   const IdleCallback& idle, int* port)
-{
+                                   const IdleCallback& idle, int* port) {
     PortManagerClient client(idle);
     return client.lookUp(host, managerPort, service, port);
 }
 
-bool PortManagerClient::lookUp(const QString& host, quint16 managerPort, int service, int* port)
-{
+bool PortManagerClient::lookUp(const QString& host, quint16 managerPort, int service, int* port) {
     if (!openConversation(host, managerPort))
         return false;
     const bool found = askPort(service, port);
@@ -76,8 +69,7 @@ bool PortManagerClient::lookUp(const QString& host, quint16 managerPort, int ser
     return found;
 }
 
-bool PortManagerClient::send(std::string_view message)
-{
+bool PortManagerClient::send(std::string_view message) {
     const QByteArray framed = wire::frame(message);
     if (!m_socket || m_socket->send(framed.constData(), int(framed.size())) != framed.size()) {
         m_socketError = m_socket ? m_socket->error() : 0;
@@ -86,10 +78,10 @@ bool PortManagerClient::send(std::string_view message)
     return true;
 }
 
-bool PortManagerClient::openConversation(const QString& host, quint16 managerPort)
-{
+bool PortManagerClient::openConversation(const QString& host, quint16 managerPort) {
     if (managerPort == 0)
-        managerPort = m_settingsFile.isEmpty() ? portManagerPort() : portManagerPort(m_settingsFile);
+        managerPort =
+            m_settingsFile.isEmpty() ? portManagerPort() : portManagerPort(m_settingsFile);
     m_registered = false;
     m_closed = false;
     m_socket = std::make_unique<CPHClientSocket>(*this);
@@ -101,9 +93,9 @@ bool PortManagerClient::openConversation(const QString& host, quint16 managerPor
     const QString computer = platform::computerName();
     const QString target = host.isEmpty() ? computer : host;
     if (m_socket->connectTo(target, managerPort)) {
-        const std::string registration = std::to_string(100) + ',' + std::to_string(kClientMajor) + ',' +
-                                         std::to_string(kClientMinor) + ',' + std::to_string(kClientKind) +
-                                         ',' + computer.toStdString();
+        const std::string registration = std::to_string(100) + ',' + std::to_string(kClientMajor) +
+                                         ',' + std::to_string(kClientMinor) + ',' +
+                                         std::to_string(kClientKind) + ',' + computer.toStdString();
         if (send(registration))
             waitForReply();
     } else {
@@ -116,8 +108,7 @@ bool PortManagerClient::openConversation(const QString& host, quint16 managerPor
     return true;
 }
 
-bool PortManagerClient::askPort(int service, int* port)
-{
+bool PortManagerClient::askPort(int service, int* port) {
     if (!send(std::to_string(170) + ',' + std::to_string(service)))
         return false;
     m_answerPort = -1;
@@ -129,16 +120,14 @@ bool PortManagerClient::askPort(int service, int* port)
     return true;
 }
 
-void PortManagerClient::sayGoodbyeAndClose()
-{
+void PortManagerClient::sayGoodbyeAndClose() {
     if (m_registered && m_socket)
         send("103");
     m_registered = false;
     m_socket.reset();
 }
 
-bool PortManagerClient::waitForReply()
-{
+bool PortManagerClient::waitForReply() {
     m_replySignalled = false;
     m_repliesSignalled = 0;
     m_waiting = true;
@@ -167,8 +156,7 @@ bool PortManagerClient::waitForReply()
     return ok;
 }
 
-void PortManagerClient::signalReply()
-{
+void PortManagerClient::signalReply() {
     if (!m_waiting)
         return;
     m_replySignalled = true;
@@ -177,15 +165,13 @@ void PortManagerClient::signalReply()
         m_loop->quit();
 }
 
-void PortManagerClient::connectionClosed()
-{
+void PortManagerClient::connectionClosed() {
     m_closed = true;
     if (m_loop)
         m_loop->quit();
 }
 
-void PortManagerClient::handleReply(std::string_view message)
-{
+void PortManagerClient::handleReply(std::string_view message) {
     const wire::Message reply = wire::decode(message);
     m_replyNumber = reply.code;
     wire::FieldReader fields(reply.rest);

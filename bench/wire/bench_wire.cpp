@@ -23,8 +23,7 @@ struct Traffic {
 
 // Mostly value updates (201 with one to eight changed variables), with status,
 // keep-alive echoes, event changes and range answers mixed in.
-const Traffic& traffic()
-{
+const Traffic& traffic() {
     static const Traffic t = [] {
         Traffic out;
         out.bytes.reserve(kTrafficSize + 256);
@@ -39,7 +38,8 @@ const Traffic& traffic()
             if (kind < 85) {
                 out.bytes += "201";
                 for (int r = records(rng); r > 0; --r) {
-                    std::snprintf(field, sizeof field, ",%d,%.1f,%d", var(rng), value(rng), pick(rng) % 4);
+                    std::snprintf(field, sizeof field, ",%d,%.1f,%d", var(rng), value(rng),
+                                  pick(rng) % 4);
                     out.bytes += field;
                 }
             } else if (kind < 90) {
@@ -50,7 +50,8 @@ const Traffic& traffic()
                 std::snprintf(field, sizeof field, "402,%d,1,20261212,134501", var(rng));
                 out.bytes += field;
             } else {
-                std::snprintf(field, sizeof field, "203,%d,0,300,MIN,190,200,250,260,MAX", var(rng));
+                std::snprintf(field, sizeof field, "203,%d,0,300,MIN,190,200,250,260,MAX",
+                              var(rng));
                 out.bytes += field;
             }
             out.bytes += "||";
@@ -61,8 +62,7 @@ const Traffic& traffic()
     return t;
 }
 
-void BM_MemchrScan(benchmark::State& state)
-{
+void BM_MemchrScan(benchmark::State& state) {
     const std::string& bytes = traffic().bytes;
     size_t found = 0;
     for (auto _ : state) {
@@ -89,8 +89,7 @@ void BM_MemchrScan(benchmark::State& state)
 
 // What the engine link does: 4095 bytes per receive, each receive cut at once, every
 // message decoded into code and rest and handed to a handler.
-void BM_CutAndDecode(benchmark::State& state)
-{
+void BM_CutAndDecode(benchmark::State& state) {
     const std::string& bytes = traffic().bytes;
     wire::ReceiveBuffer buffer;
     size_t handled = 0;
@@ -120,8 +119,7 @@ BENCHMARK(BM_CutAndDecode)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 // Keeps each benchmark's time per iteration for the ratio printed at the end.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
+    void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& run : runs) {
             if (run.run_type == Run::RT_Iteration && !run.error_occurred) {
                 // Milliseconds per iteration; CPU time is steadier on a shared machine.
@@ -137,23 +135,24 @@ public:
 
 } // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     std::printf("traffic: %zu bytes, %zu messages (%.1f bytes each)\n", traffic().bytes.size(),
                 traffic().messages, double(traffic().bytes.size()) / double(traffic().messages));
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const double messages = double(traffic().messages);
-    for (const auto& [clock, times] : {std::pair{"cpu", &reporter.cpu}, std::pair{"wall", &reporter.wall}}) {
+    for (const auto& [clock, times] :
+         {std::pair{"cpu", &reporter.cpu}, std::pair{"wall", &reporter.wall}}) {
         const auto scan = times->find("BM_MemchrScan/min_time:1.000");
         const auto cut = times->find("BM_CutAndDecode/min_time:1.000");
         if (scan == times->end() || cut == times->end())
             continue;
-        std::printf("%s time: cut and decode %.2f million messages/s, memchr scan %.2f million "
-                    "messages/s, ratio cut/scan %.2f (target: at least 5 million/s, ratio at most 4)\n",
-                    clock, messages / cut->second / 1e6, messages / scan->second / 1e6,
-                    cut->second / scan->second);
+        std::printf(
+            "%s time: cut and decode %.2f million messages/s, memchr scan %.2f million "
+            "messages/s, ratio cut/scan %.2f (target: at least 5 million/s, ratio at most 4)\n",
+            clock, messages / cut->second / 1e6, messages / scan->second / 1e6,
+            cut->second / scan->second);
     }
     benchmark::Shutdown();
     return 0;

@@ -19,8 +19,7 @@
 
 namespace platform {
 
-bool resolveHostAddress(const QString& host, quint32* address)
-{
+bool resolveHostAddress(const QString& host, quint32* address) {
     const QByteArray name = host.trimmed().toLatin1();
     if (name.isEmpty())
         return false;
@@ -42,26 +41,22 @@ bool resolveHostAddress(const QString& host, quint32* address)
 
 StreamSocket::StreamSocket(QObject* parent) : QObject(parent) {}
 
-StreamSocket::~StreamSocket()
-{
+StreamSocket::~StreamSocket() {
     *m_alive = false;
     close();
 }
 
-bool StreamSocket::fail(int socketError)
-{
+bool StreamSocket::fail(int socketError) {
     m_error = socketError;
     setLastSocketError(socketError);
     return false;
 }
 
-bool StreamSocket::failFromErrno()
-{
+bool StreamSocket::failFromErrno() {
     return fail(socketErrorFromErrno(errno));
 }
 
-bool StreamSocket::create()
-{
+bool StreamSocket::create() {
     if (m_fd >= 0)
         return fail(sockerr::InvalidArgument);
     const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
@@ -72,8 +67,7 @@ bool StreamSocket::create()
     return true;
 }
 
-void StreamSocket::adopt(int fd)
-{
+void StreamSocket::adopt(int fd) {
     m_fd = fd;
     m_error = 0;
     m_readArmed = true;
@@ -87,8 +81,7 @@ void StreamSocket::adopt(int fd)
     ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
 }
 
-bool StreamSocket::bind(quint16 port, quint32 address)
-{
+bool StreamSocket::bind(quint16 port, quint32 address) {
     if (m_fd < 0)
         return fail(sockerr::NotSocket);
     const int one = 1;
@@ -96,14 +89,14 @@ bool StreamSocket::bind(quint16 port, quint32 address)
     sockaddr_in sa{};
     sa.sin_family = AF_INET;
     sa.sin_port = htons(port);
-    sa.sin_addr.s_addr = (address == 0 || address == INADDR_NONE) ? htonl(INADDR_ANY) : htonl(address);
+    sa.sin_addr.s_addr =
+        (address == 0 || address == INADDR_NONE) ? htonl(INADDR_ANY) : htonl(address);
     if (::bind(m_fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa) != 0)
         return failFromErrno();
     return true;
 }
 
-bool StreamSocket::listen(int backlog)
-{
+bool StreamSocket::listen(int backlog) {
     if (m_fd < 0)
         return fail(sockerr::NotSocket);
     if (::listen(m_fd, backlog) != 0)
@@ -114,8 +107,7 @@ bool StreamSocket::listen(int backlog)
     return true;
 }
 
-bool StreamSocket::connectTo(quint32 address, quint16 port)
-{
+bool StreamSocket::connectTo(quint32 address, quint16 port) {
     if (m_fd < 0)
         return fail(sockerr::NotSocket);
     sockaddr_in sa{};
@@ -150,8 +142,7 @@ bool StreamSocket::connectTo(quint32 address, quint16 port)
     return fail(socketErrorFromErrno(err));
 }
 
-bool StreamSocket::accept(StreamSocket& into)
-{
+bool StreamSocket::accept(StreamSocket& into) {
     if (m_fd < 0)
         return fail(sockerr::NotSocket);
     if (into.isOpen())
@@ -168,8 +159,7 @@ bool StreamSocket::accept(StreamSocket& into)
     return true;
 }
 
-int StreamSocket::receive(char* data, int length)
-{
+int StreamSocket::receive(char* data, int length) {
     if (m_fd < 0) {
         fail(sockerr::NotSocket);
         return -1;
@@ -191,8 +181,7 @@ int StreamSocket::receive(char* data, int length)
     return int(n);
 }
 
-int StreamSocket::send(const char* data, int length)
-{
+int StreamSocket::send(const char* data, int length) {
     if (m_fd < 0) {
         fail(sockerr::NotSocket);
         return -1;
@@ -215,8 +204,7 @@ int StreamSocket::send(const char* data, int length)
     return int(n);
 }
 
-int StreamSocket::pendingBytes()
-{
+int StreamSocket::pendingBytes() {
     if (m_fd < 0) {
         fail(sockerr::NotSocket);
         return -1;
@@ -229,8 +217,7 @@ int StreamSocket::pendingBytes()
     return count;
 }
 
-quint16 StreamSocket::localPort() const
-{
+quint16 StreamSocket::localPort() const {
     sockaddr_in sa{};
     socklen_t len = sizeof sa;
     if (m_fd < 0 || ::getsockname(m_fd, reinterpret_cast<sockaddr*>(&sa), &len) != 0)
@@ -238,8 +225,7 @@ quint16 StreamSocket::localPort() const
     return ntohs(sa.sin_port);
 }
 
-int StreamSocket::pendingSocketError() const
-{
+int StreamSocket::pendingSocketError() const {
     int err = 0;
     socklen_t len = sizeof err;
     if (::getsockopt(m_fd, SOL_SOCKET, SO_ERROR, &err, &len) != 0)
@@ -247,8 +233,7 @@ int StreamSocket::pendingSocketError() const
     return socketErrorFromErrno(err);
 }
 
-void StreamSocket::close()
-{
+void StreamSocket::close() {
     deleteNotifiers();
     if (m_fd >= 0)
         ::close(m_fd);
@@ -256,8 +241,7 @@ void StreamSocket::close()
     m_state = State::Closed;
 }
 
-void StreamSocket::deleteNotifiers()
-{
+void StreamSocket::deleteNotifiers() {
     // Notifiers must stop watching before their descriptor closes. One of them may be
     // delivering right now (its handler closed the socket), so it goes later.
     for (QSocketNotifier** n : {&m_readNotifier, &m_writeNotifier, &m_exceptionNotifier}) {
@@ -272,8 +256,7 @@ void StreamSocket::deleteNotifiers()
     }
 }
 
-void StreamSocket::selectEvents(unsigned mask, EventHandler handler)
-{
+void StreamSocket::selectEvents(unsigned mask, EventHandler handler) {
     m_mask = mask & SocketAllEvents;
     m_handler = std::move(handler);
     if (m_mask == 0) {
@@ -293,8 +276,7 @@ void StreamSocket::selectEvents(unsigned mask, EventHandler handler)
     updateNotifiers();
 }
 
-void StreamSocket::updateNotifiers()
-{
+void StreamSocket::updateNotifiers() {
     if (!m_readNotifier)
         return;
     bool read = false;
@@ -320,8 +302,7 @@ void StreamSocket::updateNotifiers()
     m_exceptionNotifier->setEnabled(exception);
 }
 
-StreamSocket::Taken StreamSocket::takeReadable()
-{
+StreamSocket::Taken StreamSocket::takeReadable() {
     Taken taken;
     if (m_state == State::Listening) {
         m_acceptArmed = false;
@@ -339,7 +320,8 @@ StreamSocket::Taken StreamSocket::takeReadable()
             if (taken.error == 0) {
                 // An abortive close shows only in the receive itself.
                 char probe;
-                if (::recv(m_fd, &probe, 1, MSG_PEEK) < 0 && errno != EAGAIN && errno != EWOULDBLOCK)
+                if (::recv(m_fd, &probe, 1, MSG_PEEK) < 0 && errno != EAGAIN &&
+                    errno != EWOULDBLOCK)
                     taken.error = socketErrorFromErrno(errno);
             }
         }
@@ -347,8 +329,7 @@ StreamSocket::Taken StreamSocket::takeReadable()
     return taken;
 }
 
-StreamSocket::Taken StreamSocket::takeWritable()
-{
+StreamSocket::Taken StreamSocket::takeWritable() {
     Taken taken;
     if (m_state == State::Connecting) {
         taken.event = SocketConnect;
@@ -371,8 +352,7 @@ StreamSocket::Taken StreamSocket::takeWritable()
     return taken;
 }
 
-void StreamSocket::deliver(SocketEvent event, int error)
-{
+void StreamSocket::deliver(SocketEvent event, int error) {
     if (event == 0 || !(m_mask & event) || !m_handler)
         return;
     ++m_dispatchDepth;
@@ -384,15 +364,13 @@ void StreamSocket::deliver(SocketEvent event, int error)
         --m_dispatchDepth;
 }
 
-void StreamSocket::onReadable()
-{
+void StreamSocket::onReadable() {
     const Taken taken = takeReadable();
     updateNotifiers();
     deliver(taken.event, taken.error);
 }
 
-void StreamSocket::onWritable()
-{
+void StreamSocket::onWritable() {
     const std::shared_ptr<bool> alive = m_alive;
     const Taken taken = takeWritable();
     updateNotifiers();
@@ -406,22 +384,21 @@ void StreamSocket::onWritable()
     }
 }
 
-void StreamSocket::onException()
-{
+void StreamSocket::onException() {
     m_oobArmed = false;
     updateNotifiers();
     deliver(SocketOutOfBand, 0);
 }
 
-SocketWaitResult StreamSocket::waitForEvent(unsigned mask, int timeoutMs, int wakeFd)
-{
+SocketWaitResult StreamSocket::waitForEvent(unsigned mask, int timeoutMs, int wakeFd) {
     SocketWaitResult result;
     if (m_fd < 0) {
         result.event = SocketClose;
         result.error = sockerr::NotSocket;
         return result;
     }
-    const QDeadlineTimer deadline(timeoutMs < 0 ? QDeadlineTimer::Forever : QDeadlineTimer(timeoutMs));
+    const QDeadlineTimer deadline(timeoutMs < 0 ? QDeadlineTimer::Forever
+                                                : QDeadlineTimer(timeoutMs));
     for (;;) {
         pollfd fds[2]{};
         fds[0].fd = m_fd;
@@ -486,20 +463,17 @@ SocketWaitResult StreamSocket::waitForEvent(unsigned mask, int timeoutMs, int wa
 
 WaitWaker::WaitWaker() : m_fd(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {}
 
-WaitWaker::~WaitWaker()
-{
+WaitWaker::~WaitWaker() {
     if (m_fd >= 0)
         ::close(m_fd);
 }
 
-void WaitWaker::wake()
-{
+void WaitWaker::wake() {
     const quint64 one = 1;
     [[maybe_unused]] const ssize_t n = ::write(m_fd, &one, sizeof one);
 }
 
-void WaitWaker::clear()
-{
+void WaitWaker::clear() {
     quint64 value;
     [[maybe_unused]] const ssize_t n = ::read(m_fd, &value, sizeof value);
 }

@@ -16,16 +16,14 @@ struct PortDeskServer::Client {
     bool registered = false;
 };
 
-void portdeskLog(const QString& line)
-{
+void portdeskLog(const QString& line) {
     std::fprintf(stderr, "portdesk: %s\n", line.toLocal8Bit().constData());
     std::fflush(stderr);
 }
 
 namespace {
 
-QString printable(const QByteArray& text)
-{
+QString printable(const QByteArray& text) {
     QString out;
     for (const char c : text.left(80))
         out += (c >= 32 && c < 127) ? QChar(c) : QChar('?');
@@ -34,8 +32,7 @@ QString printable(const QByteArray& text)
     return out;
 }
 
-int leadingNumber(const QByteArray& text, bool* ok)
-{
+int leadingNumber(const QByteArray& text, bool* ok) {
     const QByteArray t = text.trimmed();
     qsizetype end = 0;
     if (end < t.size() && (t[end] == '-' || t[end] == '+'))
@@ -47,8 +44,7 @@ int leadingNumber(const QByteArray& text, bool* ok)
 
 } // namespace
 
-PortDeskServer::Settings PortDeskServer::readSettings(const QString& path)
-{
+PortDeskServer::Settings PortDeskServer::readSettings(const QString& path) {
     const platform::ProfileFile ini(path);
     Settings s;
     const int port = ini.readInt("Application", "Port", kDefaultPort);
@@ -81,13 +77,11 @@ PortDeskServer::Settings PortDeskServer::readSettings(const QString& path)
 }
 
 PortDeskServer::PortDeskServer(Settings settings, QObject* parent)
-    : QObject(parent), m_settings(std::move(settings)), m_server(new QTcpServer(this))
-{
+    : QObject(parent), m_settings(std::move(settings)), m_server(new QTcpServer(this)) {
     connect(m_server, &QTcpServer::newConnection, this, &PortDeskServer::accept);
 }
 
-bool PortDeskServer::listen()
-{
+bool PortDeskServer::listen() {
     if (!m_server->listen(m_settings.address, m_settings.port)) {
         portdeskLog(QStringLiteral("cannot listen on %1:%2: %3")
                         .arg(m_settings.address.toString())
@@ -101,13 +95,11 @@ bool PortDeskServer::listen()
     return true;
 }
 
-quint16 PortDeskServer::serverPort() const
-{
+quint16 PortDeskServer::serverPort() const {
     return m_server->serverPort();
 }
 
-void PortDeskServer::accept()
-{
+void PortDeskServer::accept() {
     while (QTcpSocket* socket = m_server->nextPendingConnection()) {
         auto* client = new Client;
         client->id = m_nextId++;
@@ -127,17 +119,16 @@ void PortDeskServer::accept()
     }
 }
 
-void PortDeskServer::drop(Client* client, const char* why)
-{
+void PortDeskServer::drop(Client* client, const char* why) {
     portdeskLog(QStringLiteral("client %1: %2, closing").arg(client->id).arg(why));
     client->buffer.clear();
     client->socket->abort();
 }
 
-void PortDeskServer::readFrom(Client* client)
-{
+void PortDeskServer::readFrom(Client* client) {
     QPointer<QTcpSocket> socket = client->socket;
-    while (socket && socket->state() == QAbstractSocket::ConnectedState && socket->bytesAvailable() > 0) {
+    while (socket && socket->state() == QAbstractSocket::ConnectedState &&
+           socket->bytesAvailable() > 0) {
         client->buffer += socket->read(kMaxMessage);
         qsizetype from = 0;
         for (;;) {
@@ -159,8 +150,7 @@ void PortDeskServer::readFrom(Client* client)
     }
 }
 
-void PortDeskServer::reply(Client* client, const QByteArray& text)
-{
+void PortDeskServer::reply(Client* client, const QByteArray& text) {
     portdeskLog(QStringLiteral("client %1: answer %2").arg(client->id).arg(printable(text)));
     if (!m_settings.splitReplies || text.size() < 2) {
         client->socket->write(text);
@@ -178,21 +168,23 @@ void PortDeskServer::reply(Client* client, const QByteArray& text)
     });
 }
 
-void PortDeskServer::handle(Client* client, const QByteArray& message)
-{
+void PortDeskServer::handle(Client* client, const QByteArray& message) {
     const qsizetype comma = message.indexOf(',');
     const QByteArray head = comma < 0 ? message : message.left(comma);
     const QByteArray rest = comma < 0 ? QByteArray() : message.mid(comma + 1);
     bool ok = false;
     const int code = leadingNumber(head, &ok);
     if (!ok) {
-        portdeskLog(QStringLiteral("client %1: ignoring malformed %2").arg(client->id).arg(printable(message)));
+        portdeskLog(QStringLiteral("client %1: ignoring malformed %2")
+                        .arg(client->id)
+                        .arg(printable(message)));
         return;
     }
     switch (code) {
     case 100: {
         const QList<QByteArray> fields = rest.split(',');
-        portdeskLog(QStringLiteral("client %1: 100 register %2").arg(client->id).arg(printable(rest)));
+        portdeskLog(
+            QStringLiteral("client %1: 100 register %2").arg(client->id).arg(printable(rest)));
         QByteArray answer;
         switch (m_settings.registration) {
         case Registration::Accept:
@@ -221,7 +213,8 @@ void PortDeskServer::handle(Client* client, const QByteArray& message)
         bool serviceOk = false;
         const int service = leadingNumber(rest, &serviceOk);
         if (!serviceOk) {
-            portdeskLog(QStringLiteral("client %1: ignoring 170 without a service").arg(client->id));
+            portdeskLog(
+                QStringLiteral("client %1: ignoring 170 without a service").arg(client->id));
             return;
         }
         portdeskLog(QStringLiteral("client %1: 170 service %2").arg(client->id).arg(service));
@@ -235,7 +228,8 @@ void PortDeskServer::handle(Client* client, const QByteArray& message)
         client->socket->disconnectFromHost();
         break;
     default:
-        portdeskLog(QStringLiteral("client %1: ignoring %2").arg(client->id).arg(printable(message)));
+        portdeskLog(
+            QStringLiteral("client %1: ignoring %2").arg(client->id).arg(printable(message)));
         break;
     }
 }

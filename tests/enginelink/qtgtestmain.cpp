@@ -5,8 +5,7 @@
 
 #include <csignal>
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     std::signal(SIGPIPE, SIG_IGN);
     QCoreApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);

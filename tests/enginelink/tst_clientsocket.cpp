@@ -20,8 +20,7 @@ using wire::Flow;
 
 namespace {
 
-bool serveUntil(const std::function<bool()>& condition, int timeoutMs = 5000)
-{
+bool serveUntil(const std::function<bool()>& condition, int timeoutMs = 5000) {
     QDeadlineTimer deadline(timeoutMs);
     while (!condition()) {
         if (deadline.hasExpired())
@@ -35,8 +34,7 @@ bool serveUntil(const std::function<bool()>& condition, int timeoutMs = 5000)
 class RecordingHandler : public enginelink::EngineMessageHandler {
 public:
     void dataArrived() override { ++dispatches; }
-    Flow handleMessage(int code, std::string_view rest) override
-    {
+    Flow handleMessage(int code, std::string_view rest) override {
         messages.emplace_back(code, std::string(rest));
         return onMessage ? onMessage(code, rest) : Flow::Continue;
     }
@@ -49,8 +47,7 @@ public:
 // The console's engine connection against a plain TCP peer on 127.0.0.1.
 class ClientSocketTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         wire::receiveBuffer().clear();
         enginelink::setSocketMode(true);
         enginelink::setEngineMessageHandler(&handler);
@@ -63,15 +60,13 @@ protected:
         CClientSocket::setCurrent(socket.get());
     }
 
-    void TearDown() override
-    {
+    void TearDown() override {
         enginelink::setEngineMessageHandler(nullptr);
         socket.reset();
         EXPECT_EQ(CClientSocket::current(), nullptr);
     }
 
-    QByteArray peerReceives(qsizetype count)
-    {
+    QByteArray peerReceives(qsizetype count) {
         QByteArray got;
         serveUntil([&] {
             got += peer->readAll();
@@ -86,8 +81,7 @@ protected:
     std::unique_ptr<QTcpSocket> peer;
 };
 
-TEST_F(ClientSocketTest, RequestsGoOutWholeAndTheFlagFollowsTheResult)
-{
+TEST_F(ClientSocketTest, RequestsGoOutWholeAndTheFlagFollowsTheResult) {
     session().setCommunicationLost(true);
     QSignalSpy refreshes(&session(), &SessionState::communicationLostSet);
     EXPECT_EQ(enginelink::sendRequest("202,5"), 7);
@@ -98,8 +92,7 @@ TEST_F(ClientSocketTest, RequestsGoOutWholeAndTheFlagFollowsTheResult)
     EXPECT_EQ(refreshes[0][0].toBool(), false);
 }
 
-TEST_F(ClientSocketTest, WithoutAConnectionNothingIsSentAndTheFlagStays)
-{
+TEST_F(ClientSocketTest, WithoutAConnectionNothingIsSentAndTheFlagStays) {
     CClientSocket::setCurrent(nullptr);
     for (const bool lost : {false, true}) {
         session().setCommunicationLost(lost);
@@ -110,8 +103,7 @@ TEST_F(ClientSocketTest, WithoutAConnectionNothingIsSentAndTheFlagStays)
     }
 }
 
-TEST_F(ClientSocketTest, FailedSendSetsTheFlagAndTheNextGoodSendClearsIt)
-{
+TEST_F(ClientSocketTest, FailedSendSetsTheFlagAndTheNextGoodSendClearsIt) {
     session().setCommunicationLost(false);
     QSignalSpy refreshes(&session(), &SessionState::communicationLostSet);
     peer->abort();
@@ -130,8 +122,7 @@ TEST_F(ClientSocketTest, FailedSendSetsTheFlagAndTheNextGoodSendClearsIt)
     EXPECT_FALSE(session().communicationLost());
 }
 
-TEST_F(ClientSocketTest, SharedMemoryModeSendsThroughItsWriter)
-{
+TEST_F(ClientSocketTest, SharedMemoryModeSendsThroughItsWriter) {
     std::vector<std::string> written;
     enginelink::setSharedBlockWriter([&](std::string_view m) {
         written.emplace_back(m);
@@ -148,8 +139,7 @@ TEST_F(ClientSocketTest, SharedMemoryModeSendsThroughItsWriter)
     EXPECT_EQ(peer->bytesAvailable(), 0);
 }
 
-TEST_F(ClientSocketTest, ReceivedMessagesReachTheHandlerInOrder)
-{
+TEST_F(ClientSocketTest, ReceivedMessagesReachTheHandlerInOrder) {
     peer->write("101,11,0||19");
     peer->flush();
     ASSERT_TRUE(serveUntil([&] { return handler.messages.size() == 1; }));
@@ -159,8 +149,7 @@ TEST_F(ClientSocketTest, ReceivedMessagesReachTheHandlerInOrder)
               (std::vector<std::pair<int, std::string>>{{101, "11,0"}, {190, ""}, {650, ""}}));
 }
 
-TEST_F(ClientSocketTest, EachNotificationTakesAtMost4095Bytes)
-{
+TEST_F(ClientSocketTest, EachNotificationTakesAtMost4095Bytes) {
     QByteArray traffic;
     int count = 0;
     while (traffic.size() < 20000) {
@@ -174,8 +163,7 @@ TEST_F(ClientSocketTest, EachNotificationTakesAtMost4095Bytes)
 
 // A handler that shows a message box runs a nested loop; the messages arriving
 // meanwhile are handled inside it, and the outer handler's text stays intact.
-TEST_F(ClientSocketTest, HandlerWithANestedLoopSeesLaterMessagesInside)
-{
+TEST_F(ClientSocketTest, HandlerWithANestedLoopSeesLaterMessagesInside) {
     std::string outerRest;
     std::vector<int> insideNested;
     handler.onMessage = [&](int code, std::string_view rest) {
@@ -196,9 +184,10 @@ TEST_F(ClientSocketTest, HandlerWithANestedLoopSeesLaterMessagesInside)
     EXPECT_EQ(handler.messages.size(), 3u);
 }
 
-TEST_F(ClientSocketTest, StoppedBatchWaitsForTheNextReceive)
-{
-    handler.onMessage = [](int code, std::string_view) { return code == 102 ? Flow::Stop : Flow::Continue; };
+TEST_F(ClientSocketTest, StoppedBatchWaitsForTheNextReceive) {
+    handler.onMessage = [](int code, std::string_view) {
+        return code == 102 ? Flow::Stop : Flow::Continue;
+    };
     peer->write("102,100||201,0,1,0||");
     ASSERT_TRUE(serveUntil([&] { return !handler.messages.empty(); }));
     serveUntil([] { return false; }, 100);
@@ -209,8 +198,7 @@ TEST_F(ClientSocketTest, StoppedBatchWaitsForTheNextReceive)
     EXPECT_EQ(handler.messages[2].first, 190);
 }
 
-TEST(ClientSocketConnect, ClosedPortAndMissingHostFail)
-{
+TEST(ClientSocketConnect, ClosedPortAndMissingHostFail) {
     quint16 port;
     {
         QTcpServer probe;

@@ -10,8 +10,7 @@
 
 namespace {
 
-QString writeFile(const QTemporaryDir& dir, const QByteArray& text)
-{
+QString writeFile(const QTemporaryDir& dir, const QByteArray& text) {
     const QString path = dir.filePath("portdesk.ini");
     QFile f(path);
     f.open(QIODevice::WriteOnly | QIODevice::Truncate);
@@ -27,10 +26,10 @@ struct PortFileCase {
 
 class PortManagerPortFromFile : public ::testing::TestWithParam<PortFileCase> {};
 
-TEST_P(PortManagerPortFromFile, ReadsPortOfApplication)
-{
+TEST_P(PortManagerPortFromFile, ReadsPortOfApplication) {
     QTemporaryDir dir;
-    const QString path = GetParam().text ? writeFile(dir, GetParam().text) : dir.filePath("portdesk.ini");
+    const QString path =
+        GetParam().text ? writeFile(dir, GetParam().text) : dir.filePath("portdesk.ini");
     EXPECT_EQ(PortManagerClient::portManagerPort(path), GetParam().port);
 }
 
@@ -40,17 +39,22 @@ INSTANTIATE_TEST_SUITE_P(
         PortFileCase{"MissingFile", nullptr, 53333},
         PortFileCase{"Plain", "[Application]\nPort=6000\n", 6000},
         PortFileCase{"SecondPortLineWins", "[Application]\nPort=6000\nport=6001\n", 6001},
-        PortFileCase{"WindowsLineEnds", "[Other]\r\nPort=1\r\n[Application]\r\nPORT=6002\r\n", 6002},
+        PortFileCase{"WindowsLineEnds", "[Other]\r\nPort=1\r\n[Application]\r\nPORT=6002\r\n",
+                     6002},
         PortFileCase{"BlanksAroundKeyAndValue", "[Application]\n Port = 6003 \n", 6003},
         PortFileCase{"LinesWithoutEqualsSkipped", "[Application]\n\njunk\nPort=6004\n", 6004},
         PortFileCase{"MissingSection", "[Services]\nPort=6005\n", 53333},
         PortFileCase{"SectionNameComparedWithCase", "[application]\nPort=6006\n", 53333},
         PortFileCase{"SectionEndsAtNextBracket", "[Application]\nX=1\n[Other]\nPort=6007\n", 53333},
-        PortFileCase{"OnlyTheFirstSectionCounts", "[Application]\nX=1\n[B]\n[Application]\nPort=7\n", 53333},
+        PortFileCase{"OnlyTheFirstSectionCounts",
+                     "[Application]\nX=1\n[B]\n[Application]\nPort=7\n", 53333},
         PortFileCase{"MissingKey", "[Application]\nPorts=6008\n", 53333},
-        PortFileCase{"NotAPortKeepsThePrevious", "[Application]\nPort=6009\nPort=70000\nPort=abc\n", 6009},
+        PortFileCase{"NotAPortKeepsThePrevious", "[Application]\nPort=6009\nPort=70000\nPort=abc\n",
+                     6009},
         PortFileCase{"ZeroIsNoPort", "[Application]\nPort=0\n", 53333}),
-    [](const ::testing::TestParamInfo<PortFileCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<PortFileCase>& info) {
+        return std::string(info.param.name);
+    });
 
 // Short waits so that a silent port manager costs a fraction of a second.
 constexpr PortManagerClient::ReplyWait kShortWait{4, 50};
@@ -68,8 +72,7 @@ struct ConversationCase {
 
 class Conversation : public ::testing::TestWithParam<ConversationCase> {};
 
-TEST_P(Conversation, AgainstThePortManagerStandIn)
-{
+TEST_P(Conversation, AgainstThePortManagerStandIn) {
     const ConversationCase& c = GetParam();
     PortDeskProcess portdesk(c.switches);
     ASSERT_TRUE(portdesk.start()) << portdesk.log().toStdString();
@@ -82,28 +85,60 @@ TEST_P(Conversation, AgainstThePortManagerStandIn)
     EXPECT_FALSE(client.registered());
     ASSERT_TRUE(portdesk.waitForLog("closed")) << portdesk.log().toStdString();
     for (const QString& line : c.logged)
-        EXPECT_TRUE(portdesk.log().contains(line)) << line.toStdString() << "\n" << portdesk.log().toStdString();
+        EXPECT_TRUE(portdesk.log().contains(line)) << line.toStdString() << "\n"
+                                                   << portdesk.log().toStdString();
     for (const QString& line : c.notLogged)
-        EXPECT_FALSE(portdesk.log().contains(line)) << line.toStdString() << "\n" << portdesk.log().toStdString();
+        EXPECT_FALSE(portdesk.log().contains(line)) << line.toStdString() << "\n"
+                                                    << portdesk.log().toStdString();
     EXPECT_EQ(portdesk.stop(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     PortDesk, Conversation,
     ::testing::Values(
-        ConversationCase{"EnginePort", {}, 0, true, 4444, {"100 register 11,0,-1,", "170 service 0", "103 goodbye"}, {}},
-        ConversationCase{"AlertLogServerPort", {}, 5, true, 5555, {"170 service 5", "103 goodbye"}, {}},
-        ConversationCase{"UnknownServiceAnswersNoPort", {}, 9, false, 0, {"171,9,-1", "103 goodbye"}, {}},
-        ConversationCase{"RefusedWithStatus5", {"Registration=Refuse"}, 0, false, 0, {"103 goodbye"}, {"170"}},
-        ConversationCase{"RejectedWith102", {"Registration=Reject"}, 0, false, 0, {"102,1"}, {"170", "103"}},
-        ConversationCase{"OldVersion10_1", {"Registration=Old"}, 0, false, 0, {"103 goodbye"}, {"170"}},
-        ConversationCase{"AnswerForAnotherService", {"AnswerService=5"}, 0, false, 0, {"171,5,5555", "103 goodbye"}, {}},
-        ConversationCase{"RepliesSplitOverTwoReads", {"SplitReplies=1", "SplitDelay=30"}, 0, true, 4444, {"103 goodbye"}, {}},
-        ConversationCase{"SilentPortManager", {"Registration=Silent"}, 0, false, 0, {"staying silent"}, {"170", "103"}}),
-    [](const ::testing::TestParamInfo<ConversationCase>& info) { return std::string(info.param.name); });
+        ConversationCase{"EnginePort",
+                         {},
+                         0,
+                         true,
+                         4444,
+                         {"100 register 11,0,-1,", "170 service 0", "103 goodbye"},
+                         {}},
+        ConversationCase{
+            "AlertLogServerPort", {}, 5, true, 5555, {"170 service 5", "103 goodbye"}, {}},
+        ConversationCase{
+            "UnknownServiceAnswersNoPort", {}, 9, false, 0, {"171,9,-1", "103 goodbye"}, {}},
+        ConversationCase{
+            "RefusedWithStatus5", {"Registration=Refuse"}, 0, false, 0, {"103 goodbye"}, {"170"}},
+        ConversationCase{
+            "RejectedWith102", {"Registration=Reject"}, 0, false, 0, {"102,1"}, {"170", "103"}},
+        ConversationCase{
+            "OldVersion10_1", {"Registration=Old"}, 0, false, 0, {"103 goodbye"}, {"170"}},
+        ConversationCase{"AnswerForAnotherService",
+                         {"AnswerService=5"},
+                         0,
+                         false,
+                         0,
+                         {"171,5,5555", "103 goodbye"},
+                         {}},
+        ConversationCase{"RepliesSplitOverTwoReads",
+                         {"SplitReplies=1", "SplitDelay=30"},
+                         0,
+                         true,
+                         4444,
+                         {"103 goodbye"},
+                         {}},
+        ConversationCase{"SilentPortManager",
+                         {"Registration=Silent"},
+                         0,
+                         false,
+                         0,
+                         {"staying silent"},
+                         {"170", "103"}}),
+    [](const ::testing::TestParamInfo<ConversationCase>& info) {
+        return std::string(info.param.name);
+    });
 
-TEST(ConversationDetails, TwoRepliesInOneReadAreBothHandled)
-{
+TEST(ConversationDetails, TwoRepliesInOneReadAreBothHandled) {
     PortDeskProcess portdesk({"Together=1"});
     ASSERT_TRUE(portdesk.start());
     PortManagerClient client({}, kShortWait);
@@ -118,8 +153,7 @@ TEST(ConversationDetails, TwoRepliesInOneReadAreBothHandled)
     EXPECT_TRUE(portdesk.waitForLog("103 goodbye"));
 }
 
-TEST(ConversationDetails, SilentPortManagerWaitsTheInjectedRoundsWithIdleCalls)
-{
+TEST(ConversationDetails, SilentPortManagerWaitsTheInjectedRoundsWithIdleCalls) {
     PortDeskProcess portdesk({"Registration=Silent"});
     ASSERT_TRUE(portdesk.start());
     int idleCalls = 0;
@@ -133,8 +167,7 @@ TEST(ConversationDetails, SilentPortManagerWaitsTheInjectedRoundsWithIdleCalls)
     EXPECT_LT(clock.elapsed(), 3000);
 }
 
-TEST(ConversationDetails, IdleCallbackReturningZeroAbortsTheWait)
-{
+TEST(ConversationDetails, IdleCallbackReturningZeroAbortsTheWait) {
     PortDeskProcess portdesk({"Registration=Silent"});
     ASSERT_TRUE(portdesk.start());
     int idleCalls = 0;
@@ -147,8 +180,7 @@ TEST(ConversationDetails, IdleCallbackReturningZeroAbortsTheWait)
     EXPECT_LT(clock.elapsed(), 1000);
 }
 
-TEST(ConversationDetails, PortManagerGoneEndsTheWaitEarly)
-{
+TEST(ConversationDetails, PortManagerGoneEndsTheWaitEarly) {
     PortDeskProcess portdesk({"Registration=Silent"});
     ASSERT_TRUE(portdesk.start());
     PortManagerClient client({}, PortManagerClient::ReplyWait{40, 250});
@@ -160,8 +192,7 @@ TEST(ConversationDetails, PortManagerGoneEndsTheWaitEarly)
     EXPECT_LT(clock.elapsed(), 5000); // not the 10 s of 40 rounds
 }
 
-TEST(ConversationDetails, NobodyListeningFailsWithConnectionRefused)
-{
+TEST(ConversationDetails, NobodyListeningFailsWithConnectionRefused) {
     quint16 closed;
     {
         QTcpServer probe;
@@ -176,12 +207,12 @@ TEST(ConversationDetails, NobodyListeningFailsWithConnectionRefused)
 
 // The console's own look-up with the product's wait: manager port 0 reads the port
 // manager's settings file, and the answer is the engine port the stand-in is set up with.
-TEST(ConsoleLookUp, EnginePortFromTheRunningStandIn)
-{
+TEST(ConsoleLookUp, EnginePortFromTheRunningStandIn) {
     PortDeskProcess portdesk;
     ASSERT_TRUE(portdesk.start());
     QTemporaryDir consoleIni;
-    const QString settings = writeFile(consoleIni, "[Application]\nPort=" + QByteArray::number(portdesk.port()) + "\n");
+    const QString settings =
+        writeFile(consoleIni, "[Application]\nPort=" + QByteArray::number(portdesk.port()) + "\n");
 
     PortManagerClient client;
     client.setSettingsFile(settings);

@@ -18,15 +18,13 @@ namespace {
 
 constexpr quint32 kLoopback = 0x7f000001;
 
-void serve(int ms)
-{
+void serve(int ms) {
     QDeadlineTimer deadline(ms);
     while (!deadline.hasExpired())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
 }
 
-bool serveUntil(const std::function<bool()>& condition, int timeoutMs = 5000)
-{
+bool serveUntil(const std::function<bool()>& condition, int timeoutMs = 5000) {
     QDeadlineTimer deadline(timeoutMs);
     while (!condition()) {
         if (deadline.hasExpired())
@@ -43,29 +41,34 @@ struct Seen {
 };
 
 // The events from the close on; an accepted socket's first write event may come before.
-std::vector<Seen> fromClose(const std::vector<Seen>& seen)
-{
-    auto at = std::find_if(seen.begin(), seen.end(), [](const Seen& s) { return s.event == SocketClose; });
+std::vector<Seen> fromClose(const std::vector<Seen>& seen) {
+    auto at = std::find_if(seen.begin(), seen.end(),
+                           [](const Seen& s) { return s.event == SocketClose; });
     return {at, seen.end()};
 }
 
 // A listener with notifications, a client connected to it and the accepted side.
 class StreamSocketTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         ASSERT_TRUE(listener.create());
         ASSERT_TRUE(listener.bind(0, kLoopback));
         ASSERT_TRUE(listener.listen());
-        listener.selectEvents(SocketAllEvents, [this](SocketEvent e, int err) { listenerSeen.push_back({e, err}); });
+        listener.selectEvents(SocketAllEvents, [this](SocketEvent e, int err) {
+            listenerSeen.push_back({e, err});
+        });
         ASSERT_TRUE(client.create());
-        client.selectEvents(SocketAllEvents, [this](SocketEvent e, int err) { clientSeen.push_back({e, err}); });
+        client.selectEvents(SocketAllEvents, [this](SocketEvent e, int err) {
+            clientSeen.push_back({e, err});
+        });
         if (!client.connectTo(kLoopback, listener.localPort())) {
             ASSERT_EQ(client.error(), sockerr::WouldBlock);
         }
         ASSERT_TRUE(serveUntil([this] { return !listenerSeen.empty() && clientSeen.size() >= 2; }));
         ASSERT_TRUE(listener.accept(server));
-        server.selectEvents(SocketAllEvents, [this](SocketEvent e, int err) { serverSeen.push_back({e, err}); });
+        server.selectEvents(SocketAllEvents, [this](SocketEvent e, int err) {
+            serverSeen.push_back({e, err});
+        });
     }
 
     StreamSocket listener;
@@ -76,8 +79,7 @@ protected:
     std::vector<Seen> serverSeen;
 };
 
-TEST_F(StreamSocketTest, ConnectReportsConnectThenWriteAndAcceptOnce)
-{
+TEST_F(StreamSocketTest, ConnectReportsConnectThenWriteAndAcceptOnce) {
     EXPECT_EQ(listenerSeen, (std::vector<Seen>{{SocketAccept, 0}}));
     EXPECT_EQ(clientSeen, (std::vector<Seen>{{SocketConnect, 0}, {SocketWrite, 0}}));
     EXPECT_TRUE(client.isConnected());
@@ -86,12 +88,13 @@ TEST_F(StreamSocketTest, ConnectReportsConnectThenWriteAndAcceptOnce)
     EXPECT_EQ(listenerSeen.size(), 1u);
 }
 
-TEST_F(StreamSocketTest, ReadIsReportedAgainOnlyAfterAReceive)
-{
+TEST_F(StreamSocketTest, ReadIsReportedAgainOnlyAfterAReceive) {
     ASSERT_EQ(client.send("abcdef", 6), 6);
     ASSERT_TRUE(serveUntil([this] { return !serverSeen.empty(); }));
     serve(50); // data still waiting, but nobody has received yet
-    auto reads = [this] { return std::count(serverSeen.begin(), serverSeen.end(), Seen{SocketRead, 0}); };
+    auto reads = [this] {
+        return std::count(serverSeen.begin(), serverSeen.end(), Seen{SocketRead, 0});
+    };
     EXPECT_EQ(reads(), 1);
     char buffer[3];
     EXPECT_EQ(server.receive(buffer, 3), 3);
@@ -104,8 +107,7 @@ TEST_F(StreamSocketTest, ReadIsReportedAgainOnlyAfterAReceive)
     EXPECT_EQ(server.error(), sockerr::WouldBlock);
 }
 
-TEST_F(StreamSocketTest, OrderlyCloseIsReportedOnceWithoutError)
-{
+TEST_F(StreamSocketTest, OrderlyCloseIsReportedOnceWithoutError) {
     client.close();
     ASSERT_TRUE(serveUntil([this] { return !fromClose(serverSeen).empty(); }));
     serve(50);
@@ -114,8 +116,7 @@ TEST_F(StreamSocketTest, OrderlyCloseIsReportedOnceWithoutError)
     EXPECT_EQ(server.receive(&c, 1), 0);
 }
 
-TEST_F(StreamSocketTest, AbortiveCloseCarriesTheResetError)
-{
+TEST_F(StreamSocketTest, AbortiveCloseCarriesTheResetError) {
     const linger hard{1, 0};
     ::setsockopt(client.handle(), SOL_SOCKET, SO_LINGER, &hard, sizeof hard);
     client.close();
@@ -124,8 +125,7 @@ TEST_F(StreamSocketTest, AbortiveCloseCarriesTheResetError)
     EXPECT_EQ(fromClose(serverSeen), (std::vector<Seen>{{SocketClose, sockerr::ConnectionReset}}));
 }
 
-TEST_F(StreamSocketTest, BlockingWaitDispatchesNothingElse)
-{
+TEST_F(StreamSocketTest, BlockingWaitDispatchesNothingElse) {
     bool timerRan = false;
     QTimer::singleShot(0, [&] { timerRan = true; });
     std::thread late([this] {
@@ -136,13 +136,13 @@ TEST_F(StreamSocketTest, BlockingWaitDispatchesNothingElse)
     late.join();
     EXPECT_EQ(r.event, SocketRead);
     EXPECT_FALSE(timerRan);
-    EXPECT_EQ(std::count(serverSeen.begin(), serverSeen.end(), Seen{SocketRead, 0}), 0); // the wait took it
+    EXPECT_EQ(std::count(serverSeen.begin(), serverSeen.end(), Seen{SocketRead, 0}),
+              0); // the wait took it
     serve(20);
     EXPECT_TRUE(timerRan);
 }
 
-TEST_F(StreamSocketTest, BlockingWaitEndsByTimeoutWakeOrClose)
-{
+TEST_F(StreamSocketTest, BlockingWaitEndsByTimeoutWakeOrClose) {
     QElapsedTimer clock;
     clock.start();
     SocketWaitResult r = server.waitForEvent(SocketRead, 60);
@@ -164,8 +164,7 @@ TEST_F(StreamSocketTest, BlockingWaitEndsByTimeoutWakeOrClose)
     EXPECT_EQ(r.event, SocketClose);
 }
 
-TEST(StreamSocketConnect, RefusedConnectIsReportedWithItsError)
-{
+TEST(StreamSocketConnect, RefusedConnectIsReportedWithItsError) {
     quint16 port;
     {
         StreamSocket probe;
@@ -189,8 +188,7 @@ TEST(StreamSocketConnect, RefusedConnectIsReportedWithItsError)
     EXPECT_FALSE(client.isConnected());
 }
 
-TEST(StreamSocketAddress, DottedAddressesAndNames)
-{
+TEST(StreamSocketAddress, DottedAddressesAndNames) {
     quint32 address = 0;
     ASSERT_TRUE(resolveHostAddress("127.0.0.1", &address));
     EXPECT_EQ(address, kLoopback);
