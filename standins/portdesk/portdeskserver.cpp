@@ -95,24 +95,35 @@ bool PortDeskServer::listen() {
     return true;
 }
 
+PortDeskServer::~PortDeskServer() {
+    if (!m_clients.empty())
+        portdeskLog(QStringLiteral("closing %1 connections").arg(m_clients.size()));
+    for (auto& [id, client] : m_clients) {
+        client->socket->disconnect(this);
+        client->socket->abort();
+    }
+}
+
 quint16 PortDeskServer::serverPort() const {
     return m_server->serverPort();
 }
 
 void PortDeskServer::accept() {
     while (QTcpSocket* socket = m_server->nextPendingConnection()) {
-        auto* client = new Client;
+        auto owned = std::make_unique<Client>();
+        Client* client = owned.get();
         client->id = m_nextId++;
+        m_clients.emplace(client->id, std::move(owned));
         client->socket = socket;
         portdeskLog(QStringLiteral("client %1 connected from %2:%3")
                         .arg(client->id)
                         .arg(socket->peerAddress().toString())
                         .arg(socket->peerPort()));
         connect(socket, &QTcpSocket::readyRead, this, [this, client] { readFrom(client); });
-        connect(socket, &QTcpSocket::disconnected, this, [client] {
+        connect(socket, &QTcpSocket::disconnected, this, [this, client] {
             portdeskLog(QStringLiteral("client %1 closed").arg(client->id));
             client->socket->deleteLater();
-            delete client;
+            m_clients.erase(client->id);
         });
         if (socket->bytesAvailable() > 0)
             readFrom(client);

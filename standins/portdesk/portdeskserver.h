@@ -6,6 +6,9 @@
 #include <QObject>
 #include <QString>
 
+#include <map>
+#include <memory>
+
 class QTcpServer;
 class QTcpSocket;
 
@@ -35,6 +38,7 @@ public:
     static Settings readSettings(const QString& path);
 
     explicit PortDeskServer(Settings settings, QObject* parent = nullptr);
+    ~PortDeskServer() override;
     bool listen();
     quint16 serverPort() const;
 
@@ -49,6 +53,7 @@ private:
     Settings m_settings;
     QTcpServer* m_server;
     int m_nextId = 1;
+    std::map<int, std::unique_ptr<Client>> m_clients;
 };
 
 // One line of the stand-in's log on standard error.

@@ -107,12 +107,22 @@ INSTANTIATE_TEST_SUITE_P(
             "AlertLogServerPort", {}, 5, true, 5555, {"170 service 5", "103 goodbye"}, {}},
         ConversationCase{
             "UnknownServiceAnswersNoPort", {}, 9, false, 0, {"171,9,-1", "103 goodbye"}, {}},
+        ConversationCase{"RefusedWithStatus5",
+                         {"Registration=Refuse"},
+                         0,
+                         false,
+                         0,
+                         {"103 goodbye"},
+                         {"170 service"}},
+        ConversationCase{"RejectedWith102",
+                         {"Registration=Reject"},
+                         0,
+                         false,
+                         0,
+                         {"102,1"},
+                         {"170 service", "103 goodbye"}},
         ConversationCase{
-            "RefusedWithStatus5", {"Registration=Refuse"}, 0, false, 0, {"103 goodbye"}, {"170"}},
-        ConversationCase{
-            "RejectedWith102", {"Registration=Reject"}, 0, false, 0, {"102,1"}, {"170", "103"}},
-        ConversationCase{
-            "OldVersion10_1", {"Registration=Old"}, 0, false, 0, {"103 goodbye"}, {"170"}},
+            "OldVersion10_1", {"Registration=Old"}, 0, false, 0, {"103 goodbye"}, {"170 service"}},
         ConversationCase{"AnswerForAnotherService",
                          {"AnswerService=5"},
                          0,
@@ -133,7 +143,7 @@ INSTANTIATE_TEST_SUITE_P(
                          false,
                          0,
                          {"staying silent"},
-                         {"170", "103"}}),
+                         {"170 service", "103 goodbye"}}),
     [](const ::testing::TestParamInfo<ConversationCase>& info) {
         return std::string(info.param.name);
     });

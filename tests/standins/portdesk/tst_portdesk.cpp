@@ -134,7 +134,17 @@ TEST_F(PortDeskTest, PartialAndAbruptlyClosedConnectionsDoNoHarm) {
     }
     ASSERT_TRUE(portdesk.waitForLog("client 3 closed"));
     expectStillServing();
+}
+
+TEST_F(PortDeskTest, StopsCleanlyWhileClientsAreConnected) {
+    RawClient idle(portdesk.port());
+    RawClient midRequest(portdesk.port());
+    midRequest.send("170,");
+    ASSERT_TRUE(portdesk.waitForLog("client 2 connected"));
     EXPECT_EQ(portdesk.stop(), 0);
+    EXPECT_TRUE(portdesk.log().contains("closing 2 connections"));
+    EXPECT_TRUE(portdesk.log().contains("stopped"));
+    EXPECT_TRUE(idle.closedByPeer());
 }
 
 } // namespace
