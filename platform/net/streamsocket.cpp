@@ -399,6 +399,13 @@ SocketWaitResult StreamSocket::waitForEvent(unsigned mask, int timeoutMs, int wa
     }
     const QDeadlineTimer deadline(timeoutMs < 0 ? QDeadlineTimer::Forever
                                                 : QDeadlineTimer(timeoutMs));
+    if ((mask & SocketConnect) && m_connectEventPending) {
+        // Connected at once: the connect event is already due.
+        m_connectEventPending = false;
+        updateNotifiers();
+        result.event = SocketConnect;
+        return result;
+    }
     for (;;) {
         pollfd fds[2]{};
         fds[0].fd = m_fd;

@@ -56,6 +56,43 @@ INSTANTIATE_TEST_SUITE_P(
         return std::string(info.param.name);
     });
 
+struct ReplyCase {
+    const char* name;
+    std::vector<const char*> replies;
+    bool registered;
+    int answerService;
+    int answerPort;
+};
+
+class Replies : public ::testing::TestWithParam<ReplyCase> {};
+
+// What each reply does to the conversation's state, without a socket.
+TEST_P(Replies, UpdateTheConversation) {
+    PortManagerClient client;
+    for (const char* reply : GetParam().replies)
+        client.handleReply(reply);
+    EXPECT_EQ(client.registered(), GetParam().registered);
+    EXPECT_EQ(client.answerService(), GetParam().answerService);
+    EXPECT_EQ(client.answerPort(), GetParam().answerPort);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    PortManager, Replies,
+    ::testing::Values(ReplyCase{"Accepted", {"101,11,0,0,6"}, true, -1, -1},
+                      ReplyCase{"AcceptedWithMoreFields", {"101,11,0,0,6,x,y"}, true, -1, -1},
+                      ReplyCase{"OtherStatus", {"101,11,0,0,5"}, false, -1, -1},
+                      ReplyCase{"Version10_0", {"101,10,0,0,6"}, false, -1, -1},
+                      ReplyCase{"Version10_1", {"101,10,1,0,6"}, false, -1, -1},
+                      ReplyCase{"Version10_2", {"101,10,2,0,6"}, true, -1, -1},
+                      ReplyCase{"Version9", {"101,9,0,0,6"}, true, -1, -1},
+                      ReplyCase{"MissingStatus", {"101,11,0,0"}, false, -1, -1},
+                      ReplyCase{"NoFields", {"101"}, false, -1, -1},
+                      ReplyCase{"RefusedLater", {"101,11,0,0,6", "102,1"}, false, -1, -1},
+                      ReplyCase{"PortAnswer", {"171,0,4444"}, false, 0, 4444},
+                      ReplyCase{"PortAnswerWithoutPort", {"171,5"}, false, -1, -1},
+                      ReplyCase{"NotUsedReply", {"174,3", "999,1"}, false, -1, -1}),
+    [](const ::testing::TestParamInfo<ReplyCase>& info) { return std::string(info.param.name); });
+
 // Short waits so that a silent port manager costs a fraction of a second.
 constexpr PortManagerClient::ReplyWait kShortWait{4, 50};
 
