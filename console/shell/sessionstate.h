@@ -36,6 +36,7 @@ public:
     int monitorOnly = 0;
     quint32 globallyEnabledActionKinds = 1;
     quint32 availableActionKinds = 1;
+    QString alertLogServerName; // the network alert log server the engine reports
     QString driverName;
     QString driverVersion;
     DisplaySettings display;

@@ -1,0 +1,79 @@
+#include "enginelink/logindlg.h"
+
+#include "console/shell/captionrule.h"
+#include "console/shell/dialogcontrols.h"
+#include "console/shell/gwmessagebox.h"
+#include "console/shell/languagetable.h"
+#include "console/shell/translatewindow.h"
+#include "enginelink/engineconnection.h"
+#include "ui_logindlg.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+CLogInDlg::CLogInDlg(EngineConnection& connection, const QString& message, QWidget* parent)
+    : QDialog(parent), m_connection(connection), m_large(!message.isEmpty())
+{
+    Ui::CLogInDlg ui;
+    ui.setupUi(this);
+    setProperty("resourceId", m_large ? 162 : 161);
+    m_name = controlById<QLineEdit>(this, 1007);
+    m_password = controlById<QLineEdit>(this, 1010);
+    m_message = controlById<QLabel>(this, 1125);
+    TranslateWindow(this, true);
+    m_message->setVisible(m_large);
+    m_message->setText(Translate(message));
+    connect(controlById<QPushButton>(this, 1), &QPushButton::clicked, this, &CLogInDlg::submit);
+    connect(controlById<QPushButton>(this, 2), &QPushButton::clicked, this, &QDialog::reject);
+    m_connection.setLogInDialog(this);
+}
+
+CLogInDlg::~CLogInDlg()
+{
+    m_connection.setLogInDialog(nullptr);
+}
+
+int CLogInDlg::run(EngineConnection& connection, const QString& message, QWidget* parent)
+{
+    CLogInDlg dialog(connection, message, parent);
+    return dialog.exec();
+}
+
+QString CLogInDlg::message() const
+{
+    return m_message->text();
+}
+
+QString CLogInDlg::missingField(const QString& name, const QString& password)
+{
+    if (name.isEmpty())
+        return QStringLiteral("A name is required");
+    if (password.isEmpty())
+        return QStringLiteral("A password is required");
+    return {};
+}
+
+void CLogInDlg::submit()
+{
+    const QString missing = missingField(m_name->text(), m_password->text());
+    if (!missing.isEmpty()) {
+        GwMessageBox::show(missing, this, QStringLiteral("Gridwarden"),
+                           GwMessageBox::Ok | GwMessageBox::SystemModal);
+        (m_name->text().isEmpty() ? m_name : m_password)->setFocus();
+        return;
+    }
+    m_connection.sendLogIn(m_name->text().left(kMaxField), m_password->text().left(kMaxField));
+}
+
+void CLogInDlg::refused(const QString& text)
+{
+    if (!m_large) {
+        done(kRefused);
+        return;
+    }
+    m_name->clear();
+    m_password->clear();
+    m_message->setText(text);
+    m_name->setFocus();
+}

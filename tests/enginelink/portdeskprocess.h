@@ -1,0 +1,97 @@
+#pragma once
+
+// Starts the port manager stand-in of the build on a free port of 127.0.0.1 with a
+// settings file of the test's own, and reads its log.
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <csignal>
+
+class PortDeskProcess {
+public:
+    static QString program() { return QStringLiteral(GW_ROOT_DIR "/engine/portdesk"); }
+
+    // applicationKeys: further "key=value" lines of [Application].
+    explicit PortDeskProcess(const QStringList& applicationKeys = {}) {
+        QFile ini(settingsFile());
+        ini.open(QIODevice::WriteOnly);
+        QByteArray text = "[Application]\nPort=0\nAddress=127.0.0.1\n";
+        for (const QString& line : applicationKeys)
+            text += line.toLatin1() + "\n";
+        text += "[Services]\n0=4444\n5=5555\n";
+        ini.write(text);
+    }
+
+    ~PortDeskProcess() { stop(); }
+
+    QString settingsFile() const { return m_dir.filePath("portdesk.ini"); }
+    QString directory() const { return m_dir.path(); }
+
+    bool start() {
+        m_process.setProgram(program());
+        m_process.setArguments({"--settings", settingsFile()});
+        m_process.start();
+        if (!m_process.waitForStarted(5000))
+            return false;
+        static const QRegularExpression listening("listening on 127\\.0\\.0\\.1:(\\d+)");
+        QDeadlineTimer deadline(10000);
+        while (!deadline.hasExpired()) {
+            const QRegularExpressionMatch m = listening.match(log());
+            if (m.hasMatch()) {
+                m_port = quint16(m.captured(1).toUInt());
+                return true;
+            }
+            m_process.waitForReadyRead(100);
+        }
+        return false;
+    }
+
+    quint16 port() const { return m_port; }
+
+    // Everything the stand-in logged so far.
+    QString log() {
+        m_log += QString::fromLocal8Bit(m_process.readAllStandardError());
+        return m_log;
+    }
+
+    // Serves events until the log holds text (the stand-in logs after it acts).
+    bool waitForLog(const QString& text, int timeoutMs = 5000) {
+        QDeadlineTimer deadline(timeoutMs);
+        while (!log().contains(text)) {
+            if (deadline.hasExpired())
+                return false;
+            m_process.waitForReadyRead(50);
+        }
+        return true;
+    }
+
+    // SIGTERM and the exit code; -1 when it did not stop in time or crashed.
+    int stop() {
+        if (m_process.state() == QProcess::NotRunning)
+            return m_exitCode;
+        ::kill(pid_t(m_process.processId()), SIGTERM);
+        if (!m_process.waitForFinished(5000)) {
+            m_process.kill();
+            m_process.waitForFinished(2000);
+            m_exitCode = -1;
+        } else {
+            m_exitCode = m_process.exitStatus() == QProcess::NormalExit ? m_process.exitCode() : -1;
+        }
+        log();
+        return m_exitCode;
+    }
+
+private:
+    QTemporaryDir m_dir{
+        QDir(qEnvironmentVariable("GW_TEST_TMP", QDir::tempPath())).filePath("portdesk-XXXXXX")};
+    QProcess m_process;
+    QString m_log;
+    quint16 m_port = 0;
+    int m_exitCode = -1;
+};

@@ -1,0 +1,202 @@
+#include "platform/net/socketerror.h"
+#include "platform/net/streamsocket.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QElapsedTimer>
+#include <QTimer>
+
+#include <sys/socket.h>
+#include <thread>
+#include <vector>
+
+using namespace platform;
+
+namespace {
+
+constexpr quint32 kLoopback = 0x7f000001;
+
+void serve(int ms) {
+    QDeadlineTimer deadline(ms);
+    while (!deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+}
+
+bool serveUntil(const std::function<bool()>& condition, int timeoutMs = 5000) {
+    QDeadlineTimer deadline(timeoutMs);
+    while (!condition()) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    return true;
+}
+
+struct Seen {
+    SocketEvent event;
+    int error;
+    bool operator==(const Seen&) const = default;
+};
+
+// The events from the close on; an accepted socket's first write event may come before.
+std::vector<Seen> fromClose(const std::vector<Seen>& seen) {
+    auto at = std::find_if(seen.begin(), seen.end(),
+                           [](const Seen& s) { return s.event == SocketClose; });
+    return {at, seen.end()};
+}
+
+// A listener with notifications, a client connected to it and the accepted side.
+class StreamSocketTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(listener.create());
+        ASSERT_TRUE(listener.bind(0, kLoopback));
+        ASSERT_TRUE(listener.listen());
+        listener.selectEvents(SocketAllEvents, [this](SocketEvent e, int err) {
+            listenerSeen.push_back({e, err});
+        });
+        ASSERT_TRUE(client.create());
+        client.selectEvents(SocketAllEvents, [this](SocketEvent e, int err) {
+            clientSeen.push_back({e, err});
+        });
+        if (!client.connectTo(kLoopback, listener.localPort())) {
+            ASSERT_EQ(client.error(), sockerr::WouldBlock);
+        }
+        ASSERT_TRUE(serveUntil([this] { return !listenerSeen.empty() && clientSeen.size() >= 2; }));
+        ASSERT_TRUE(listener.accept(server));
+        server.selectEvents(SocketAllEvents, [this](SocketEvent e, int err) {
+            serverSeen.push_back({e, err});
+        });
+    }
+
+    StreamSocket listener;
+    StreamSocket client;
+    StreamSocket server;
+    std::vector<Seen> listenerSeen;
+    std::vector<Seen> clientSeen;
+    std::vector<Seen> serverSeen;
+};
+
+TEST_F(StreamSocketTest, ConnectReportsConnectThenWriteAndAcceptOnce) {
+    EXPECT_EQ(listenerSeen, (std::vector<Seen>{{SocketAccept, 0}}));
+    EXPECT_EQ(clientSeen, (std::vector<Seen>{{SocketConnect, 0}, {SocketWrite, 0}}));
+    EXPECT_TRUE(client.isConnected());
+    serve(50);
+    EXPECT_EQ(clientSeen.size(), 2u);
+    EXPECT_EQ(listenerSeen.size(), 1u);
+}
+
+TEST_F(StreamSocketTest, ReadIsReportedAgainOnlyAfterAReceive) {
+    ASSERT_EQ(client.send("abcdef", 6), 6);
+    ASSERT_TRUE(serveUntil([this] { return !serverSeen.empty(); }));
+    serve(50); // data still waiting, but nobody has received yet
+    auto reads = [this] {
+        return std::count(serverSeen.begin(), serverSeen.end(), Seen{SocketRead, 0});
+    };
+    EXPECT_EQ(reads(), 1);
+    char buffer[3];
+    EXPECT_EQ(server.receive(buffer, 3), 3);
+    ASSERT_TRUE(serveUntil([&] { return reads() == 2; }));
+    EXPECT_EQ(server.pendingBytes(), 3);
+    EXPECT_EQ(server.receive(buffer, 3), 3);
+    serve(50);
+    EXPECT_EQ(reads(), 2);
+    EXPECT_EQ(server.receive(buffer, 3), -1);
+    EXPECT_EQ(server.error(), sockerr::WouldBlock);
+}
+
+TEST_F(StreamSocketTest, OrderlyCloseIsReportedOnceWithoutError) {
+    client.close();
+    ASSERT_TRUE(serveUntil([this] { return !fromClose(serverSeen).empty(); }));
+    serve(50);
+    EXPECT_EQ(fromClose(serverSeen), (std::vector<Seen>{{SocketClose, 0}}));
+    char c;
+    EXPECT_EQ(server.receive(&c, 1), 0);
+}
+
+TEST_F(StreamSocketTest, AbortiveCloseCarriesTheResetError) {
+    const linger hard{1, 0};
+    ::setsockopt(client.handle(), SOL_SOCKET, SO_LINGER, &hard, sizeof hard);
+    client.close();
+    ASSERT_TRUE(serveUntil([this] { return !fromClose(serverSeen).empty(); }));
+    serve(20);
+    EXPECT_EQ(fromClose(serverSeen), (std::vector<Seen>{{SocketClose, sockerr::ConnectionReset}}));
+}
+
+TEST_F(StreamSocketTest, BlockingWaitDispatchesNothingElse) {
+    bool timerRan = false;
+    QTimer::singleShot(0, [&] { timerRan = true; });
+    std::thread late([this] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        client.send("x", 1);
+    });
+    const SocketWaitResult r = server.waitForEvent(SocketRead, 5000);
+    late.join();
+    EXPECT_EQ(r.event, SocketRead);
+    EXPECT_FALSE(timerRan);
+    EXPECT_EQ(std::count(serverSeen.begin(), serverSeen.end(), Seen{SocketRead, 0}),
+              0); // the wait took it
+    serve(20);
+    EXPECT_TRUE(timerRan);
+}
+
+TEST_F(StreamSocketTest, BlockingWaitEndsByTimeoutWakeOrClose) {
+    QElapsedTimer clock;
+    clock.start();
+    SocketWaitResult r = server.waitForEvent(SocketRead, 60);
+    EXPECT_TRUE(r.timedOut());
+    EXPECT_GE(clock.elapsed(), 55);
+
+    WaitWaker waker;
+    std::thread wake([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        waker.wake();
+    });
+    r = server.waitForEvent(SocketRead, 5000, waker.fd());
+    wake.join();
+    EXPECT_TRUE(r.woken);
+
+    // Waiting to write while the peer goes: the close ends the wait, whatever was awaited.
+    client.close();
+    r = server.waitForEvent(SocketOutOfBand, 5000);
+    EXPECT_EQ(r.event, SocketClose);
+}
+
+TEST(StreamSocketConnect, RefusedConnectIsReportedWithItsError) {
+    quint16 port;
+    {
+        StreamSocket probe;
+        ASSERT_TRUE(probe.create());
+        ASSERT_TRUE(probe.bind(0, kLoopback));
+        port = probe.localPort();
+    }
+    StreamSocket client;
+    ASSERT_TRUE(client.create());
+    std::vector<Seen> seen;
+    client.selectEvents(SocketAllEvents, [&](SocketEvent e, int err) { seen.push_back({e, err}); });
+    if (client.connectTo(kLoopback, port)) {
+        FAIL() << "connected to a closed port";
+    }
+    if (client.error() == sockerr::WouldBlock) {
+        ASSERT_TRUE(serveUntil([&] { return !seen.empty(); }));
+        EXPECT_EQ(seen, (std::vector<Seen>{{SocketConnect, sockerr::ConnectionRefused}}));
+    } else {
+        EXPECT_EQ(client.error(), sockerr::ConnectionRefused);
+    }
+    EXPECT_FALSE(client.isConnected());
+}
+
+TEST(StreamSocketAddress, DottedAddressesAndNames) {
+    quint32 address = 0;
+    ASSERT_TRUE(resolveHostAddress("127.0.0.1", &address));
+    EXPECT_EQ(address, kLoopback);
+    ASSERT_TRUE(resolveHostAddress(" 10.1.2.3 ", &address));
+    EXPECT_EQ(address, 0x0a010203u);
+    ASSERT_TRUE(resolveHostAddress("localhost", &address));
+    EXPECT_EQ(address >> 24, 127u);
+    EXPECT_FALSE(resolveHostAddress("", &address));
+}
+
+} // namespace
