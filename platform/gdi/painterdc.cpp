@@ -122,8 +122,24 @@ void PainterDC::drawLine(Point from, Point to)
     if (from == to || state().pen.style == PenStyle::Null)
         return;
     prepare(true);
-    m_painter.setPen(qpen());
-    m_painter.drawLine(QPoint(from.x, from.y), QPoint(to.x, to.y));
+    if (state().pen.width > 1) {
+        m_painter.setPen(qpen());
+        m_painter.drawLine(QPoint(from.x, from.y), QPoint(to.x, to.y));
+        return;
+    }
+    // Both ends drawn, up to the pixel before the end point whichever way the line runs.
+    const int dx = to.x - from.x;
+    const int dy = to.y - from.y;
+    const int major = std::max(std::abs(dx), std::abs(dy));
+    const QPoint last(to.x - int(std::lround(double(dx) / major)),
+                      to.y - int(std::lround(double(dy) / major)));
+    QPen pen = qpen();
+    pen.setCapStyle(Qt::SquareCap);
+    m_painter.setPen(pen);
+    if (last == QPoint(from.x, from.y))
+        m_painter.drawPoint(last);
+    else
+        m_painter.drawLine(QPoint(from.x, from.y), last);
 }
 
 void PainterDC::polyline(const Point* pts, int count)
@@ -166,14 +182,81 @@ void PainterDC::rectangle(const Rect& r)
     m_painter.drawRect(QRect(r.left, r.top, r.width() - 1, r.height() - 1));
 }
 
+// Per row of the box, the span of pixels whose centres lie inside the inscribed ellipse
+// (first > last for an empty row).
+static std::vector<std::pair<int, int>> ellipseSpans(const Rect& r)
+{
+    const double a = r.width() / 2.0;
+    const double b = r.height() / 2.0;
+    const double cx = r.left + a;
+    const double cy = r.top + b;
+    std::vector<std::pair<int, int>> spans(std::size_t(r.height()), {0, -1});
+    for (int y = r.top; y < r.bottom; ++y) {
+        const double dy = (y + 0.5 - cy) / b;
+        const double t = 1 - dy * dy;
+        if (t < 0)
+            continue;
+        const double half = a * std::sqrt(t);
+        spans[std::size_t(y - r.top)] = {int(std::ceil(cx - half - 0.5)),
+                                         int(std::floor(cx + half - 0.5))};
+    }
+    return spans;
+}
+
 void PainterDC::ellipse(const Rect& r)
 {
     if (r.isEmpty())
         return;
     prepare(true);
-    m_painter.setPen(qpen());
-    m_painter.setBrush(qbrush(state().brush));
-    m_painter.drawEllipse(QRect(r.left, r.top, r.width() - 1, r.height() - 1));
+    const State& s = state();
+    if (s.pen.style != PenStyle::Null && s.pen.width > 1) {
+        m_painter.setPen(qpen());
+        m_painter.setBrush(qbrush(s.brush));
+        m_painter.drawEllipse(QRect(r.left, r.top, r.width() - 1, r.height() - 1));
+        return;
+    }
+    Rect box = r;
+    if (s.pen.style == PenStyle::Null) {
+        box.right -= 1;
+        box.bottom -= 1;
+        if (box.isEmpty())
+            return;
+    }
+    const auto spans = ellipseSpans(box);
+    const QBrush fill = qbrush(s.brush);
+    const QColor penColor = toQColor(s.pen.color);
+    const bool outline = s.pen.style != PenStyle::Null;
+    const int n = int(spans.size());
+    for (int i = 0; i < n; ++i) {
+        const auto [x0, x1] = spans[std::size_t(i)];
+        if (x0 > x1)
+            continue;
+        const int y = box.top + i;
+        if (!outline) {
+            if (fill.style() != Qt::NoBrush)
+                m_painter.fillRect(QRect(x0, y, x1 - x0 + 1, 1), fill);
+            continue;
+        }
+        // Interior pixels have all four neighbours inside; the rest is the outline.
+        int in0 = x0 + 1, in1 = x1 - 1;
+        for (int k : {i - 1, i + 1}) {
+            if (k < 0 || k >= n || spans[std::size_t(k)].first > spans[std::size_t(k)].second) {
+                in0 = 1;
+                in1 = 0;
+                break;
+            }
+            in0 = std::max(in0, spans[std::size_t(k)].first);
+            in1 = std::min(in1, spans[std::size_t(k)].second);
+        }
+        if (in0 > in1) {
+            m_painter.fillRect(QRect(x0, y, x1 - x0 + 1, 1), penColor);
+            continue;
+        }
+        if (fill.style() != Qt::NoBrush)
+            m_painter.fillRect(QRect(in0, y, in1 - in0 + 1, 1), fill);
+        m_painter.fillRect(QRect(x0, y, in0 - x0, 1), penColor);
+        m_painter.fillRect(QRect(in1 + 1, y, x1 - in1, 1), penColor);
+    }
 }
 
 // Start angle and counter-clockwise span, in sixteenths of a degree, of the part of the
