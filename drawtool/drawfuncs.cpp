@@ -1,6 +1,7 @@
 #include "drawtool/drawfuncs.h"
 
 #include <algorithm>
+#include <cmath>
 
 const gdi::Pen hNullPen = gdi::Pen::null();
 const gdi::Brush hNullBrush = gdi::Brush::null();
@@ -78,14 +79,14 @@ std::vector<Point> CircleRegionPolygon(const Rect& r, Point centre, int n, Point
     const int rimPoints = degrees == 360 ? n : n + 1;
     for (int i = 0; i < rimPoints; ++i) {
         Point rim;
-        GetMovePoint(r, rim, int(startAngle + i * step + 0.5));
+        GetMovePoint(r, rim, int(std::lround(startAngle + i * step)));
         pts.push_back(rim);
     }
     if (degrees != 360) {
         // Close a part circle through a point just behind the centre, so the wedge
         // covers the centre pixel as well.
         const double mid = startAngle + degrees / 2.0 + 180;
-        pts.push_back(GetDistPoint(centre, int(mid), 2));
+        pts.push_back(GetDistPoint(centre, int(std::lround(mid)), 2));
     }
     return pts;
 }
