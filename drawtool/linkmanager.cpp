@@ -46,11 +46,13 @@ std::uint64_t CLinkRegistry::ChangeCount() const
     return m_changes;
 }
 
-CPaintWatchdog::CPaintWatchdog(CLinkRegistry& registry, int periodMs, TickSource clock)
+CPaintWatchdog::CPaintWatchdog(CLinkRegistry& registry, int periodMs, TickSource clock,
+                               bool startThread)
     : m_registry(registry), m_period(std::max(3, periodMs)),
       m_clock(clock ? std::move(clock) : TickSource(SystemTickCount))
 {
-    m_thread = std::thread([this] { run(); });
+    if (startThread)
+        m_thread = std::thread([this] { run(); });
 }
 
 CPaintWatchdog::~CPaintWatchdog()

@@ -52,7 +52,9 @@ private:
 // waited longer than the period.
 class CPaintWatchdog {
 public:
-    CPaintWatchdog(CLinkRegistry& registry, int periodMs, TickSource clock = {});
+    // Without startThread nothing walks until Walk() is called.
+    CPaintWatchdog(CLinkRegistry& registry, int periodMs, TickSource clock = {},
+                   bool startThread = true);
     ~CPaintWatchdog(); // stops and joins the thread
     CPaintWatchdog(const CPaintWatchdog&) = delete;
     CPaintWatchdog& operator=(const CPaintWatchdog&) = delete;
