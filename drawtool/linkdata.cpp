@@ -100,7 +100,7 @@ void CLinkData::GetFrameRect(Rect& out, CBorderDraw& border, int showFrame)
 }
 
 gdi::DeviceContext* CLinkData::StartBitmapDraw(gdi::DeviceContext& dc, Rect& bounds,
-                                               const Rect& invalid, CBorderDraw& border,
+                                               Rect invalid, CBorderDraw& border,
                                                int showFrame)
 {
     CLinkManager& mgr = *m_manager;

@@ -67,8 +67,9 @@ public:
     int PixelsY(int twips) const;
 
     // Buffered paint: returns the context to draw into (a memory context over the shared
-    // bitmap, or dc itself); bounds becomes the inner rectangle.
-    gdi::DeviceContext* StartBitmapDraw(gdi::DeviceContext& dc, Rect& bounds, const Rect& invalid,
+    // bitmap, or dc itself); bounds becomes the inner rectangle. The invalid area is taken
+    // by value, so passing bounds for both is fine.
+    gdi::DeviceContext* StartBitmapDraw(gdi::DeviceContext& dc, Rect& bounds, Rect invalid,
                                         CBorderDraw& border, int showFrame);
     void EndBitmapDraw(int transparent);
     bool IsBuffering() const { return m_buffered; }
