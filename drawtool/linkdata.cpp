@@ -35,6 +35,8 @@ CLinkData::CLinkData(CLinkControl* control, CLinkManager* manager)
       m_watch(std::make_shared<CWatchEntry>())
 {
     m_watch->control = control;
+    m_logPixelsX = m_manager->ScreenLogPixelsX();
+    m_logPixelsY = m_manager->ScreenLogPixelsY();
     m_manager->Registry().Add(m_watch);
     m_manager->Register(this);
     allocValues(1);

@@ -4,6 +4,8 @@
 #include "drawtool/linkdata.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
+#include <QScreen>
 
 #include <algorithm>
 #include <chrono>
@@ -114,6 +116,12 @@ CLinkManager::CLinkManager(Options options) : m_options(std::move(options))
 {
     if (!m_options.clock)
         m_options.clock = SystemTickCount;
+    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+        if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+            m_screenDpiX = std::max(1, int(screen->logicalDotsPerInchX() + 0.5));
+            m_screenDpiY = std::max(1, int(screen->logicalDotsPerInchY() + 0.5));
+        }
+    }
     if (m_options.startWatchdog && m_options.settings.thread)
         m_watchdog = std::make_unique<CPaintWatchdog>(m_registry, m_options.settings.refreshTimer,
                                                       m_options.clock);

@@ -97,6 +97,9 @@ public:
     static CLinkManager& Instance();
 
     const CToolSettings& Settings() const { return m_options.settings; }
+    // The screen's pixels per inch, measured once (96 without a screen).
+    int ScreenLogPixelsX() const { return m_screenDpiX; }
+    int ScreenLogPixelsY() const { return m_screenDpiY; }
     std::uint32_t Now() const;
     CLinkRegistry& Registry() { return m_registry; }
     void Register(CLinkData* block);
@@ -123,6 +126,8 @@ private:
     void ensureTimer();
 
     Options m_options;
+    int m_screenDpiX = 96;
+    int m_screenDpiY = 96;
     CLinkRegistry m_registry;
     std::unique_ptr<CPaintWatchdog> m_watchdog;
     std::vector<CLinkData*> m_flashing;

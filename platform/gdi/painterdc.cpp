@@ -42,6 +42,7 @@ void PainterDC::begin(QImage* image)
     m_appliedClip.reset();
     m_clipApplied = false;
     m_appliedComposition = -1;
+    m_fontApplied = false;
 }
 
 QRegion PainterDC::deviceRegion() const
@@ -318,6 +319,7 @@ const QFontMetrics& PainterDC::metrics()
         m_qfont.setKerning(false);
         m_metrics.emplace(m_qfont);
         m_cachedFont = f;
+        m_fontApplied = false;
     }
     return *m_metrics;
 }
@@ -341,6 +343,10 @@ void PainterDC::textOut(Point p, const QString& text, const Rect* clip)
     else if (s.textAlign & TextAlign::Bottom)
         top -= h;
     prepare(false);
+    // A box wholly inside the clip rectangle needs no clipping (the usual case).
+    if (clip && x >= clip->left && top >= clip->top && x + w <= clip->right &&
+        top + h <= clip->bottom)
+        clip = nullptr;
     if (clip) {
         if (clip->isEmpty())
             return;
@@ -350,7 +356,10 @@ void PainterDC::textOut(Point p, const QString& text, const Rect* clip)
     }
     if (s.bkMode == BkMode::Opaque)
         m_painter.fillRect(QRect(x, top, w, h), toQColor(s.bkColor));
-    m_painter.setFont(m_qfont);
+    if (!m_fontApplied) {
+        m_painter.setFont(m_qfont);
+        m_fontApplied = true;
+    }
     m_painter.setPen(toQColor(s.textColor));
     m_painter.drawText(QPoint(x, top + fm.ascent()), text);
     if (clip)
@@ -372,6 +381,7 @@ void PainterDC::drawText(const Rect& box, const QString& text, unsigned format)
         flags |= Qt::TextShowMnemonic;
     prepare(false);
     m_painter.setFont(m_qfont);
+    m_fontApplied = true;
     m_painter.setPen(toQColor(state().textColor));
     m_painter.drawText(QRect(box.left, box.top, box.width(), box.height()), flags, text);
 }

@@ -77,6 +77,7 @@ private:
     std::optional<Font> m_cachedFont;
     QFont m_qfont;
     std::optional<QFontMetrics> m_metrics;
+    bool m_fontApplied = false;
 };
 
 inline QColor toQColor(ColorRef c) { return QColor(redOf(c), greenOf(c), blueOf(c)); }
