@@ -1,10 +1,13 @@
 #include "drawtool/drawfuncs.h"
 
+#include <QEvent>
+
 #include <algorithm>
 #include <cmath>
 
 const gdi::Pen hNullPen = gdi::Pen::null();
 const gdi::Brush hNullBrush = gdi::Brush::null();
+const int glb_msgRepaintNow = QEvent::registerEventType();
 
 void FillPoly(DeviceContext& dc, const Point* pts, int count, const gdi::Brush& brush)
 {

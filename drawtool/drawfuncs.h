@@ -12,6 +12,8 @@ using gdi::DeviceContext;
 
 extern const gdi::Pen hNullPen;
 extern const gdi::Brush hNullBrush;
+// The event type a control posts to itself to repaint at once.
+extern const int glb_msgRepaintNow;
 
 // Polygon with the null pen and the brush; the context's pen and brush are restored.
 void FillPoly(DeviceContext& dc, const Point* pts, int count, const gdi::Brush& brush);

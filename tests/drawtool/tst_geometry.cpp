@@ -1,6 +1,7 @@
 #include "drawtool/borderdraw.h"
 #include "drawtool/drawfuncs.h"
 #include "drawtool/geometry.h"
+#include "platform/gdi/recordingdc.h"
 
 #include <gtest/gtest.h>
 
@@ -345,6 +346,58 @@ TEST(BorderGeometry, CircleRegionPolygon)
     ASSERT_EQ(half.size(), 20u); // n + 1 rim points and the closing point
     EXPECT_LE(GetHypo(half.back(), c), 3.0);
     EXPECT_TRUE(CircleRegionPolygon(r, c, 1, {100, 50}, 360).empty());
+}
+
+TEST(Text, DisplayTextPlacesShadowThenTextAndReturnsTheBand)
+{
+    gdi::RecordingDC dc(8, 16);
+    dc.setBkMode(gdi::BkMode::Opaque);
+    dc.setTextColor(0x0000FF);
+    const Rect r{0, 0, 200, 100};
+    const Rect band = DisplayText(dc, r, 50, 50, "Volts", 5, 12, 6, 1, 0x808080, 1, 1);
+    const auto texts = dc.callsOf(gdi::DrawCall::Op::TextOut);
+    ASSERT_EQ(texts.size(), 2u);
+    // Anchor x = 100, top y = 50 - 6; the shadow is offset by (w/6, h/6) = (1, 2).
+    EXPECT_EQ(texts[0].points[0], (Point{101, 46}));
+    EXPECT_EQ(texts[0].textColor, 0x808080u);
+    EXPECT_EQ(texts[0].bkMode, gdi::BkMode::Opaque);
+    EXPECT_EQ(texts[1].points[0], (Point{100, 44}));
+    EXPECT_EQ(texts[1].textColor, 0x0000FFu);
+    EXPECT_EQ(texts[1].bkMode, gdi::BkMode::Transparent) << "the shadow makes the text transparent";
+    EXPECT_EQ(texts[1].textAlign, gdi::TextAlign::Center | gdi::TextAlign::Top);
+    EXPECT_EQ(texts[1].textClip, r);
+    EXPECT_EQ(band, (Rect{0, 44 - 6, 200, 44 + 2 + 6 + 12}));
+    EXPECT_EQ(dc.bkMode(), gdi::BkMode::Opaque) << "restored";
+
+    dc.clear();
+    const Rect none = DisplayText(dc, r, 100, 0, "Caption", 7, 12, 6, 0, 0, 0, 1);
+    EXPECT_EQ(none, Rect{});
+    // Kept inside: 56 wide, so the centre moves to 200 - 28 - 1; the top to 0.
+    EXPECT_EQ(dc.calls()[0].points[0], (Point{171, 0}));
+
+    dc.clear();
+    DisplayText(dc, r, 50, 50, "&File", 5, 12, 6, 0, 0, 0, 0);
+    const auto boxes = dc.callsOf(gdi::DrawCall::Op::DrawText);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].rect, (Rect{80, 44, 120, 61}));
+    ASSERT_EQ(dc.callsOf(gdi::DrawCall::Op::FillRect).size(), 1u) << "opaque box filled first";
+}
+
+TEST(Text, DisplayTextVerticallyStacksCharactersAndUnderlinesMnemonics)
+{
+    gdi::RecordingDC dc(8, 16);
+    const Rect r{0, 0, 100, 200};
+    const Rect area = DisplayTextVertically(dc, r, 50, 50, "A&bc&&", 6, 10, 8, 0, 0, 1, 0);
+    std::vector<std::string> texts;
+    std::vector<int> tops;
+    for (const auto& c : dc.callsOf(gdi::DrawCall::Op::TextOut)) {
+        texts.push_back(c.text.toStdString());
+        tops.push_back(c.points[0].y);
+    }
+    // Top y = 100 - (10 x 6) / 2 = 70; one line per drawn character.
+    EXPECT_EQ(texts, (std::vector<std::string>{"A", "b", "_", "c", "&"}));
+    EXPECT_EQ(tops, (std::vector<int>{70, 80, 80, 90, 100}));
+    EXPECT_EQ(area, (Rect{46, 0, 46 + 1 + 4 + 4, 200}));
 }
 
 } // namespace

@@ -236,6 +236,36 @@ TEST(Golden, Gallery)
     }
 }
 
+TEST(DrawingFunctions, ExcludedCircleAndPolygonsOnPixels)
+{
+    QImage img(100, 100, QImage::Format_RGB32);
+    img.fill(QColor(255, 255, 255));
+    gdi::PainterDC dc(&img);
+    const Rect face{0, 0, 100, 100};
+    ExcludeCircleRegion(dc, face, GetCenter(face), 30, {100, 50}, {100, 50}, 360);
+    dc.fillRect(face, gdi::Brush::solid(rgb(255, 0, 0)));
+    EXPECT_EQ(img.pixel(50, 50), qRgb(255, 255, 255)) << "inside the excluded circle";
+    EXPECT_EQ(img.pixel(1, 1), qRgb(255, 0, 0));
+    dc.removeClip();
+
+    const gdi::Pen pen = dc.selectPen(gdi::Pen::solid(1, rgb(0, 0, 255)));
+    const Point tri[] = {{10, 10}, {30, 10}, {10, 30}};
+    FillPoly(dc, tri, 3, gdi::Brush::solid(rgb(0, 255, 0)));
+    EXPECT_EQ(img.pixel(12, 12), qRgb(0, 255, 0));
+    EXPECT_EQ(dc.pen(), gdi::Pen::solid(1, rgb(0, 0, 255))) << "pen restored";
+    dc.selectPen(pen);
+
+    QImage picture(10, 6, QImage::Format_RGB32);
+    picture.fill(QColor(0, 0, 0));
+    DrawPicture(dc, picture, {40, 40, 60, 60}, 0);
+    EXPECT_EQ(img.pixel(45, 47), qRgb(0, 0, 0));
+    EXPECT_NE(img.pixel(44, 47), qRgb(0, 0, 0)) << "unstretched: own size, centred";
+    DrawPicture(dc, picture, {70, 70, 90, 90}, 1);
+    EXPECT_EQ(img.pixel(70, 70), qRgb(0, 0, 0));
+    EXPECT_EQ(img.pixel(89, 89), qRgb(0, 0, 0));
+    EXPECT_TRUE(IsEmptyPicture(QImage()));
+}
+
 } // namespace
 
 int main(int argc, char** argv)
