@@ -260,9 +260,12 @@ int CLinkData::RecalcNewLayout(const Rect* r)
     return 1;
 }
 
-bool CLinkData::allocValues(int count)
+bool CLinkData::allocValues(std::size_t count)
 {
-    if (count > kMaxValues || !GetBOOLNode(m_changed, count) || !GetDoubleNode(m_values, count)) {
+    // The counts are 16-bit: a text with more values than that is refused like a failed
+    // allocation.
+    if (count > std::size_t(kMaxValues) || !GetBOOLNode(m_changed, int(count)) ||
+        !GetDoubleNode(m_values, int(count))) {
         FreeNode(m_changed);
         FreeNode(m_values);
         m_count = 0;
@@ -282,11 +285,8 @@ void CLinkData::DoSetValue(const CDString& text)
     const char sep = ListSeparator();
     const std::string& s = text.str();
     const std::size_t count = std::size_t(std::count(s.begin(), s.end(), sep)) + 1;
-    if (count > std::size_t(kMaxValues) || !allocValues(int(count))) {
-        if (count > std::size_t(kMaxValues))
-            allocValues(kMaxValues + 1);
+    if (!allocValues(count))
         return;
-    }
     m_columns = 1;
     m_rows = short(count);
     const std::vector<CDString> pieces = text.Split(sep);
@@ -341,11 +341,7 @@ void CLinkData::DoSetClip(const CDString& text)
     if (columns == 0)
         columns = int(items.size());
     const std::size_t count = items.size();
-    if (count > std::size_t(kMaxValues) || rows > kMaxValues) {
-        allocValues(kMaxValues + 1);
-        return;
-    }
-    if (!allocValues(int(count)))
+    if (!allocValues(count))
         return;
     m_columns = short(columns);
     m_rows = short(rows);

@@ -126,7 +126,7 @@ public:
     std::uint32_t PaintPendingTime() const { return m_watch->paintPending; }
 
 private:
-    bool allocValues(int count);
+    bool allocValues(std::size_t count);
     void invalidate();
 
     CLinkControl* m_control;

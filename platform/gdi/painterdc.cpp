@@ -58,6 +58,9 @@ void PainterDC::prepare(bool useRop2)
         // Patterns stay on device pixels whatever the origin.
         m_painter.setBrushOrigin(s.org.x, s.org.y);
         m_appliedOrg = s.org;
+        // The clip was set in the old logical coordinates: set it again below.
+        if (m_clipApplied)
+            m_painter.setClipping(false);
         m_appliedClip.reset();
         m_clipApplied = false;
     }

@@ -174,6 +174,24 @@ TEST_F(Canvas, ClipRegionLimitsPainting)
     EXPECT_EQ(at(12, 12), kWhite);
     EXPECT_EQ(at(19, 19), kBlue);
     EXPECT_EQ(at(20, 20), kWhite);
+
+    // A clip removed while the origin moves no longer limits painting.
+    image.fill(Qt::white);
+    PainterDC dc(&image);
+    dc.intersectClipRect({0, 0, 5, 5});
+    dc.fillRect({0, 0, 40, 40}, Brush::solid(kRed));
+    dc.removeClip();
+    dc.setWindowOrg({1, 1});
+    dc.fillRect({1, 1, 41, 41}, Brush::solid(kBlue));
+    EXPECT_EQ(at(30, 30), kBlue);
+    // And a clip kept while the origin moves stays on the same device pixels.
+    dc.intersectClipRect({11, 11, 21, 21}); // device 10..19
+    dc.setWindowOrg({0, 0});
+    dc.fillRect({0, 0, 40, 40}, Brush::solid(kRed));
+    EXPECT_EQ(at(10, 10), kRed);
+    EXPECT_EQ(at(19, 19), kRed);
+    EXPECT_EQ(at(20, 20), kBlue);
+    EXPECT_EQ(at(9, 9), kBlue);
 }
 
 TEST_F(Canvas, MemoryContextBlitsWithWindowOrigin)
