@@ -11,8 +11,14 @@
 // translated when painting).
 class CBorderDraw {
 public:
-    enum BevelStyle : short { None = 0, Indented = 1, Marbled = 2, Beveled = 3, Thick = 4,
-                              Stripe = 5 };
+    enum BevelStyle : short {
+        None = 0,
+        Indented = 1,
+        Marbled = 2,
+        Beveled = 3,
+        Thick = 4,
+        Stripe = 5
+    };
 
     CBorderDraw();
     virtual ~CBorderDraw();

@@ -37,8 +37,8 @@ void BeveledOutside(DeviceContext& dc, const Rect& r, ColorRef c1, ColorRef c2, 
 // The polygon ExcludeCircleRegion removes: n rim points (n + 1 and a closing point near
 // the centre for a part circle) from 3 degrees before the direction of p1.
 std::vector<Point> CircleRegionPolygon(const Rect& r, Point centre, int n, Point p1, int degrees);
-void ExcludeCircleRegion(DeviceContext& dc, const Rect& r, Point centre, int n, Point p1,
-                         Point p2, int degrees);
+void ExcludeCircleRegion(DeviceContext& dc, const Rect& r, Point centre, int n, Point p1, Point p2,
+                         int degrees);
 
 // With stretch the picture fills the rectangle, otherwise it keeps its size centred on
 // the rectangle's centre.
@@ -47,9 +47,9 @@ bool IsEmptyPicture(const QImage& picture);
 
 // Text centred at (x percent, y percent) of the rectangle, top at that point less half
 // a character height; see the toolkit notes for the returned band.
-Rect DisplayText(DeviceContext& dc, const Rect& r, int xPercent, int yPercent,
-                 const CDString& text, int length, int charHeight, int charWidth, int shadow,
-                 ColorRef shadowColor, int wantArea, int keepInside);
+Rect DisplayText(DeviceContext& dc, const Rect& r, int xPercent, int yPercent, const CDString& text,
+                 int length, int charHeight, int charWidth, int shadow, ColorRef shadowColor,
+                 int wantArea, int keepInside);
 Rect DisplayTextVertically(DeviceContext& dc, const Rect& r, int xPercent, int yPercent,
                            const CDString& text, int length, int charHeight, int charWidth,
                            int shadow, ColorRef shadowColor, int wantArea, int keepInside);

@@ -26,7 +26,7 @@ std::uint32_t SystemTickCount();
 // data block while the watchdog holds it, so a block that goes away during an update
 // is simply skipped.
 struct CWatchEntry {
-    std::mutex mutex;                    // guards control
+    std::mutex mutex; // guards control
     CLinkControl* control = nullptr;
     std::atomic<std::uint32_t> paintPending{0};
 };

@@ -12,8 +12,7 @@ std::atomic<int> g_rememberedIntervals[2] = {0, 0};
 
 } // namespace
 
-std::vector<ScaleItem> ScaleLayout::ticks() const
-{
+std::vector<ScaleItem> ScaleLayout::ticks() const {
     std::vector<ScaleItem> out;
     for (const ScaleItem& i : items)
         if (i.kind == ScaleItem::Tick)
@@ -21,8 +20,7 @@ std::vector<ScaleItem> ScaleLayout::ticks() const
     return out;
 }
 
-std::vector<ScaleItem> ScaleLayout::labels() const
-{
+std::vector<ScaleItem> ScaleLayout::labels() const {
     std::vector<ScaleItem> out;
     for (const ScaleItem& i : items)
         if (i.kind == ScaleItem::Label)
@@ -30,8 +28,7 @@ std::vector<ScaleItem> ScaleLayout::labels() const
     return out;
 }
 
-CScale::CScale()
-{
+CScale::CScale() {
     m_scale2.m_visible = false;
     m_scale2.m_numbersVisible = false;
     m_scale2.m_majorColor = 0x800080;
@@ -41,23 +38,22 @@ CScale::CScale()
 CScale::~CScale() = default;
 
 void CScale::GetArcType(int&) {}
-void* CScale::GetOwner() { return nullptr; }
+void* CScale::GetOwner() {
+    return nullptr;
+}
 void CScale::GetMargin(const Rect&, int&, int&, int&, int&) {}
 void CScale::GetHeightOfChar(int&) {}
 
-int CScale::RememberedIntervals(int which)
-{
+int CScale::RememberedIntervals(int which) {
     return (which == 1 || which == 2) ? g_rememberedIntervals[which - 1].load() : 0;
 }
 
-void CScale::ForgetRememberedIntervals()
-{
+void CScale::ForgetRememberedIntervals() {
     g_rememberedIntervals[0] = 0;
     g_rememberedIntervals[1] = 0;
 }
 
-void CScale::UpdateScaleStartEnd(double& start, double& end) const
-{
+void CScale::UpdateScaleStartEnd(double& start, double& end) const {
     const double s = m_rangeStart;
     const double e = m_rangeEnd;
     if (e <= s) {
@@ -76,8 +72,7 @@ void CScale::UpdateScaleStartEnd(double& start, double& end) const
     }
 }
 
-int CScale::GetPositionInRect(const Rect& r, float value, int vertical) const
-{
+int CScale::GetPositionInRect(const Rect& r, float value, int vertical) const {
     const float range = float(std::fabs(m_rangeEnd - m_rangeStart));
     const float dist = float(std::fabs(double(value) - m_rangeStart));
     const int extent = vertical ? r.bottom - r.top : r.right - r.left;
@@ -86,8 +81,7 @@ int CScale::GetPositionInRect(const Rect& r, float value, int vertical) const
 }
 
 void CScale::GetScaleStartEndRect(Rect& out, const Rect& track, double a, double b,
-                                  int vertical) const
-{
+                                  int vertical) const {
     out = track;
     if (vertical) {
         out.bottom = GetPositionInRect(track, float(a), 1);
@@ -99,8 +93,7 @@ void CScale::GetScaleStartEndRect(Rect& out, const Rect& track, double a, double
 }
 
 void CScale::GetScaleStartEndDegree(double a, double b, short& angleA, short& angleB,
-                                    int sweep) const
-{
+                                    int sweep) const {
     const double range = std::fabs(m_rangeEnd - m_rangeStart);
     auto angleOf = [&](double v) {
         const double part = range == 0 ? 0 : std::fabs(v - m_rangeStart) / range * sweep;
@@ -114,8 +107,7 @@ void CScale::GetScaleStartEndDegree(double a, double b, short& angleA, short& an
 }
 
 int CScale::GetEquidistantLength(const Rect& r, int left, int top, int right, int bottom,
-                                 int /*arcType*/, int circleFlag) const
-{
+                                 int /*arcType*/, int circleFlag) const {
     // Scale1 ticks live inside the face: its smaller half-axis. Scale2 ticks live in the
     // room the host leaves around the face: the smallest of those margins.
     if (circleFlag) {
@@ -126,8 +118,7 @@ int CScale::GetEquidistantLength(const Rect& r, int left, int top, int right, in
 }
 
 void CScale::DrawScale(gdi::DeviceContext& dc, short type, int width, Point p, int angle,
-                       int length, gdi::ColorRef c1, gdi::ColorRef c2, gdi::ColorRef c3)
-{
+                       int length, gdi::ColorRef c1, gdi::ColorRef c2, gdi::ColorRef c3) {
     if (type < 0 || type > 2)
         return;
     const gdi::Pen oldPen = dc.pen();
@@ -163,8 +154,7 @@ void CScale::DrawScale(gdi::DeviceContext& dc, short type, int width, Point p, i
     dc.selectPen(oldPen);
 }
 
-void DrawCirlcePoint(Point anchor, int angle, int width, int height, int& centreX, int& top)
-{
+void DrawCirlcePoint(Point anchor, int angle, int width, int height, int& centreX, int& top) {
     const int a = PositiveEquivalent(angle);
     if ((a >= 0 && a < 4) || (a >= 357 && a < 361)) {
         centreX = anchor.x + width / 2 + 2;
@@ -200,16 +190,14 @@ struct CScale::Pass {
     const std::function<int(const CDString&)>* measure = nullptr;
     ScaleLayout* out = nullptr;
 
-    CDString label(int index, double value) const
-    {
+    CDString label(int index, double value) const {
         if (stringLabels)
             return labelText->Item(index);
         CDString text;
         Round(text, value, d->m_decimalPlaces, d->m_trailingZeros);
         return text;
     }
-    void addTick(Point p, int angle, int length, bool major) const
-    {
+    void addTick(Point p, int angle, int length, bool major) const {
         ScaleItem item;
         item.kind = ScaleItem::Tick;
         item.p = p;
@@ -221,8 +209,7 @@ struct CScale::Pass {
 };
 
 ScaleItem CScale::placeLabel(const Pass& pass, const CDString& text, int centreX, int top,
-                             const Rect& bounds) const
-{
+                             const Rect& bounds) const {
     ScaleItem item;
     item.kind = ScaleItem::Label;
     item.text = text;
@@ -237,8 +224,7 @@ ScaleItem CScale::placeLabel(const Pass& pass, const CDString& text, int centreX
 
 ScaleLayout CScale::LayoutScale(int which, const Rect& bounds, const Rect& track, int orientation,
                                 int sweep, const std::function<int(const CDString&)>& measure,
-                                int labelHeight)
-{
+                                int labelHeight) {
     ScaleLayout layout;
     Pass pass;
     pass.which = which == 2 ? 2 : 1;
@@ -300,8 +286,7 @@ ScaleLayout CScale::LayoutScale(int which, const Rect& bounds, const Rect& track
     return layout;
 }
 
-void CScale::layoutLinear(Pass& p, bool vertical)
-{
+void CScale::layoutLinear(Pass& p, bool vertical) {
     const CScaleDescriptor& d = *p.d;
     const bool s1 = p.which == 1;
     const Rect& b = p.bounds;
@@ -339,22 +324,42 @@ void CScale::layoutLinear(Pass& p, bool vertical)
             auto rightOf = [&](int x) { return x + w / 2 + 3; };
             top = along - h / 2;
             switch (d.m_style) {
-            case 1: cx = (line + outer) / 2; break;
-            case 2: cx = s1 ? rightOf(line) : leftOf(line); break;
-            case 3: cx = s1 ? rightOf(tr.left) : leftOf(tr.right); break;
-            case 4: cx = s1 ? leftOf(tr.left) : rightOf(tr.right); break;
-            default: cx = s1 ? leftOf(outer) : rightOf(outer); break;
+            case 1:
+                cx = (line + outer) / 2;
+                break;
+            case 2:
+                cx = s1 ? rightOf(line) : leftOf(line);
+                break;
+            case 3:
+                cx = s1 ? rightOf(tr.left) : leftOf(tr.right);
+                break;
+            case 4:
+                cx = s1 ? leftOf(tr.left) : rightOf(tr.right);
+                break;
+            default:
+                cx = s1 ? leftOf(outer) : rightOf(outer);
+                break;
             }
         } else {
             auto above = [&](int y) { return y - h; };
             auto below = [&](int y) { return y; };
             cx = along;
             switch (d.m_style) {
-            case 1: top = (line + outer) / 2 - h / 2; break;
-            case 2: top = s1 ? above(line) : below(line); break;
-            case 3: top = s1 ? above(tr.bottom) : below(tr.top); break;
-            case 4: top = s1 ? below(tr.bottom) : above(tr.top); break;
-            default: top = s1 ? below(outer) : above(outer); break;
+            case 1:
+                top = (line + outer) / 2 - h / 2;
+                break;
+            case 2:
+                top = s1 ? above(line) : below(line);
+                break;
+            case 3:
+                top = s1 ? above(tr.bottom) : below(tr.top);
+                break;
+            case 4:
+                top = s1 ? below(tr.bottom) : above(tr.top);
+                break;
+            default:
+                top = s1 ? below(outer) : above(outer);
+                break;
             }
         }
         p.out->items.push_back(placeLabel(p, text, cx, top, b));
@@ -363,7 +368,8 @@ void CScale::layoutLinear(Pass& p, bool vertical)
 
     float value = p.first;
     for (int i = 0; i < p.n; ++i) {
-        const int along = vertical ? part.bottom - int(float(i) * P) : part.left + int(float(i) * P);
+        const int along =
+            vertical ? part.bottom - int(float(i) * P) : part.left + int(float(i) * P);
         if (d.m_visible && p.drawMajor)
             p.addTick(pointAt(along), angle, L, true);
         if (d.m_numbersVisible)
@@ -383,8 +389,7 @@ void CScale::layoutLinear(Pass& p, bool vertical)
         labelAt(p.n, value, last);
 }
 
-void CScale::layoutCircular(Pass& p)
-{
+void CScale::layoutCircular(Pass& p) {
     const CScaleDescriptor& d = *p.d;
     const bool s1 = p.which == 1;
     const Rect& face = p.track;
@@ -430,11 +435,19 @@ void CScale::layoutCircular(Pass& p)
             return;
         Point anchor;
         switch (d.m_style) {
-        case 1: anchor = GetCenter(start, outerEnd); break;
-        case 2: anchor = start; break;
+        case 1:
+            anchor = GetCenter(start, outerEnd);
+            break;
+        case 2:
+            anchor = start;
+            break;
         case 3:
-        case 4: anchor = rim; break;
-        default: anchor = outerEnd; break;
+        case 4:
+            anchor = rim;
+            break;
+        default:
+            anchor = outerEnd;
+            break;
         }
         const int w = (*p.measure)(*text);
         int cx = 0, top = 0;
@@ -466,8 +479,7 @@ void CScale::layoutCircular(Pass& p)
 }
 
 void CScale::DrawScale(gdi::DeviceContext& dc, const Rect& bounds, const Rect& track,
-                       int orientation, int sweep)
-{
+                       int orientation, int sweep) {
     int h = dc.textMetrics().height;
     GetHeightOfChar(h);
     const auto measure = [&dc](const CDString& text) {
@@ -483,8 +495,10 @@ void CScale::DrawScale(gdi::DeviceContext& dc, const Rect& bounds, const Rect& t
             continue;
         const CScaleDescriptor& d = which == 1 ? m_scale1 : m_scale2;
         const int width = which == 1 ? m_width1 : m_width2;
-        const gdi::ColorRef majorC1 = d.m_type == 0 ? gdi::translateOleColor(d.m_majorColor) : border;
-        const gdi::ColorRef minorC1 = d.m_type == 0 ? gdi::translateOleColor(d.m_minorColor) : border;
+        const gdi::ColorRef majorC1 =
+            d.m_type == 0 ? gdi::translateOleColor(d.m_majorColor) : border;
+        const gdi::ColorRef minorC1 =
+            d.m_type == 0 ? gdi::translateOleColor(d.m_minorColor) : border;
         const gdi::ColorRef oldText = dc.setTextColor(gdi::translateOleColor(d.m_textColor));
         const gdi::BkMode oldMode = dc.setBkMode(gdi::BkMode::Transparent);
         const unsigned oldAlign = dc.setTextAlign(gdi::TextAlign::Center | gdi::TextAlign::Top);

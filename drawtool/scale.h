@@ -12,7 +12,7 @@
 struct CScaleDescriptor {
     short m_major = 5;
     short m_minor = 1;
-    short m_type = 1; // 0 normal, 1 indented, 2 bevel
+    short m_type = 1;    // 0 normal, 1 indented, 2 bevel
     short m_length = 25; // percent
     bool m_visible = true;
     bool m_numbersVisible = true;

@@ -80,7 +80,11 @@ private:
     bool m_fontApplied = false;
 };
 
-inline QColor toQColor(ColorRef c) { return QColor(redOf(c), greenOf(c), blueOf(c)); }
-inline ColorRef fromQColor(const QColor& c) { return rgb(c.red(), c.green(), c.blue()); }
+inline QColor toQColor(ColorRef c) {
+    return QColor(redOf(c), greenOf(c), blueOf(c));
+}
+inline ColorRef fromQColor(const QColor& c) {
+    return rgb(c.red(), c.green(), c.blue());
+}
 
 } // namespace gdi

@@ -28,12 +28,12 @@ struct DrawCall {
     std::vector<Point> points; // Line: from, to; Pie and Arc: start, end; blits: source point
     Rect rect;                 // shapes, fill, text box, blit destination
     QString text;
-    Rect textClip;             // TextOut with a clip rectangle
+    Rect textClip; // TextOut with a clip rectangle
     bool textClipped = false;
-    unsigned format = 0;       // DrawText format, blit raster operation
+    unsigned format = 0; // DrawText format, blit raster operation
     ColorRef transparent = 0;
     Pen pen;
-    Brush brush;               // FillRect: the brush given; shapes: the selected brush
+    Brush brush; // FillRect: the brush given; shapes: the selected brush
     ColorRef textColor = 0;
     ColorRef bkColor = 0;
     BkMode bkMode = BkMode::Opaque;

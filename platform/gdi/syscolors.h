@@ -41,8 +41,12 @@ ColorRef sysColor(int index);
 
 using OleColor = std::uint32_t;
 
-constexpr bool isSystemOleColor(OleColor c) { return (c & 0xFF000000u) == 0x80000000u; }
-constexpr OleColor oleSystemColor(int index) { return 0x80000000u | OleColor(index); }
+constexpr bool isSystemOleColor(OleColor c) {
+    return (c & 0xFF000000u) == 0x80000000u;
+}
+constexpr OleColor oleSystemColor(int index) {
+    return 0x80000000u | OleColor(index);
+}
 
 // An OLE colour as RGB: system colours through sysColor, anything else by its low three
 // bytes.

@@ -10,17 +10,14 @@
 namespace {
 
 struct SeparatorsGuard {
-    SeparatorsGuard(char d, char l)
-        : oldDecimal(DecimalChar()), oldList(ListSeparator())
-    {
+    SeparatorsGuard(char d, char l) : oldDecimal(DecimalChar()), oldList(ListSeparator()) {
         SetNumberSeparators(d, l);
     }
     ~SeparatorsGuard() { SetNumberSeparators(oldDecimal, oldList); }
     char oldDecimal, oldList;
 };
 
-TEST(Tables, UseTheToolkitsPiAndCoverEveryDegree)
-{
+TEST(Tables, UseTheToolkitsPiAndCoverEveryDegree) {
     EXPECT_DOUBLE_EQ(CosTable()[0], 1.0);
     EXPECT_DOUBLE_EQ(SinTable()[90], std::sin(90 * 0.005555555555555556 * 3.142857));
     EXPECT_NE(SinTable()[180], 0.0); // not pi: sin is a little negative
@@ -29,8 +26,7 @@ TEST(Tables, UseTheToolkitsPiAndCoverEveryDegree)
     EXPECT_DOUBLE_EQ(RadianToDegree(1), 57.27272987603318);
 }
 
-TEST(AnglesAndPoints, Table)
-{
+TEST(AnglesAndPoints, Table) {
     struct Case {
         const char* name;
         Point p;
@@ -53,8 +49,7 @@ TEST(AnglesAndPoints, Table)
     }
 }
 
-TEST(AnglesAndPoints, DegreeArithmetic)
-{
+TEST(AnglesAndPoints, DegreeArithmetic) {
     struct Case {
         int a, b, range;
     };
@@ -65,7 +60,8 @@ TEST(AnglesAndPoints, DegreeArithmetic)
     struct Pe {
         int in, out;
     };
-    for (const Pe& c : {Pe{0, 360}, Pe{-90, 270}, Pe{725, 5}, Pe{360, 360}, Pe{1, 1}, Pe{-400, 320}})
+    for (const Pe& c :
+         {Pe{0, 360}, Pe{-90, 270}, Pe{725, 5}, Pe{360, 360}, Pe{1, 1}, Pe{-400, 320}})
         EXPECT_EQ(PositiveEquivalent(c.in), c.out) << c.in;
     EXPECT_EQ(PositiveEquivalent(short(0)), short(360));
 
@@ -81,8 +77,7 @@ TEST(AnglesAndPoints, DegreeArithmetic)
     EXPECT_EQ(ei, 90);
 }
 
-TEST(AnglesAndPoints, QuadrantAndDegree)
-{
+TEST(AnglesAndPoints, QuadrantAndDegree) {
     const Point o{10, 10};
     struct Case {
         const char* name;
@@ -106,8 +101,7 @@ TEST(AnglesAndPoints, QuadrantAndDegree)
     EXPECT_DOUBLE_EQ(GetHypo(3, 4), 5);
 }
 
-TEST(AnglesAndPoints, EllipseAndRadiusSearch)
-{
+TEST(AnglesAndPoints, EllipseAndRadiusSearch) {
     const Rect r{0, 0, 100, 50};
     Point p;
     EXPECT_EQ(GetMovePoint(r, p, 0), 50);
@@ -124,8 +118,7 @@ TEST(AnglesAndPoints, EllipseAndRadiusSearch)
     EXPECT_EQ(GetRadius(Rect{0, 0, 5, 7}), (Point{2, 3}));
 }
 
-TEST(AnglesAndPoints, PolygonsAndHits)
-{
+TEST(AnglesAndPoints, PolygonsAndHits) {
     Point bar[4];
     GetHandlePolyPt({0, 0}, {10, 0}, 0, 3, bar);
     EXPECT_EQ(bar[0], (Point{10, -3}));
@@ -143,8 +136,7 @@ TEST(AnglesAndPoints, PolygonsAndHits)
     EXPECT_TRUE(SamePoint(Rect{0, 0, 2, 10}, {1, 1}, {2, 2}));
 }
 
-TEST(Rectangles, Table)
-{
+TEST(Rectangles, Table) {
     Rect r{10, 10, 20, 20};
     ExpandRect(r, 2);
     EXPECT_EQ(r, (Rect{8, 8, 22, 22}));
@@ -189,8 +181,7 @@ TEST(Rectangles, Table)
     EXPECT_EQ(y, 50);
 }
 
-TEST(Values, ClampCycleSwapMulDiv)
-{
+TEST(Values, ClampCycleSwapMulDiv) {
     short s = 8;
     RangeCheckCycle(s, 7);
     EXPECT_EQ(s, 0);
@@ -209,14 +200,13 @@ TEST(Values, ClampCycleSwapMulDiv)
     int a = 1, b = 2;
     Swap(a, b);
     EXPECT_EQ(a, 2);
-    EXPECT_EQ(MulDiv(7, 50, 100), 4);   // 3.5 rounds away from zero
+    EXPECT_EQ(MulDiv(7, 50, 100), 4); // 3.5 rounds away from zero
     EXPECT_EQ(MulDiv(-7, 50, 100), -4);
     EXPECT_EQ(MulDiv(20, -50, 100), -10);
     EXPECT_EQ(MulDiv(1, 1, 0), -1);
 }
 
-TEST(Values, StorageNodes)
-{
+TEST(Values, StorageNodes) {
     double* values = nullptr;
     ASSERT_TRUE(GetDoubleNode(values, 3));
     EXPECT_EQ(values[0] + values[1] + values[2], 0.0);
@@ -241,8 +231,7 @@ TEST(Values, StorageNodes)
     FreeNode(values);
 }
 
-TEST(Numbers, RoundWithDecimalCharacter)
-{
+TEST(Numbers, RoundWithDecimalCharacter) {
     SeparatorsGuard comma(',', ';');
     struct Case {
         const char* name;
@@ -272,8 +261,7 @@ TEST(Numbers, RoundWithDecimalCharacter)
     EXPECT_DOUBLE_EQ(Round(1234.5678, 0), 1235.0);
 }
 
-TEST(Numbers, ReadAndFormatIgnoreTheLocale)
-{
+TEST(Numbers, ReadAndFormatIgnoreTheLocale) {
     SeparatorsGuard comma(',', ';');
     EXPECT_DOUBLE_EQ(ReadNumber("  1.5"), 1.5);
     EXPECT_DOUBLE_EQ(ReadNumber("+2e3x"), 2000);
@@ -287,8 +275,7 @@ TEST(Numbers, ReadAndFormatIgnoreTheLocale)
     EXPECT_EQ(FormatG(0.0001), "0.0001");
 }
 
-TEST(DString, ItemsRepeatTheLast)
-{
+TEST(DString, ItemsRepeatTheLast) {
     const CDString labels("Low|Mid|High");
     EXPECT_EQ(labels.Item(0).str(), "Low");
     EXPECT_EQ(labels.Item(2).str(), "High");
@@ -299,8 +286,7 @@ TEST(DString, ItemsRepeatTheLast)
     EXPECT_EQ(labels.Mid(40).str(), "");
 }
 
-TEST(BorderGeometry, StripsBandsAndBevelLines)
-{
+TEST(BorderGeometry, StripsBandsAndBevelLines) {
     const Rect outer{0, 0, 50, 40};
     const auto strips = BorderStrips(outer, 2);
     EXPECT_EQ(strips[0], (Rect{0, 0, 2, 40}));
@@ -310,8 +296,7 @@ TEST(BorderGeometry, StripsBandsAndBevelLines)
 
     const Rect inner{5, 5, 45, 35};
     const auto bands = BevelBandPolygons(outer, inner);
-    const std::array<Point, 6> topLeft = {
-        {{0, 0}, {50, 0}, {45, 5}, {5, 5}, {5, 35}, {0, 40}}};
+    const std::array<Point, 6> topLeft = {{{0, 0}, {50, 0}, {45, 5}, {5, 5}, {5, 35}, {0, 40}}};
     const std::array<Point, 6> bottomRight = {
         {{0, 40}, {50, 40}, {50, 0}, {45, 5}, {45, 35}, {5, 35}}};
     EXPECT_EQ(bands[0], topLeft);
@@ -321,18 +306,17 @@ TEST(BorderGeometry, StripsBandsAndBevelLines)
     Rect frame;
     const auto lines = BeveledOutsideLines({10, 10, 20, 20}, 2, &frame);
     ASSERT_EQ(lines.size(), 8u);
-    EXPECT_EQ(lines[0].from, (Point{21, 8}));  // outermost right edge
+    EXPECT_EQ(lines[0].from, (Point{21, 8})); // outermost right edge
     EXPECT_EQ(lines[0].to, (Point{21, 21}));
     EXPECT_EQ(lines[0].colorIndex, 0);
-    EXPECT_EQ(lines[3].from, (Point{8, 8}));   // outermost top edge in the second colour
+    EXPECT_EQ(lines[3].from, (Point{8, 8})); // outermost top edge in the second colour
     EXPECT_EQ(lines[3].colorIndex, 1);
-    EXPECT_EQ(lines[4].from, (Point{20, 9}));  // next ring in
+    EXPECT_EQ(lines[4].from, (Point{20, 9})); // next ring in
     EXPECT_EQ(frame, (Rect{7, 7, 23, 23}));
     EXPECT_TRUE(BeveledOutsideLines({10, 10, 10, 20}, 2, nullptr).empty());
 }
 
-TEST(BorderGeometry, CircleRegionPolygon)
-{
+TEST(BorderGeometry, CircleRegionPolygon) {
     const Rect r{0, 0, 100, 100};
     const Point c = GetCenter(r);
     const auto full = CircleRegionPolygon(r, c, 30, {100, 50}, 360);
@@ -348,8 +332,7 @@ TEST(BorderGeometry, CircleRegionPolygon)
     EXPECT_TRUE(CircleRegionPolygon(r, c, 1, {100, 50}, 360).empty());
 }
 
-TEST(Text, DisplayTextPlacesShadowThenTextAndReturnsTheBand)
-{
+TEST(Text, DisplayTextPlacesShadowThenTextAndReturnsTheBand) {
     gdi::RecordingDC dc(8, 16);
     dc.setBkMode(gdi::BkMode::Opaque);
     dc.setTextColor(0x0000FF);
@@ -383,8 +366,7 @@ TEST(Text, DisplayTextPlacesShadowThenTextAndReturnsTheBand)
     ASSERT_EQ(dc.callsOf(gdi::DrawCall::Op::FillRect).size(), 1u) << "opaque box filled first";
 }
 
-TEST(Text, DisplayTextVerticallyStacksCharactersAndUnderlinesMnemonics)
-{
+TEST(Text, DisplayTextVerticallyStacksCharactersAndUnderlinesMnemonics) {
     gdi::RecordingDC dc(8, 16);
     const Rect r{0, 0, 100, 200};
     const Rect area = DisplayTextVertically(dc, r, 50, 50, "A&bc&&", 6, 10, 8, 0, 0, 1, 0);

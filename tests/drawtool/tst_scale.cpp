@@ -17,29 +17,25 @@ struct Line {
     bool operator==(const Line&) const = default;
 };
 
-std::ostream& operator<<(std::ostream& os, const Line& l)
-{
+std::ostream& operator<<(std::ostream& os, const Line& l) {
     return os << "(" << l.from.x << "," << l.from.y << ")-(" << l.to.x << "," << l.to.y << ")";
 }
 
-std::vector<Line> linesOf(const RecordingDC& dc)
-{
+std::vector<Line> linesOf(const RecordingDC& dc) {
     std::vector<Line> out;
     for (const DrawCall& c : dc.callsOf(DrawCall::Op::Line))
         out.push_back({c.points[0], c.points[1]});
     return out;
 }
 
-std::vector<std::string> textsOf(const RecordingDC& dc)
-{
+std::vector<std::string> textsOf(const RecordingDC& dc) {
     std::vector<std::string> out;
     for (const DrawCall& c : dc.callsOf(DrawCall::Op::TextOut))
         out.push_back(c.text.toStdString());
     return out;
 }
 
-std::vector<Point> textPositions(const RecordingDC& dc)
-{
+std::vector<Point> textPositions(const RecordingDC& dc) {
     std::vector<Point> out;
     for (const DrawCall& c : dc.callsOf(DrawCall::Op::TextOut))
         out.push_back(c.points[0]);
@@ -48,8 +44,7 @@ std::vector<Point> textPositions(const RecordingDC& dc)
 
 class ScaleTest : public ::testing::Test {
 protected:
-    ScaleTest() : dc(kCharW, kLineH)
-    {
+    ScaleTest() : dc(kCharW, kLineH) {
         CScale::ForgetRememberedIntervals();
         scale.m_equidistant = false;
         CScaleDescriptor& d = scale.m_scale1;
@@ -63,8 +58,7 @@ protected:
         scale.m_scale2.m_visible = false;
         scale.m_scale2.m_numbersVisible = false;
     }
-    void onlyScale2()
-    {
+    void onlyScale2() {
         scale.m_scale2 = scale.m_scale1;
         scale.m_scale1.m_visible = false;
         scale.m_scale1.m_numbersVisible = false;
@@ -77,8 +71,7 @@ protected:
     CScale scale;
 };
 
-TEST_F(ScaleTest, MajorCountOneDrawsBothEnds)
-{
+TEST_F(ScaleTest, MajorCountOneDrawsBothEnds) {
     scale.m_scale1.m_major = 1;
     scale.DrawScale(dc, bounds, verticalTrack, CScale::Vertical, 0);
     // L = 20 pixels pointing left from x = 100; a leftward distance truncates one short.
@@ -95,8 +88,7 @@ TEST_F(ScaleTest, MajorCountOneDrawsBothEnds)
     EXPECT_EQ(label.textClip, bounds);
 }
 
-TEST_F(ScaleTest, MajorCountZeroUsesTheProcessWideIntervalCount)
-{
+TEST_F(ScaleTest, MajorCountZeroUsesTheProcessWideIntervalCount) {
     scale.m_scale1.m_major = 0;
     scale.DrawScale(dc, bounds, verticalTrack, CScale::Vertical, 0);
     EXPECT_TRUE(dc.calls().empty()) << "no drawing has told the interval count yet";
@@ -124,8 +116,7 @@ TEST_F(ScaleTest, MajorCountZeroUsesTheProcessWideIntervalCount)
     EXPECT_EQ(tops, (std::vector<int>{172, 132, 92, 52, 12}));
 }
 
-TEST_F(ScaleTest, OffsetsMoveTheTickBaseTowardTheBounds)
-{
+TEST_F(ScaleTest, OffsetsMoveTheTickBaseTowardTheBounds) {
     scale.m_scale1.m_offset = -50;
     scale.m_scale1.m_numbersVisible = false;
     scale.DrawScale(dc, bounds, verticalTrack, CScale::Vertical, 0);
@@ -139,14 +130,13 @@ TEST_F(ScaleTest, OffsetsMoveTheTickBaseTowardTheBounds)
     scale.m_scale1.m_offset = 50;
     onlyScale2();
     scale.DrawScale(dc, bounds, horizontalTrack, CScale::Horizontal, 0);
-    EXPECT_EQ(linesOf(dc), (std::vector<Line>{{{20, 50}, {20, 30}},
-                                              {{100, 50}, {100, 30}},
-                                              {{180, 50}, {180, 30}}}))
+    EXPECT_EQ(
+        linesOf(dc),
+        (std::vector<Line>{{{20, 50}, {20, 30}}, {{100, 50}, {100, 30}}, {{180, 50}, {180, 30}}}))
         << "half-way between the track's top (100) and the bounds' top, pointing up";
 }
 
-TEST_F(ScaleTest, FullCircleHasNoEndTickAndStartsWithTheSmallerEnd)
-{
+TEST_F(ScaleTest, FullCircleHasNoEndTickAndStartsWithTheSmallerEnd) {
     scale.m_rangeStart = 100;
     scale.m_rangeEnd = 0;
     scale.m_scale1Start = 100;
@@ -163,8 +153,7 @@ TEST_F(ScaleTest, FullCircleHasNoEndTickAndStartsWithTheSmallerEnd)
     EXPECT_EQ(textsOf(dc), (std::vector<std::string>{"0", "75", "50", "25"}));
 }
 
-TEST_F(ScaleTest, StringLabelsRepeatTheLastItem)
-{
+TEST_F(ScaleTest, StringLabelsRepeatTheLastItem) {
     scale.m_scale1.m_major = 5;
     scale.m_stringLabels1 = true;
     scale.m_labelText1 = "Low|Mid|High";
@@ -176,8 +165,7 @@ TEST_F(ScaleTest, StringLabelsRepeatTheLastItem)
     EXPECT_EQ(textPositions(dc)[0].x, 20);
 }
 
-TEST_F(ScaleTest, Scale2NumbersFollowTheirOwnEndsWhileTicksFollowTheRange)
-{
+TEST_F(ScaleTest, Scale2NumbersFollowTheirOwnEndsWhileTicksFollowTheRange) {
     onlyScale2();
     scale.m_scale2StartNumber = 0;
     scale.m_scale2EndNumber = 50;
@@ -194,8 +182,7 @@ TEST_F(ScaleTest, Scale2NumbersFollowTheirOwnEndsWhileTicksFollowTheRange)
     EXPECT_TRUE(dc.calls().empty());
 }
 
-TEST_F(ScaleTest, LabelPlacementStylesOnAVerticalTrack)
-{
+TEST_F(ScaleTest, LabelPlacementStylesOnAVerticalTrack) {
     scale.m_scale1.m_major = 2; // labels "0" and "100" only
     struct Case {
         const char* name;
@@ -204,8 +191,10 @@ TEST_F(ScaleTest, LabelPlacementStylesOnAVerticalTrack)
     };
     // Tick base x = 100, outer end 80; "0" is 8 wide.
     const Case cases[] = {
-        {"outside", 0, 80 - 4 - 3},   {"centred", 1, 90},
-        {"inside", 2, 100 + 4 + 3},   {"inside at border", 3, 100 + 4 + 3},
+        {"outside", 0, 80 - 4 - 3},
+        {"centred", 1, 90},
+        {"inside", 2, 100 + 4 + 3},
+        {"inside at border", 3, 100 + 4 + 3},
         {"outside at border", 4, 100 - 4 - 3},
     };
     for (const Case& c : cases) {
@@ -218,8 +207,7 @@ TEST_F(ScaleTest, LabelPlacementStylesOnAVerticalTrack)
     }
 }
 
-TEST_F(ScaleTest, LabelsAreKeptInsideTheBounds)
-{
+TEST_F(ScaleTest, LabelsAreKeptInsideTheBounds) {
     scale.m_scale1.m_major = 2;
     scale.DrawScale(dc, bounds, Rect{10, 20, 30, 196}, CScale::Vertical, 0);
     // Would be centred at -17 and reach below 200: moved to left + w/2 and bottom - h.
@@ -230,8 +218,7 @@ TEST_F(ScaleTest, LabelsAreKeptInsideTheBounds)
 class ArcHost : public CScale {
 public:
     void GetArcType(int& arcType) override { arcType = 0; }
-    void GetMargin(const Rect&, int& l, int& t, int& r, int& b) override
-    {
+    void GetMargin(const Rect&, int& l, int& t, int& r, int& b) override {
         l = 5;
         t = 6;
         r = 7;
@@ -240,8 +227,7 @@ public:
     void GetHeightOfChar(int& h) override { h = 10; }
 };
 
-TEST_F(ScaleTest, ArcHostHooksShapeLabelBoundsAndFormatting)
-{
+TEST_F(ScaleTest, ArcHostHooksShapeLabelBoundsAndFormatting) {
     ArcHost arc;
     arc.m_equidistant = false;
     arc.m_scale1 = scale.m_scale1;
@@ -264,8 +250,7 @@ TEST_F(ScaleTest, ArcHostHooksShapeLabelBoundsAndFormatting)
     EXPECT_EQ(textPositions(dc)[1], (Point{100, 44}));
 }
 
-TEST(ScaleTick, IndentedAndBevelSidesSwapWithDirection)
-{
+TEST(ScaleTick, IndentedAndBevelSidesSwapWithDirection) {
     struct Case {
         const char* name;
         short type;
@@ -303,8 +288,7 @@ TEST(ScaleTick, IndentedAndBevelSidesSwapWithDirection)
     EXPECT_EQ(dc.pen(), gdi::Pen::solid(0, 0)); // the context's pen is back
 }
 
-TEST(ScaleMapping, SubRangesPositionsAndAngles)
-{
+TEST(ScaleMapping, SubRangesPositionsAndAngles) {
     CScale s;
     struct Fit {
         const char* name;
@@ -337,7 +321,7 @@ TEST(ScaleMapping, SubRangesPositionsAndAngles)
 
     short a = 0, b = 0;
     s.GetScaleStartEndDegree(50, 100, a, b, 270);
-    EXPECT_EQ(a, 90);  // half-way on the default dial points up
+    EXPECT_EQ(a, 90); // half-way on the default dial points up
     EXPECT_EQ(b, 315);
     s.GetScaleStartEndDegree(0, 100, a, b, 360);
     EXPECT_EQ(a, 225);
@@ -346,8 +330,7 @@ TEST(ScaleMapping, SubRangesPositionsAndAngles)
     EXPECT_EQ(s.GetPositionInRect(track, 50, 0), 10);
 }
 
-TEST(ScaleMapping, CirclePointRule)
-{
+TEST(ScaleMapping, CirclePointRule) {
     struct Case {
         const char* name;
         int angle, cx, top;

@@ -22,8 +22,7 @@ protected:
     Canvas() : image(40, 40, QImage::Format_RGB32) { image.fill(Qt::white); }
     ColorRef at(int x, int y) const { return fromQColor(QColor(image.pixel(x, y))); }
     // The painted pixels as a bounding rectangle (right and bottom exclusive), and their count.
-    Rect paintedBox(int* count = nullptr) const
-    {
+    Rect paintedBox(int* count = nullptr) const {
         Rect box{1000, 1000, -1000, -1000};
         int n = 0;
         for (int y = 0; y < image.height(); ++y) {
@@ -46,8 +45,7 @@ protected:
     QImage image;
 };
 
-TEST_F(Canvas, RectanglesCoverLeftToRightMinusOne)
-{
+TEST_F(Canvas, RectanglesCoverLeftToRightMinusOne) {
     struct Case {
         const char* name;
         void (*draw)(DeviceContext&);
@@ -55,32 +53,42 @@ TEST_F(Canvas, RectanglesCoverLeftToRightMinusOne)
         int pixels;
     };
     const Case cases[] = {
-        {"fillRect", [](DeviceContext& dc) { dc.fillRect({2, 3, 12, 8}, Brush::solid(kRed)); },
-         {2, 3, 12, 8}, 50},
+        {"fillRect",
+         [](DeviceContext& dc) {
+             dc.fillRect({2, 3, 12, 8}, Brush::solid(kRed));
+         },
+         {2, 3, 12, 8},
+         50},
         {"rectangle with pen",
          [](DeviceContext& dc) {
              dc.selectPen(Pen::solid(1, kBlue));
              dc.selectBrush(Brush::solid(kRed));
              dc.rectangle({2, 3, 12, 8});
          },
-         {2, 3, 12, 8}, 50},
+         {2, 3, 12, 8},
+         50},
         {"rectangle with null pen is one smaller",
          [](DeviceContext& dc) {
              dc.selectPen(Pen::null());
              dc.selectBrush(Brush::solid(kRed));
              dc.rectangle({2, 3, 12, 8});
          },
-         {2, 3, 11, 7}, 36},
+         {2, 3, 11, 7},
+         36},
         {"frameRect",
-         [](DeviceContext& dc) { dc.frameRect({2, 3, 12, 8}, Brush::solid(kRed)); },
-         {2, 3, 12, 8}, 26},
+         [](DeviceContext& dc) {
+             dc.frameRect({2, 3, 12, 8}, Brush::solid(kRed));
+         },
+         {2, 3, 12, 8},
+         26},
         {"ellipse stays inside its box",
          [](DeviceContext& dc) {
              dc.selectPen(Pen::solid(1, kBlue));
              dc.selectBrush(Brush::solid(kRed));
              dc.ellipse({5, 5, 25, 15});
          },
-         {5, 5, 25, 15}, -1},
+         {5, 5, 25, 15},
+         -1},
         {"polygon fills the pixels whose centres are inside",
          [](DeviceContext& dc) {
              dc.selectPen(Pen::null());
@@ -88,7 +96,8 @@ TEST_F(Canvas, RectanglesCoverLeftToRightMinusOne)
              const Point pts[] = {{2, 2}, {10, 2}, {10, 6}, {2, 6}};
              dc.polygon(pts, 4);
          },
-         {2, 2, 10, 6}, 32},
+         {2, 2, 10, 6},
+         32},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -105,8 +114,7 @@ TEST_F(Canvas, RectanglesCoverLeftToRightMinusOne)
     }
 }
 
-TEST_F(Canvas, LinesLeaveOutTheirEndPoint)
-{
+TEST_F(Canvas, LinesLeaveOutTheirEndPoint) {
     struct Case {
         const char* name;
         Point from, to;
@@ -135,8 +143,7 @@ TEST_F(Canvas, LinesLeaveOutTheirEndPoint)
     }
 }
 
-TEST_F(Canvas, HalftoneMaskPenDarkensEveryOtherPixel)
-{
+TEST_F(Canvas, HalftoneMaskPenDarkensEveryOtherPixel) {
     image.fill(QColor(200, 100, 50));
     {
         PainterDC dc(&image);
@@ -156,8 +163,7 @@ TEST_F(Canvas, HalftoneMaskPenDarkensEveryOtherPixel)
     EXPECT_EQ(at(16, 0), rgb(200, 100, 50));
 }
 
-TEST_F(Canvas, ClipRegionLimitsPainting)
-{
+TEST_F(Canvas, ClipRegionLimitsPainting) {
     {
         PainterDC dc(&image);
         dc.intersectClipRect({5, 5, 20, 20});
@@ -194,8 +200,7 @@ TEST_F(Canvas, ClipRegionLimitsPainting)
     EXPECT_EQ(at(9, 9), kBlue);
 }
 
-TEST_F(Canvas, MemoryContextBlitsWithWindowOrigin)
-{
+TEST_F(Canvas, MemoryContextBlitsWithWindowOrigin) {
     PainterDC screen(&image);
     auto mem = screen.createCompatibleDC();
     const Bitmap bmp = screen.createCompatibleBitmap(10, 10);
@@ -213,8 +218,7 @@ TEST_F(Canvas, MemoryContextBlitsWithWindowOrigin)
     EXPECT_TRUE(screen.createCompatibleBitmap(0, 5).isNull());
 }
 
-TEST_F(Canvas, TextIsPlacedByAlignmentAndClipped)
-{
+TEST_F(Canvas, TextIsPlacedByAlignmentAndClipped) {
     PainterDC dc(&image);
     Font f;
     f.height = 12;
@@ -240,8 +244,7 @@ TEST_F(Canvas, TextIsPlacedByAlignmentAndClipped)
     EXPECT_EQ(box.bottom, 5 + ext.cy);
 }
 
-TEST(RecordingDC, RecordsGeometryWithTheStateAtTheTime)
-{
+TEST(RecordingDC, RecordsGeometryWithTheStateAtTheTime) {
     RecordingDC dc(7, 15);
     dc.selectPen(Pen::solid(3, kRed));
     dc.moveTo({1, 2});
@@ -261,8 +264,7 @@ TEST(RecordingDC, RecordsGeometryWithTheStateAtTheTime)
     EXPECT_EQ(dc.textExtent("abc"), (Size{21, 15}));
 }
 
-TEST(SysColors, OleColoursMapToPaletteRolesOrPassThrough)
-{
+TEST(SysColors, OleColoursMapToPaletteRolesOrPassThrough) {
     EXPECT_EQ(translateOleColor(0x00123456), 0x123456u);
     EXPECT_EQ(translateOleColor(0x01123456), 0x123456u); // palette index form keeps its RGB
     const QPalette pal = QGuiApplication::palette();
@@ -277,8 +279,7 @@ TEST(SysColors, OleColoursMapToPaletteRolesOrPassThrough)
 
 } // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     QGuiApplication app(argc, argv);
     QFontDatabase::addApplicationFont("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
     ::testing::InitGoogleTest(&argc, argv);
