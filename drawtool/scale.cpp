@@ -154,6 +154,31 @@ void CScale::DrawScale(gdi::DeviceContext& dc, short type, int width, Point p, i
     dc.selectPen(oldPen);
 }
 
+void DisplayLeftward(Point a, int w, int h, int& centreX, int& top) {
+    centreX = a.x - w / 2 - 3;
+    top = a.y - h / 2;
+}
+
+void DisplayRightward(Point a, int w, int h, int& centreX, int& top) {
+    centreX = a.x + w / 2 + 3;
+    top = a.y - h / 2;
+}
+
+void DisplayUpward(Point a, int, int h, int& centreX, int& top) {
+    centreX = a.x;
+    top = a.y - h;
+}
+
+void DisplayDownward(Point a, int, int, int& centreX, int& top) {
+    centreX = a.x;
+    top = a.y;
+}
+
+void DisplayCentered(Point a, int, int h, int& centreX, int& top) {
+    centreX = a.x;
+    top = a.y - h / 2;
+}
+
 void DrawCirlcePoint(Point anchor, int angle, int width, int height, int& centreX, int& top) {
     const int a = PositiveEquivalent(angle);
     if ((a >= 0 && a < 4) || (a >= 357 && a < 361)) {
@@ -318,49 +343,35 @@ void CScale::layoutLinear(Pass& p, bool vertical) {
         const CDString text = p.label(index, value);
         const int w = (*p.measure)(text);
         const int h = p.h;
+        using Place = void (*)(Point, int, int, int&, int&);
+        // Along a vertical track labels go left or right of a point on the tick's row;
+        // along a horizontal one above or below a point in the tick's column.
+        Place before = vertical ? DisplayLeftward : DisplayUpward;
+        Place after = vertical ? DisplayRightward : DisplayDownward;
+        if (!vertical)
+            std::swap(before, after); // the outside of Scale1 is below a horizontal track
+        const auto at = [&](int across) {
+            return vertical ? Point{across, along} : Point{along, across};
+        };
+        const int trackNear = vertical ? tr.left : tr.bottom;
+        const int trackFar = vertical ? tr.right : tr.top;
         int cx = 0, top = 0;
-        if (vertical) {
-            auto leftOf = [&](int x) { return x - w / 2 - 3; };
-            auto rightOf = [&](int x) { return x + w / 2 + 3; };
-            top = along - h / 2;
-            switch (d.m_style) {
-            case 1:
-                cx = (line + outer) / 2;
-                break;
-            case 2:
-                cx = s1 ? rightOf(line) : leftOf(line);
-                break;
-            case 3:
-                cx = s1 ? rightOf(tr.left) : leftOf(tr.right);
-                break;
-            case 4:
-                cx = s1 ? leftOf(tr.left) : rightOf(tr.right);
-                break;
-            default:
-                cx = s1 ? leftOf(outer) : rightOf(outer);
-                break;
-            }
-        } else {
-            auto above = [&](int y) { return y - h; };
-            auto below = [&](int y) { return y; };
-            cx = along;
-            switch (d.m_style) {
-            case 1:
-                top = (line + outer) / 2 - h / 2;
-                break;
-            case 2:
-                top = s1 ? above(line) : below(line);
-                break;
-            case 3:
-                top = s1 ? above(tr.bottom) : below(tr.top);
-                break;
-            case 4:
-                top = s1 ? below(tr.bottom) : above(tr.top);
-                break;
-            default:
-                top = s1 ? below(outer) : above(outer);
-                break;
-            }
+        switch (d.m_style) {
+        case 1:
+            DisplayCentered(at((line + outer) / 2), w, h, cx, top);
+            break;
+        case 2:
+            (s1 ? after : before)(at(line), w, h, cx, top);
+            break;
+        case 3:
+            s1 ? after(at(trackNear), w, h, cx, top) : before(at(trackFar), w, h, cx, top);
+            break;
+        case 4:
+            s1 ? before(at(trackNear), w, h, cx, top) : after(at(trackFar), w, h, cx, top);
+            break;
+        default:
+            (s1 ? before : after)(at(outer), w, h, cx, top);
+            break;
         }
         p.out->items.push_back(placeLabel(p, text, cx, top, b));
     };

@@ -127,6 +127,13 @@ private:
                          const Rect& bounds) const;
 };
 
+// Label boxes beside an anchor: each gives the centre x and the top of a w x h box.
+void DisplayLeftward(Point anchor, int w, int h, int& centreX, int& top);
+void DisplayRightward(Point anchor, int w, int h, int& centreX, int& top);
+void DisplayUpward(Point anchor, int w, int h, int& centreX, int& top);
+void DisplayDownward(Point anchor, int w, int h, int& centreX, int& top);
+void DisplayCentered(Point anchor, int w, int h, int& centreX, int& top);
+
 // A label box placed by the circle-point rule at angle: beside the anchor on the
 // horizontal, otherwise moved outward along the angle. Returns centre x and top.
 void DrawCirlcePoint(Point anchor, int angle, int width, int height, int& centreX, int& top);

@@ -207,6 +207,34 @@ TEST_F(ScaleTest, LabelPlacementStylesOnAVerticalTrack) {
     }
 }
 
+TEST_F(ScaleTest, LabelPlacementStylesOnAHorizontalTrack) {
+    scale.m_scale1.m_major = 2;
+    struct Case {
+        const char* name;
+        short style;
+        int top1, top2;
+    };
+    // Scale1: base y = 120, outer ends at 140; Scale2: base y = 100, outer ends at 80.
+    const Case cases[] = {
+        {"outside", 0, 140, 80 - 16},
+        {"centred", 1, 130 - 8, 90 - 8},
+        {"inside", 2, 120 - 16, 100},
+        {"inside at border", 3, 120 - 16, 100},
+        {"outside at border", 4, 120, 100 - 16},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        dc.clear();
+        scale.m_scale1.m_style = c.style;
+        scale.m_scale2 = scale.m_scale1;
+        scale.DrawScale(dc, bounds, horizontalTrack, CScale::Horizontal, 0);
+        const auto pos = textPositions(dc);
+        ASSERT_EQ(pos.size(), 4u);
+        EXPECT_EQ(pos[0], (Point{20, c.top1}));
+        EXPECT_EQ(pos[2], (Point{20, c.top2}));
+    }
+}
+
 TEST_F(ScaleTest, LabelsAreKeptInsideTheBounds) {
     scale.m_scale1.m_major = 2;
     scale.DrawScale(dc, bounds, Rect{10, 20, 30, 196}, CScale::Vertical, 0);

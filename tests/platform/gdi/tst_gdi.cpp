@@ -143,6 +143,23 @@ TEST_F(Canvas, LinesLeaveOutTheirEndPoint) {
     }
 }
 
+TEST_F(Canvas, PieRunsCounterClockwiseFromStartToEnd) {
+    PainterDC dc(&image);
+    dc.selectPen(Pen::null());
+    dc.selectBrush(Brush::solid(kRed));
+    // From the ray to the right, counter-clockwise to the ray up: the upper right quarter.
+    dc.pie({0, 0, 40, 40}, {40, 20}, {20, 0});
+    EXPECT_EQ(at(30, 10), kRed);
+    EXPECT_EQ(at(10, 10), kWhite);
+    EXPECT_EQ(at(30, 30), kWhite);
+    EXPECT_EQ(at(10, 30), kWhite);
+    image.fill(Qt::white);
+    dc.pie({0, 0, 40, 40}, {20, 0}, {40, 20}); // the other way round: three quarters
+    EXPECT_EQ(at(30, 10), kWhite);
+    EXPECT_EQ(at(10, 10), kRed);
+    EXPECT_EQ(at(30, 30), kRed);
+}
+
 TEST_F(Canvas, HalftoneMaskPenDarkensEveryOtherPixel) {
     image.fill(QColor(200, 100, 50));
     {
