@@ -302,16 +302,29 @@ const QFontMetrics& PainterDC::metrics() {
         m_metrics.emplace(m_qfont);
         m_cachedFont = f;
         m_fontApplied = false;
+        m_widths.clear();
     }
     return *m_metrics;
+}
+
+int PainterDC::textWidth(const QString& text) {
+    const QFontMetrics& fm = metrics();
+    const auto it = m_widths.constFind(text);
+    if (it != m_widths.constEnd())
+        return *it;
+    if (m_widths.size() >= 256)
+        m_widths.clear();
+    const int w = fm.horizontalAdvance(text);
+    m_widths.insert(text, w);
+    return w;
 }
 
 void PainterDC::textOut(Point p, const QString& text, const Rect* clip) {
     if (text.isEmpty())
         return;
+    const int w = textWidth(text);
     const QFontMetrics& fm = metrics();
     const State& s = state();
-    const int w = fm.horizontalAdvance(text);
     const int h = fm.height();
     int x = p.x;
     if (s.textAlign & TextAlign::Right)
@@ -367,8 +380,8 @@ void PainterDC::drawText(const Rect& box, const QString& text, unsigned format) 
 }
 
 Size PainterDC::textExtent(const QString& text) {
-    const QFontMetrics& fm = metrics();
-    return {fm.horizontalAdvance(text), fm.height()};
+    const int w = textWidth(text);
+    return {w, metrics().height()};
 }
 
 TextMetrics PainterDC::textMetrics() {

@@ -4,6 +4,7 @@
 
 #include <QFont>
 #include <QFontMetrics>
+#include <QHash>
 #include <QPainter>
 
 #include <optional>
@@ -60,6 +61,7 @@ private:
     QPen qpen() const;
     QBrush qbrush(const Brush& b) const;
     const QFontMetrics& metrics();
+    int textWidth(const QString& text);
     QRect devRectOf(const DeviceContext& dc, int x, int y, int w, int h) const;
 
     QImage* m_image = nullptr;
@@ -78,6 +80,8 @@ private:
     QFont m_qfont;
     std::optional<QFontMetrics> m_metrics;
     bool m_fontApplied = false;
+    // Shaping text is the dear part of measuring; labels are measured again and again.
+    QHash<QString, int> m_widths;
 };
 
 inline QColor toQColor(ColorRef c) {
