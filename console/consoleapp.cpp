@@ -6,7 +6,9 @@
 #include "console/shell/languagetable.h"
 #include "console/shell/sessionstate.h"
 #include "console/splashwindow.h"
-#include "console/systemconnector.h"
+#include "enginelink/engineconnection.h"
+#include "enginelink/engineio.h"
+#include "enginelink/upsdatamodel.h"
 #include "platform/ipc/namedmutex.h"
 #include "platform/ipc/windowchannel.h"
 #include "platform/profile/profilefile.h"
@@ -14,6 +16,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QProcess>
 #include <QStandardPaths>
@@ -27,35 +30,35 @@ namespace {
 ConsoleApp* g_app = nullptr;
 }
 
-ConsoleApp& theApp() {
+ConsoleApp& theApp()
+{
     Q_ASSERT(g_app);
     return *g_app;
 }
 
 ConsoleApp::ConsoleApp()
-    : m_settings(std::make_unique<ConsoleSettings>(installPaths().consoleSettingsFile())),
-      m_connector(std::make_unique<PendingSystemConnector>()) {
+    : m_settings(std::make_unique<ConsoleSettings>(installPaths().consoleSettingsFile()))
+{
     g_app = this;
-    m_splashTimer.setSingleShot(true);
-    connect(&m_splashTimer, &QTimer::timeout, this, &ConsoleApp::destroySplash);
+    connect(&m_splashTimer, &QTimer::timeout, this, &ConsoleApp::onSplashTimer);
 }
 
-ConsoleApp::~ConsoleApp() {
+ConsoleApp::~ConsoleApp()
+{
     // The exit step: the controller window goes first.
     m_controller.reset();
+    m_connection.reset();
     g_app = nullptr;
 }
 
-void ConsoleApp::setConnector(std::unique_ptr<SystemConnector> connector) {
-    m_connector = std::move(connector);
-}
-
-QString ConsoleApp::versionText() {
+QString ConsoleApp::versionText()
+{
     return QString::asprintf("%s %d.%d.", qUtf8Printable(Translate("Gridwarden Version")),
                              kVersionMajor, kVersionMinor);
 }
 
-int ConsoleApp::run(const ConsoleCommandLine& commandLine) {
+int ConsoleApp::run(const ConsoleCommandLine& commandLine)
+{
     const InstallPaths& paths = installPaths();
     languageTable().setDirectory(paths.componentDirectory(InstallPaths::LanguageDir));
     languageTable().setMissingMarker(commandLine.missingTextMarker);
@@ -64,13 +67,14 @@ int ConsoleApp::run(const ConsoleCommandLine& commandLine) {
         showVersion = 1;
         return showVersionAndExit();
     }
+    SessionState& state = session();
     if (commandLine.portFlag) {
-        session().connectPort = commandLine.port();
-        session().portGiven = 1;
+        state.connectPort = commandLine.port();
+        state.portGiven = 1;
     }
     if (commandLine.systemFlag) {
-        session().setCurrentSystemName(commandLine.systemName);
-        session().systemGiven = 1;
+        state.setCurrentSystemName(commandLine.systemName);
+        state.systemGiven = 1;
     }
 
     m_mutex = std::make_unique<platform::NamedMutex>(QString::fromLatin1(kMutexName));
@@ -81,13 +85,15 @@ int ConsoleApp::run(const ConsoleCommandLine& commandLine) {
     }
 
     const platform::ProfileFile engineSettings(paths.engineSettingsFile());
-    session().localMode =
+    state.localMode =
         engineSettings.readInt(QStringLiteral("Application"), QStringLiteral("CommMode"), 1) <= 0;
-    if (session().localMode)
+    if (state.localMode)
         releaseStatusMonitor();
-    session().socketMode = session().localMode ? 0 : 1;
+    state.socketMode = state.localMode ? 0 : 1;
+    enginelink::setSocketMode(state.socketMode);
 
     m_mainWindow = std::make_unique<CMainDlg>(*this);
+    m_connection = std::make_unique<EngineConnection>(*m_mainWindow, upsData(), *m_settings);
     m_controller = std::make_unique<CGWController>(*this);
     if (!m_controller->create())
         qCWarning(lcConsole) << "controller window could not be created";
@@ -96,18 +102,20 @@ int ConsoleApp::run(const ConsoleCommandLine& commandLine) {
 
     m_mainWindow->exec();
 
-    if (m_splash) {
-        m_splashTimer.stop();
-        m_splash.reset();
-    }
+    // However the window ended, the engine hears the goodbye rather than a dropped link.
+    if (m_connection->isConnected())
+        m_connection->disconnect(true);
+    destroySplash();
     m_mutex->release();
     if (m_restartStatusMonitor)
         restartStatusMonitor();
+    m_connection.reset();
     m_mainWindow.reset();
     return 0;
 }
 
-int ConsoleApp::showVersionAndExit() {
+int ConsoleApp::showVersionAndExit()
+{
     const QString text = versionText();
     std::printf("%s\n", qPrintable(text));
     std::fflush(stdout);
@@ -119,7 +127,8 @@ int ConsoleApp::showVersionAndExit() {
     return 0;
 }
 
-bool ConsoleApp::handOverToRunningConsole() {
+bool ConsoleApp::handOverToRunningConsole()
+{
     const QString controller = QString::fromLatin1(kControllerTitle);
     if (!platform::windowExists(controller)) {
         qCInfo(lcConsole) << "another console runs, but its controller window was not found";
@@ -144,7 +153,8 @@ bool ConsoleApp::handOverToRunningConsole() {
     return true;
 }
 
-void ConsoleApp::releaseStatusMonitor() {
+void ConsoleApp::releaseStatusMonitor()
+{
     const QString monitor = QString::fromLatin1(kStatusMonitorTitle);
     if (!platform::windowExists(monitor))
         return;
@@ -156,7 +166,8 @@ void ConsoleApp::releaseStatusMonitor() {
     m_restartStatusMonitor = true;
 }
 
-void ConsoleApp::restartStatusMonitor() {
+void ConsoleApp::restartStatusMonitor()
+{
     const InstallPaths& paths = installPaths();
     QString program = paths.filePath(InstallPaths::ConsoleDir, InstallPaths::StatusMonitorProgram);
     if (!QFileInfo(program).isExecutable())
@@ -166,26 +177,29 @@ void ConsoleApp::restartStatusMonitor() {
         qCInfo(lcConsole) << "the status monitor could not be started again";
 }
 
-void ConsoleApp::readConsoleSettings() {
+void ConsoleApp::readConsoleSettings()
+{
+    SessionState& state = session();
     ApplicationSettings read;
     m_settings->readApplicationSettings(read, languageTable(), platform::computerName());
-    session().display = read.display;
-    session().display.language = languageTable().code();
-    if (!session().systemGiven)
-        session().setCurrentSystemName(read.systemName);
-    if (!session().portGiven)
-        session().connectPort = session().systemGiven
-                                    ? m_settings->connectPortOf(session().currentSystemName())
-                                    : read.connectPort;
+    state.display = read.display;
+    state.display.language = languageTable().code();
+    if (!state.systemGiven)
+        state.setCurrentSystemName(read.systemName);
+    if (!state.portGiven)
+        state.connectPort = state.systemGiven ? m_settings->connectPortOf(state.currentSystemName())
+                                              : read.connectPort;
 }
 
-void ConsoleApp::readDriver() {
+void ConsoleApp::readDriver()
+{
     const DriverInfo driver = m_settings->driverOf(session().currentSystemName());
     session().driverName = driver.name;
     session().driverVersion = driver.version;
 }
 
-void ConsoleApp::createSplash(int milliseconds) {
+void ConsoleApp::createSplash(int milliseconds)
+{
     m_splash = SplashWindow::create(installPaths().componentDirectory(InstallPaths::ConsoleDir),
                                     session().driverName);
     if (!m_splash)
@@ -194,28 +208,41 @@ void ConsoleApp::createSplash(int milliseconds) {
     armSplash(milliseconds);
 }
 
-void ConsoleApp::armSplash(int milliseconds) {
+void ConsoleApp::armSplash(int milliseconds)
+{
     m_splashTimer.stop();
     if (m_splash)
         m_splashTimer.start(std::max(milliseconds, 100));
 }
 
-void ConsoleApp::destroySplash() {
+void ConsoleApp::onSplashTimer()
+{
+    // The first expiry also watches the registration; it keeps the splash when it
+    // counted as the registration's time-out.
+    if (m_connection && m_connection->registrationTimerExpired())
+        return;
+    destroySplash();
+}
+
+void ConsoleApp::destroySplash()
+{
     m_splashTimer.stop();
     m_splash.reset();
 }
 
-void ConsoleApp::makeFirstConnection() {
-    if (session().socketMode)
-        m_connector->connectTo(session().currentSystemName(), session().connectPort);
+void ConsoleApp::makeFirstConnection()
+{
+    m_connection->firstConnection();
 }
 
-void ConsoleApp::registerToolDialog(QDialog* dialog) {
+void ConsoleApp::registerToolDialog(QDialog* dialog)
+{
     m_toolDialogs.removeAll(nullptr);
     m_toolDialogs.append(dialog);
 }
 
-void ConsoleApp::closeAllToolDialogs() {
+void ConsoleApp::closeAllToolDialogs()
+{
     const QList<QPointer<QDialog>> open = m_toolDialogs;
     m_toolDialogs.clear();
     for (const QPointer<QDialog>& dialog : open) {
@@ -224,11 +251,13 @@ void ConsoleApp::closeAllToolDialogs() {
     }
 }
 
-void ConsoleApp::switchSystem(QString pendingSystemName, int port) {
+void ConsoleApp::switchSystem(QString pendingSystemName, int port)
+{
+    SessionState& state = session();
     if (pendingSystemName.isEmpty())
-        pendingSystemName = session().currentSystemName();
-    if (pendingSystemName.compare(session().currentSystemName(), Qt::CaseInsensitive) == 0 &&
-        (port == 0 || port == session().connectPort)) {
+        pendingSystemName = state.currentSystemName();
+    if (pendingSystemName.compare(state.currentSystemName(), Qt::CaseInsensitive) == 0 &&
+        (port == 0 || port == state.connectPort)) {
         qCInfo(lcConsole) << "switch to the current system: activate only";
         activateConsole();
         return;
@@ -236,30 +265,31 @@ void ConsoleApp::switchSystem(QString pendingSystemName, int port) {
     qCInfo(lcConsole) << "switch system" << pendingSystemName << "port" << port;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     closeAllToolDialogs();
-    m_connector->logOut();
-    const bool connected = m_connector->connectTo(pendingSystemName, port);
-    if (pendingSystemName != session().currentSystemName()) {
-        session().systemGiven = 1;
-        session().setCurrentSystemName(pendingSystemName);
+    m_connection->logOutSilently();
+    const bool connected = m_connection->connectTo(pendingSystemName, port);
+    if (pendingSystemName != state.currentSystemName()) {
+        state.systemGiven = 1;
+        state.setCurrentSystemName(pendingSystemName);
     }
-    if (port != session().connectPort) {
-        session().portGiven = 1;
-        session().connectPort = port;
+    if (port != state.connectPort) {
+        state.portGiven = 1;
+        state.connectPort = port;
     }
     if (m_mainWindow)
         m_mainWindow->refreshCaption();
     QApplication::restoreOverrideCursor();
     activateConsole();
-    qCInfo(lcConsole) << "current system" << session().currentSystemName() << "port"
-                      << session().connectPort;
+    qCInfo(lcConsole) << "current system" << state.currentSystemName() << "port"
+                      << state.connectPort << (connected ? "connected" : "not connected");
     if (!connected) {
-        session().setCommunicationLost(true);
-        if (!m_connector->selectSystem())
+        state.setCommunicationLost(true);
+        if (!m_connection->selectSystem())
             closeConsole();
     }
 }
 
-void ConsoleApp::closeConsole() {
+void ConsoleApp::closeConsole()
+{
     closeAllToolDialogs();
     if (m_mainWindow) {
         m_mainWindow->leaveCurrentTab();
@@ -267,7 +297,8 @@ void ConsoleApp::closeConsole() {
     }
 }
 
-void ConsoleApp::activateConsole() {
+void ConsoleApp::activateConsole()
+{
     QWidget* front = QApplication::activeModalWidget();
     if (!front)
         front = m_mainWindow.get();

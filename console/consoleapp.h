@@ -14,8 +14,8 @@
 class CGWController;
 class CMainDlg;
 class QDialog;
+class EngineConnection;
 class SplashWindow;
-class SystemConnector;
 
 namespace platform {
 class NamedMutex;
@@ -53,6 +53,7 @@ public:
     void armSplash(int milliseconds);
     void destroySplash();
     void makeFirstConnection();
+    void onSplashTimer();
 
     // Tool dialogs register while they are open so a switch of systems can close them.
     void registerToolDialog(QDialog* dialog);
@@ -66,8 +67,7 @@ public:
     ConsoleSettings& settings() { return *m_settings; }
     CMainDlg* mainWindow() const { return m_mainWindow.get(); }
     SplashWindow* splash() const { return m_splash.get(); }
-    SystemConnector& connector() { return *m_connector; }
-    void setConnector(std::unique_ptr<SystemConnector> connector);
+    EngineConnection& connection() { return *m_connection; }
 
     int showVersion = 0;
 
@@ -82,7 +82,7 @@ private:
     std::unique_ptr<CGWController> m_controller;
     std::unique_ptr<CMainDlg> m_mainWindow;
     std::unique_ptr<SplashWindow> m_splash;
-    std::unique_ptr<SystemConnector> m_connector;
+    std::unique_ptr<EngineConnection> m_connection;
     QTimer m_splashTimer;
     QList<QPointer<QDialog>> m_toolDialogs;
     bool m_restartStatusMonitor = false;

@@ -1,5 +1,6 @@
 #include "console/consoleapp.h"
 #include "console/consolecommandline.h"
+#include "console/shell/gwmessagebox.h"
 
 #include <QApplication>
 
@@ -26,6 +27,9 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Gridwarden"));
     QApplication::setQuitOnLastWindowClosed(false);
+    // Unattended runs (tests, demos) may shorten how long a message box waits for an answer.
+    if (const int timeout = qEnvironmentVariableIntValue("GW_MESSAGEBOX_TIMEOUT_MS"); timeout > 0)
+        GwMessageBox::setTimeoutMs(timeout);
     ConsoleApp console;
     return console.run(commandLine);
 }

@@ -188,10 +188,10 @@ void EngineConnection::disconnect(bool goodbye)
 bool EngineConnection::firstConnection()
 {
     if (!session().socketMode)
-        return true;
+        return openSharedMemoryLink();
     const bool connected = connectTo(session().currentSystemName(), session().connectPort);
     if (!session().socketMode)
-        return true; // the shared-memory link takes over
+        return openSharedMemoryLink();
     if (connected) {
         session().setCommunicationLost(false);
         return true;
@@ -203,6 +203,19 @@ bool EngineConnection::firstConnection()
         return false;
     }
     return true;
+}
+
+bool EngineConnection::openSharedMemoryLink()
+{
+    // This build has no shared-memory carrier: both blocks count as not found (2).
+    constexpr int kNotFound = 2;
+    session().setCommunicationLost(true);
+    GwMessageBox::show(QString::asprintf("%s  S=%d C=%d",
+                                         qUtf8Printable(Translate("Connection to Gridwarden UPS Engine failed.")),
+                                         kNotFound, kNotFound),
+                       m_host.dialogParent(), kCaption, GwMessageBox::Ok | GwMessageBox::SystemModal);
+    m_host.endMainWindow(2);
+    return false;
 }
 
 void EngineConnection::sendRegistration()

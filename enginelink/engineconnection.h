@@ -84,6 +84,7 @@ public:
 
 private:
     void registerHandlers();
+    bool openSharedMemoryLink();
     MessageDispatcher::Outcome onRegistered(QStringView rest);
     MessageDispatcher::Outcome onRefused(QStringView rest);
     MessageDispatcher::Outcome onEngineExit();

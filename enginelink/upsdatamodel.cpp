@@ -284,3 +284,9 @@ bool UpsDataModel::applyContacts(QStringView rest) {
     contacts[7] = reader.rest();
     return true;
 }
+
+UpsDataModel& upsData()
+{
+    static UpsDataModel model;
+    return model;
+}

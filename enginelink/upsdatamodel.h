@@ -129,3 +129,6 @@ private:
     int m_batteryCapacityVariable = -1;
     Presentation m_presentation;
 };
+
+// The picture of the UPS behind the current system, one per process.
+UpsDataModel& upsData();

@@ -11,6 +11,8 @@
 #include <QFile>
 #include <QLocalSocket>
 #include <QProcess>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -20,29 +22,49 @@ namespace {
 
 const QString kController = "Gridwarden Controller";
 
-bool waitFor(const std::function<bool()>& condition, int timeoutMs) {
+bool waitFor(const std::function<bool()>& condition, int timeoutMs)
+{
     QElapsedTimer clock;
     clock.start();
     while (!condition()) {
         if (clock.elapsed() > timeoutMs)
             return false;
-        QThread::msleep(20);
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(10);
     }
     return true;
 }
 
+// A listening engine that keeps what consoles send it.
+class FakeEngine : public QTcpServer {
+public:
+    FakeEngine()
+    {
+        listen(QHostAddress::LocalHost);
+        connect(this, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket* s = nextPendingConnection())
+                connect(s, &QTcpSocket::readyRead, this, [this, s] { received += s->readAll(); });
+        });
+    }
+    QByteArray received;
+};
+
 class SingleInstance : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         ASSERT_TRUE(root.isValid());
         for (const char* dir : {"console", "ini", "language", "ipc"})
             QDir(root.path()).mkpath(dir);
         ASSERT_TRUE(QFile::copy(GWCLIENT_PATH, root.filePath("console/gwclient")));
         qputenv("GW_IPC_DIR", root.filePath("ipc").toUtf8());
-        writeFile("ini/gwclient.ini",
-                  "[Application]\nServer Name=ups-a\n[ups-a]\nConnect Port=4000\n");
+        writeFile("ini/gwclient.ini", QString("[Application]\nServer Name=127.0.0.1\n[127.0.0.1]\n"
+                                              "Connect Port=%1\n").arg(engineA.serverPort()).toUtf8());
+        // A port manager port where nothing listens, unless a test starts one.
+        writeFile("ini/portdesk.ini", QString("[Application]\nPort=%1\n").arg(freePort()).toUtf8());
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         for (QProcess* p : processes) {
             if (p->state() != QProcess::NotRunning) {
                 p->kill();
@@ -51,30 +73,35 @@ protected:
             delete p;
         }
     }
-    void writeFile(const QString& name, const QByteArray& contents) {
+    void writeFile(const QString& name, const QByteArray& contents)
+    {
         QFile f(root.filePath(name));
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(contents);
     }
-    QProcess* start(const QStringList& arguments) {
+    QProcess* start(const QStringList& arguments)
+    {
         auto* p = new QProcess;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("GW_IPC_DIR", root.filePath("ipc"));
         env.insert("QT_QPA_PLATFORM", "offscreen");
         env.insert("QT_LOGGING_RULES", "gw.console.info=true");
         env.insert("FAKESTATMON_LOG", root.filePath("statmon.log"));
+        env.insert("GW_MESSAGEBOX_TIMEOUT_MS", "300");
         p->setProcessEnvironment(env);
         p->start(root.filePath("console/gwclient"), arguments);
         processes << p;
         return p;
     }
-    QProcess* startFirst() {
+    QProcess* startFirst()
+    {
         QProcess* first = start({});
         EXPECT_TRUE(waitFor([] { return platform::windowExists(kController); }, 15000));
         return first;
     }
     // Waits until the process has written the text to its standard error.
-    bool said(QProcess* p, const QByteArray& text, int timeoutMs = 8000) {
+    bool said(QProcess* p, const QByteArray& text, int timeoutMs = 8000)
+    {
         QByteArray& seen = output[p];
         return waitFor(
             [&] {
@@ -84,19 +111,30 @@ protected:
             },
             timeoutMs);
     }
-    bool closeConsole(QProcess* p) {
+    bool closeConsole(QProcess* p)
+    {
         platform::WindowMessage close;
         close.message = 1224;
         platform::sendWindowMessage(kController, close, 5000);
         return p->waitForFinished(8000) && p->exitCode() == 0;
     }
 
+    static quint16 freePort()
+    {
+        QTcpServer probe;
+        probe.listen(QHostAddress::LocalHost);
+        return probe.serverPort();
+    }
+
+    FakeEngine engineA;
+    FakeEngine engineB;
     QTemporaryDir root;
     QList<QProcess*> processes;
     QHash<QProcess*, QByteArray> output;
 };
 
-TEST_F(SingleInstance, SecondStartWithoutSwitchesActivatesTheFirst) {
+TEST_F(SingleInstance, SecondStartWithoutSwitchesActivatesTheFirst)
+{
     QProcess* first = startFirst();
     QElapsedTimer clock;
     clock.start();
@@ -109,29 +147,66 @@ TEST_F(SingleInstance, SecondStartWithoutSwitchesActivatesTheFirst) {
     EXPECT_TRUE(closeConsole(first));
 }
 
-TEST_F(SingleInstance, SecondStartHandsOverSystemAndPort) {
+TEST_F(SingleInstance, FirstStartConnectsAndRegisters)
+{
     QProcess* first = startFirst();
-    QProcess* second = start({"/SYSTEM=host2", "-PORT=4321"});
+    EXPECT_TRUE(waitFor([&] { return engineA.received.startsWith("100,11,0,1,127.0.0.1,"); }, 8000))
+        << engineA.received.constData();
+    EXPECT_TRUE(closeConsole(first));
+    EXPECT_TRUE(waitFor([&] { return engineA.received.endsWith("103||"); }, 5000))
+        << "a closing console says goodbye";
+}
+
+TEST_F(SingleInstance, SecondStartHandsOverSystemAndPort)
+{
+    QProcess* first = startFirst();
+    QProcess* second = start({"/SYSTEM=localhost", QString("-PORT=%1").arg(engineB.serverPort())});
     ASSERT_TRUE(second->waitForFinished(10000));
-    EXPECT_TRUE(said(first, "pending system \"host2\""));
-    EXPECT_TRUE(said(first, "current system \"host2\" port 4321"));
+    EXPECT_TRUE(said(first, "pending system \"localhost\""));
+    EXPECT_TRUE(said(first, QString("current system \"localhost\" port %1 connected")
+                                .arg(engineB.serverPort())
+                                .toUtf8()));
+    EXPECT_TRUE(
+        waitFor([&] { return engineB.received.startsWith("100,11,0,1,localhost,"); }, 5000));
 
     // Naming the system now connected, without a port, only brings it to the front.
-    QProcess* third = start({"/system=HOST2"});
+    QProcess* third = start({"/system=LOCALHOST"});
     ASSERT_TRUE(third->waitForFinished(10000));
     EXPECT_TRUE(said(first, "switch to the current system: activate only"));
     EXPECT_TRUE(closeConsole(first));
 }
 
-TEST_F(SingleInstance, SystemWithoutPortAsksThePortManager) {
+TEST_F(SingleInstance, SystemWithoutPortAsksThePortManager)
+{
+    const quint16 managerPort = freePort();
+    writeFile("ini/portdesk.ini",
+              QString("[Application]\nPort=%1\nRegistration=Accept\n[Services]\n0=%2\n")
+                  .arg(managerPort)
+                  .arg(engineB.serverPort())
+                  .toUtf8());
+    QProcess* portdesk = new QProcess;
+    processes << portdesk;
+    portdesk->start(PORTDESK_PATH, {"--settings", root.filePath("ini/portdesk.ini")});
+    ASSERT_TRUE(waitFor(
+        [&] {
+            QTcpSocket probe;
+            probe.connectToHost(QHostAddress::LocalHost, managerPort);
+            return probe.waitForConnected(100);
+        },
+        10000));
+
     QProcess* first = startFirst();
-    QProcess* second = start({"/SYSTEM=host3"});
+    QProcess* second = start({"/SYSTEM=localhost"});
     ASSERT_TRUE(second->waitForFinished(10000));
-    EXPECT_TRUE(said(first, "switch system \"host3\" port 0"));
+    EXPECT_TRUE(said(first, "switch system \"localhost\" port 0"));
+    EXPECT_TRUE(said(first, "connected"));
+    EXPECT_TRUE(waitFor([&] { return engineB.received.startsWith("100,11,0,1,localhost,"); }, 8000))
+        << "the engine port came from the port manager";
     EXPECT_TRUE(closeConsole(first));
 }
 
-TEST_F(SingleInstance, MalformedMessagesAreIgnored) {
+TEST_F(SingleInstance, MalformedMessagesAreIgnored)
+{
     QProcess* first = startFirst();
     {
         QLocalSocket raw;
@@ -155,7 +230,8 @@ TEST_F(SingleInstance, MalformedMessagesAreIgnored) {
     EXPECT_TRUE(closeConsole(first));
 }
 
-TEST_F(SingleInstance, LocalModeReleasesAndRestartsTheStatusMonitor) {
+TEST_F(SingleInstance, LocalModeReleasesAndRestartsTheStatusMonitor)
+{
     ASSERT_TRUE(QFile::copy(FAKESTATMON_PATH, root.filePath("console/statmon")));
     writeFile("ini/gwserver.ini", "[Application]\nCommMode=0\n");
     QProcess* monitor = new QProcess;
@@ -167,9 +243,11 @@ TEST_F(SingleInstance, LocalModeReleasesAndRestartsTheStatusMonitor) {
     monitor->start(root.filePath("console/statmon"));
     ASSERT_TRUE(waitFor([] { return platform::windowExists("Gridwarden Status"); }, 10000));
 
-    QProcess* console = startFirst();
-    EXPECT_TRUE(monitor->waitForFinished(5000)) << "the monitor let go of the engine";
-    EXPECT_TRUE(closeConsole(console));
+    // Without a local engine the console reports the failed link and ends by itself.
+    QProcess* console = start({});
+    EXPECT_TRUE(monitor->waitForFinished(8000)) << "the monitor let go of the engine";
+    EXPECT_TRUE(console->waitForFinished(15000));
+    EXPECT_EQ(console->exitCode(), 0);
     auto log = [&] {
         QFile f(root.filePath("statmon.log"));
         f.open(QIODevice::ReadOnly);
@@ -185,7 +263,8 @@ TEST_F(SingleInstance, LocalModeReleasesAndRestartsTheStatusMonitor) {
 
 } // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     QCoreApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
