@@ -44,7 +44,7 @@ QByteArray encodeCredentials(const QByteArray& plain)
         out.append(shifted(byteAt(plain, i) + i + length, 93));
     c = length > 0 ? byteAt(plain, length - 1) : 0;
     for (int k = 0; k < trail; ++k) {
-        c = static_cast<uint8_t>(shifted(c + length - 3, 96));
+        c = static_cast<uint8_t>(shifted(c + length - 3, 93)); // c + L - 96 past the top
         out.append(static_cast<char>(c));
     }
     out.append(static_cast<char>(length + 50));

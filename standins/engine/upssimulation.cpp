@@ -219,8 +219,9 @@ void CUpsSimulation::step()
     if (!m_onBattery) {
         m_onBatterySince = -1;
         m_shutdownAt = -1;
-        if (!m_outputOn && m_eventState[EvOutputOff]) {
+        if (!m_outputOn && m_outputOffByShutdown) {
             m_outputOn = true; // utility back: the UPS restarts its output
+            m_outputOffByShutdown = false;
             setEvent(EvOutputOff, false);
         }
     }
@@ -268,8 +269,8 @@ void CUpsSimulation::step()
                      || (m_onBattery && m_number[RuntimeRemaining] < m_config.lowRuntime);
     if (low)
         setEvent(EvLowBattery, true);
-    else if (m_capacity >= m_config.lowBattery + 5)
-        setEvent(EvLowBattery, false);
+    else if (!m_onBattery && m_capacity >= m_config.lowBattery + 5)
+        setEvent(EvLowBattery, false); // a low battery stays low until it recharges
     if (load > 100)
         setEvent(EvOverload, true);
     else if (load < 95)
@@ -292,7 +293,13 @@ void CUpsSimulation::step()
     if (m_shutdownAt >= 0 && t >= m_shutdownAt) {
         m_shutdownAt = -1;
         m_outputOn = false;
+        m_outputOffByShutdown = true;
         setEvent(EvOutputOff, true);
+    }
+    if (m_outputOnAt >= 0 && t >= m_outputOnAt) {
+        m_outputOnAt = -1;
+        m_outputOn = true;
+        setEvent(EvOutputOff, false);
     }
     setEvent(EvShutdownPending, m_shutdownAt >= 0);
 
@@ -430,18 +437,21 @@ bool CUpsSimulation::outletCommand(const QByteArray& command)
     const QString text = QString::fromLatin1(command.trimmed());
     const double now = m_time;
     if (const auto m = all.match(text); m.hasMatch()) {
+        // The "all outlets" commands switch the UPS output as a whole.
         const bool cycle = m.captured(2).isEmpty();
         const bool on = m.captured(2) == QLatin1String("On");
-        for (int k = 0; k < m_outlets.size(); ++k) {
-            if (m_outlets[k].group == 0)
-                continue;
-            m_outletState[k] = on ? 1 : 0;
-            m_outletOnAt[k] = cycle ? now + m_config.cycleSeconds : -1;
+        m_outputOnAt = cycle ? now + m_config.cycleSeconds : -1;
+        m_outputOffByShutdown = false;
+        if (on) {
+            for (int k = 0; k < m_outlets.size(); ++k) {
+                m_outletState[k] = 1;
+                m_outletOnAt[k] = -1;
+            }
         }
-        if (on && !m_outputOn && !m_onBattery) {
-            m_outputOn = true;
-            setEvent(EvOutputOff, false);
-        }
+        m_outputOn = on;
+        if (!on)
+            m_shutdownAt = -1;
+        setEvent(EvOutputOff, !on);
         return true;
     }
     const auto m = single.match(text);

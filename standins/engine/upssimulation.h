@@ -185,6 +185,8 @@ private:
     bool m_commLost = false;
     bool m_onBattery = false;
     bool m_outputOn = true;
+    bool m_outputOffByShutdown = false;
+    double m_outputOnAt = -1;   // pending switch-on of a cycled output, or -1
 };
 
 } // namespace gwserver
