@@ -69,6 +69,14 @@ CEngineServer::Connection* CEngineServer::find(QTcpSocket* socket)
 void CEngineServer::onNewConnection()
 {
     while (QTcpSocket* socket = m_server->nextPendingConnection()) {
+        if (static_cast<int>(m_connections.size()) >= m_options.maxConnections) {
+            log(QStringLiteral("connection from %1 refused: %2 consoles connected")
+                    .arg(socket->peerAddress().toString())
+                    .arg(m_connections.size()));
+            socket->abort();
+            socket->deleteLater();
+            continue;
+        }
         auto connection = std::make_unique<Connection>();
         connection->socket = socket;
         connection->cutter = CWireCutter(m_options.receiveLimit);

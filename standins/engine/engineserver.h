@@ -30,6 +30,7 @@ public:
         bool verbose = false;
         qsizetype receiveLimit = CWireCutter::kDefaultLimit;
         qint64 sendLimit = 4 * 1024 * 1024; // a console that stops reading is dropped
+        int maxConnections = 64;
     };
 
     CEngineServer(CEngineCore& core, Options options, QObject* parent = nullptr);

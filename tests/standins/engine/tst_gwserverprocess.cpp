@@ -237,6 +237,27 @@ TEST_F(GwServerProcess, ConsoleThatFloodsWithoutReadingIsDroppedAndOthersAreServ
     EXPECT_EQ(m_process.state(), QProcess::Running);
 }
 
+TEST_F(GwServerProcess, ConsolesBeyondTheLimitAreTurnedAway)
+{
+    start(kIni);
+    std::vector<std::unique_ptr<Console>> consoles;
+    for (int i = 0; i < 70; ++i) {
+        consoles.push_back(std::make_unique<Console>());
+        ASSERT_TRUE(consoles.back()->connectTo(m_port));
+    }
+    EXPECT_TRUE(consoles.back()->waitClosed(5000));
+    EXPECT_TRUE(waitForLog(QRegularExpression(QStringLiteral("refused: 64 consoles connected"))));
+    consoles.front()->send("100,11,0,1,ENGINE,FIRST,2");
+    EXPECT_EQ(consoles.front()->waitForPrefix("10"), QByteArray("101,11,0,0,0,0,0"));
+    // Room again once consoles leave.
+    consoles.erase(consoles.begin() + 1, consoles.begin() + 20);
+    ASSERT_TRUE(waitForLog(QRegularExpression(QStringLiteral("closed: connection ended"))));
+    Console late;
+    ASSERT_TRUE(late.connectTo(m_port));
+    late.send("100,11,0,1,ENGINE,LATE,2");
+    EXPECT_EQ(late.waitForPrefix("10"), QByteArray("101,11,0,0,0,0,0"));
+}
+
 TEST_F(GwServerProcess, GoodbyeFromTheConsoleClosesItsConnection)
 {
     start(kIni);
