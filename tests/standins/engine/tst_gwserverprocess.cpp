@@ -144,9 +144,9 @@ const QByteArray kIni = R"([Application]
 CommMode=1
 Port=0
 [Simulation]
-Scenario=fail 3 0
+Scenario=fail 40 0
 ClockSpeed=20
-ShutdownAfter=20
+ShutdownAfter=10
 [Security]
 LoginSecurity=1
 [Users]
@@ -176,7 +176,8 @@ TEST_F(GwServerProcess, ConsoleConversationOverARealSocket)
     console.send("190");
     EXPECT_EQ(console.waitForPrefix("190"), QByteArray("190"));
 
-    // The scenario cuts the utility at simulated second 3; at 20x that is soon.
+    // The scenario cuts the utility at simulated second 40, two seconds from the
+    // start at 20x: late enough for the console to have registered.
     EXPECT_FALSE(console.waitForPrefix("402,0,1").isEmpty());
     EXPECT_FALSE(console.waitForPrefix("301,0,1,").isEmpty());
     EXPECT_FALSE(console.waitFor([](const QByteArray& m) {
