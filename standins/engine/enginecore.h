@@ -1,0 +1,70 @@
+#pragma once
+
+#include "standins/engine/enginesettings.h"
+#include "standins/engine/upssimulation.h"
+
+#include <QByteArray>
+#include <QList>
+
+#include <functional>
+
+namespace gwserver {
+
+// The state that every console of the engine shares: settings, the simulated UPS,
+// and the messages that describe them. It knows nothing of sockets; what must go
+// to every registered console is handed to the broadcast function.
+class CEngineCore {
+public:
+    using Broadcast = std::function<void(const QByteArray& message)>;
+
+    CEngineCore(CEngineSettings settings, QByteArray computerName);
+
+    CEngineSettings& settings() { return m_settings; }
+    const CEngineSettings& settings() const { return m_settings; }
+    CUpsSimulation& simulation() { return m_simulation; }
+    const CUpsSimulation& simulation() const { return m_simulation; }
+    const QByteArray& computerName() const { return m_computerName; }
+
+    void setBroadcast(Broadcast broadcast) { m_broadcast = std::move(broadcast); }
+    void broadcast(const QByteArray& message) const;
+
+    // Seconds since the engine started, in real time; the slow-start switch uses it.
+    void setUptime(std::function<double()> uptime) { m_uptime = std::move(uptime); }
+    double uptime() const { return m_uptime ? m_uptime() : 1e9; }
+
+    // Runs the simulation for some simulated seconds and broadcasts what changed:
+    // values (201), threshold crossings (403), event changes (402) with their
+    // broadcasts (650), the status (301) and the outlet states (1375).
+    void advance(int seconds);
+    // Broadcasts the status and outlet states when they differ from the last sent.
+    void publishStatus();
+
+    QByteArray definitionsMessage() const;                    // 204
+    QByteArray valuesMessage(const QList<int>& variables) const; // 201
+    QByteArray allValuesMessage() const;
+    QByteArray rangesMessage(int variable) const;             // 203
+    QByteArray thresholdsMessage(int variable) const;         // 221
+    QByteArray statusMessage() const;                         // 301
+    QByteArray driverMessage() const;                         // 311
+    QByteArray contactsMessage() const;                       // 313
+    QByteArray outletConfigMessage() const;                   // 315
+    QByteArray modelMessage() const;                          // 317
+    QByteArray layoutMessage() const;                         // 321
+    QByteArray batteryAgeMessage() const;                     // 207
+    QByteArray eventTableMessage() const;                     // 401
+    QByteArray actionKindsMessage(bool monitorOnly) const;    // 1000
+    QByteArray eventActionsMessage(int code, int event) const; // 1010 or 510
+    QByteArray outletStatusMessage() const;                   // 1375
+    QByteArray loggingMessage(int code) const;                // 151 or 152
+
+private:
+    CEngineSettings m_settings;
+    CUpsSimulation m_simulation;
+    QByteArray m_computerName;
+    Broadcast m_broadcast;
+    std::function<double()> m_uptime;
+    QByteArray m_lastStatus;
+    QByteArray m_lastOutlets;
+};
+
+} // namespace gwserver

@@ -1,0 +1,200 @@
+#include "standins/engine/engineserver.h"
+
+#include <QTcpServer>
+#include <QTcpSocket>
+
+#include <cstdio>
+
+namespace gwserver {
+
+namespace {
+
+// One pass over a socket reads at most this much, so a flood from one console
+// cannot starve the others or the clock.
+constexpr qint64 kReadChunk = 64 * 1024;
+constexpr int kMessagesPerPass = 2000;
+// A slow clock must not make the engine replay hours in one tick after a stall.
+constexpr qint64 kMaxStepsPerTick = 600;
+
+} // namespace
+
+CEngineServer::CEngineServer(CEngineCore& core, Options options, QObject* parent)
+    : QObject(parent), m_core(core), m_options(options)
+{
+    m_server = new QTcpServer(this);
+    connect(m_server, &QTcpServer::newConnection, this, &CEngineServer::onNewConnection);
+    m_core.setBroadcast([this](const QByteArray& message) { broadcast(message); });
+    m_tick.setInterval(qMax(1, m_options.tickMilliseconds));
+    connect(&m_tick, &QTimer::timeout, this, &CEngineServer::onTick);
+}
+
+CEngineServer::~CEngineServer()
+{
+    m_core.setBroadcast({});
+}
+
+bool CEngineServer::listen()
+{
+    if (!m_server->listen(m_options.address, static_cast<quint16>(m_options.port)))
+        return false;
+    m_clock.start();
+    m_tick.start();
+    return true;
+}
+
+quint16 CEngineServer::port() const
+{
+    return m_server->serverPort();
+}
+
+QString CEngineServer::errorString() const
+{
+    return m_server->errorString();
+}
+
+void CEngineServer::log(const QString& text) const
+{
+    std::fprintf(stderr, "gwserver: %s\n", text.toLocal8Bit().constData());
+    std::fflush(stderr);
+}
+
+CEngineServer::Connection* CEngineServer::find(QTcpSocket* socket)
+{
+    for (auto& c : m_connections)
+        if (c->socket == socket)
+            return c.get();
+    return nullptr;
+}
+
+void CEngineServer::onNewConnection()
+{
+    while (QTcpSocket* socket = m_server->nextPendingConnection()) {
+        if (static_cast<int>(m_connections.size()) >= m_options.maxConnections) {
+            log(QStringLiteral("connection from %1 refused: %2 consoles connected")
+                    .arg(socket->peerAddress().toString())
+                    .arg(m_connections.size()));
+            socket->abort();
+            socket->deleteLater();
+            continue;
+        }
+        auto connection = std::make_unique<Connection>();
+        connection->socket = socket;
+        connection->cutter = CWireCutter(m_options.receiveLimit);
+        connection->session = std::make_unique<CEngineSession>(m_core);
+        connection->peer = QStringLiteral("%1:%2")
+                               .arg(socket->peerAddress().toString())
+                               .arg(socket->peerPort());
+        log(QStringLiteral("console connected from %1").arg(connection->peer));
+        connect(socket, &QTcpSocket::readyRead, this, [this, socket] { onReadyRead(socket); });
+        connect(socket, &QTcpSocket::disconnected, this, [this, socket] { onDisconnected(socket); });
+        m_connections.push_back(std::move(connection));
+    }
+}
+
+void CEngineServer::onReadyRead(QTcpSocket* socket)
+{
+    Connection* c = find(socket);
+    if (!c)
+        return;
+    int handled = 0;
+    const int overflowsBefore = c->cutter.overflows();
+    while (socket->bytesAvailable() > 0 && handled < kMessagesPerPass) {
+        c->cutter.append(socket->read(kReadChunk));
+        while (auto text = c->cutter.next()) {
+            if (m_options.verbose)
+                log(QStringLiteral("%1 <- %2").arg(c->peer, QString::fromLatin1(text->left(300))));
+            const QList<QByteArray> replies = c->session->handle(*text);
+            // A broadcast made by the handler may have dropped this console.
+            if (!(c = find(socket)))
+                return;
+            for (const QByteArray& reply : replies)
+                send(*c, reply);
+            if (!(c = find(socket)))
+                return;
+            if (c->session->closeRequested()) {
+                drop(socket, "said goodbye");
+                return;
+            }
+            ++handled;
+        }
+    }
+    if (c->cutter.overflows() != overflowsBefore)
+        log(QStringLiteral("%1: over-long message without terminator discarded").arg(c->peer));
+    // Whatever is left is read on the next pass of the event loop.
+    if (socket->bytesAvailable() > 0)
+        QMetaObject::invokeMethod(this, [this, socket] { onReadyRead(socket); }, Qt::QueuedConnection);
+}
+
+void CEngineServer::send(Connection& connection, const QByteArray& message)
+{
+    if (m_options.verbose)
+        log(QStringLiteral("%1 -> %2").arg(connection.peer, QString::fromLatin1(message.left(300))));
+    connection.socket->write(frameMessage(message));
+    if (connection.socket->bytesToWrite() > m_options.sendLimit)
+        drop(connection.socket, "does not read what it asks for");
+}
+
+void CEngineServer::broadcast(const QByteArray& message)
+{
+    // Copy the sockets first: a send may drop a connection.
+    std::vector<QTcpSocket*> sockets;
+    for (auto& c : m_connections)
+        if (c->session->registered())
+            sockets.push_back(c->socket);
+    for (QTcpSocket* socket : sockets)
+        if (Connection* c = find(socket))
+            send(*c, message);
+}
+
+void CEngineServer::drop(QTcpSocket* socket, const char* why)
+{
+    for (auto it = m_connections.begin(); it != m_connections.end(); ++it) {
+        if ((*it)->socket != socket)
+            continue;
+        log(QStringLiteral("console %1 closed: %2").arg((*it)->peer, QLatin1String(why)));
+        m_connections.erase(it);
+        socket->disconnect(this);
+        socket->abort();
+        socket->deleteLater();
+        return;
+    }
+}
+
+void CEngineServer::onDisconnected(QTcpSocket* socket)
+{
+    drop(socket, "connection ended");
+}
+
+void CEngineServer::onTick()
+{
+    const qint64 due =
+        static_cast<qint64>(static_cast<double>(m_clock.elapsed()) * m_options.clockSpeed / 1000.0);
+    qint64 steps = due - m_simulatedSeconds;
+    if (steps <= 0)
+        return;
+    if (steps > kMaxStepsPerTick) {
+        steps = kMaxStepsPerTick;
+    }
+    m_simulatedSeconds += steps;
+    m_core.advance(static_cast<int>(steps));
+}
+
+void CEngineServer::shutdown()
+{
+    m_tick.stop();
+    m_server->close();
+    for (auto& c : m_connections) {
+        if (m_options.verbose)
+            log(QStringLiteral("%1 -> 103").arg(c->peer));
+        c->socket->write(frameMessage("103"));
+        c->socket->flush();
+    }
+    for (auto& c : m_connections) {
+        c->socket->waitForBytesWritten(500);
+        c->socket->disconnect(this);
+        c->socket->disconnectFromHost();
+    }
+    m_connections.clear();
+}
+
+} // namespace gwserver

@@ -1,0 +1,288 @@
+#include "standins/engine/enginesession.h"
+
+#include "standins/engine/credentials.h"
+
+namespace gwserver {
+
+namespace {
+
+// Registration refusals.
+constexpr int kRefuseVersion = 100;
+constexpr int kRefuseInitializing = 101;
+constexpr int kRefuseNoUps = 102;
+
+} // namespace
+
+CEngineSession::CEngineSession(CEngineCore& core) : m_core(core) {}
+
+const QList<CEngineSession::Route>& CEngineSession::routes()
+{
+    static const QList<Route> table = {
+        {100, &CEngineSession::onRegister, false},
+        {103, &CEngineSession::onGoodbye, false},
+        {190, &CEngineSession::onKeepAlive, false},
+        {104, &CEngineSession::onLogin, true},
+        {107, &CEngineSession::onLogout, true},
+        {150, &CEngineSession::onLogging, true},
+        {152, &CEngineSession::onSaveLogging, true},
+        {200, &CEngineSession::onValues, true},
+        {202, &CEngineSession::onRanges, true},
+        {205, &CEngineSession::onDefinitions, true},
+        {206, &CEngineSession::onBatteryAge, true},
+        {220, &CEngineSession::onThresholds, true},
+        {221, &CEngineSession::onSaveThresholds, true},
+        {300, &CEngineSession::onStatus, true},
+        {310, &CEngineSession::onDriver, true},
+        {312, &CEngineSession::onContacts, true},
+        {314, &CEngineSession::onOutletConfig, true},
+        {316, &CEngineSession::onModel, true},
+        {320, &CEngineSession::onLayout, true},
+        {400, &CEngineSession::onEventTable, true},
+        {600, &CEngineSession::onCommand, true},
+        {1001, &CEngineSession::onActionKinds, true},
+        {1011, &CEngineSession::onEventActions, true},
+        {1376, &CEngineSession::onOutletStatus, true},
+    };
+    return table;
+}
+
+QList<QByteArray> CEngineSession::handle(const QByteArray& text)
+{
+    QList<QByteArray> out;
+    const CWireMessage message = parseWireMessage(text);
+    if (!message.codeValid)
+        return out;
+    for (const Route& route : routes()) {
+        if (route.code != message.code)
+            continue;
+        // Until a console has registered it gets nothing but the answers that
+        // belong to registering.
+        if (route.needsRegistration && !m_registered)
+            return out;
+        (this->*route.handler)(CWireFields(message.rest), message.rest, out);
+        return out;
+    }
+    return out;
+}
+
+bool CEngineSession::mayChange() const
+{
+    if (!m_registered || m_monitorOnly || m_userMonitorOnly)
+        return false;
+    return m_loggedIn || !m_core.settings().loginSecurity;
+}
+
+std::optional<int> CEngineSession::variableArg(const CWireFields& f) const
+{
+    const auto v = f.integer(0);
+    if (!v || *v < 0 || *v >= m_core.simulation().variableCount())
+        return std::nullopt;
+    return v;
+}
+
+void CEngineSession::onRegister(const CWireFields& f, const QByteArray&, QList<QByteArray>& out)
+{
+    const CEngineSettings& s = m_core.settings();
+    const auto major = f.integer(0);
+    int refusal = 0;
+    if (s.refuseReason != 0)
+        refusal = s.refuseReason;
+    else if (m_core.uptime() < s.slowStartSeconds)
+        refusal = kRefuseInitializing;
+    else if (!major || *major < 10)
+        refusal = kRefuseVersion;
+    else if (m_core.simulation().commLost())
+        refusal = kRefuseNoUps;
+    if (refusal != 0) {
+        m_registered = false;
+        out.append("102," + QByteArray::number(refusal));
+        return;
+    }
+    m_host = QString::fromLatin1(f.text(4)).trimmed().left(64);
+    m_monitorOnly = s.isMonitorOnlyHost(m_host);
+    m_registered = true;
+    out.append("101," + QByteArray::number(s.versionMajor) + ','
+               + QByteArray::number(s.versionMinor) + ",0,0,0," + (m_monitorOnly ? "1" : "0"));
+}
+
+void CEngineSession::onGoodbye(const CWireFields&, const QByteArray&, QList<QByteArray>&)
+{
+    m_closeRequested = true;
+}
+
+void CEngineSession::onLogin(const CWireFields&, const QByteArray& rest, QList<QByteArray>& out)
+{
+    const CEngineSettings& s = m_core.settings();
+    if (!s.loginSecurity) {
+        m_loggedIn = true;
+        out.append("105,0");
+        return;
+    }
+    const auto credentials = decodeCredentials(rest);
+    bool accepted = false;
+    if (credentials) {
+        const QString name = QString::fromLatin1(credentials->name).trimmed().toLower();
+        const auto it = s.users.constFind(name);
+        accepted = it != s.users.cend() && !name.isEmpty() && *it == credentials->password;
+        if (accepted) {
+            m_user = credentials->name;
+            m_userMonitorOnly = s.isMonitorOnlyUser(name);
+        }
+    }
+    m_loggedIn = accepted;
+    if (!accepted) {
+        m_user.clear();
+        m_userMonitorOnly = false;
+    }
+    out.append(accepted ? QByteArray("105,1") : QByteArray("106"));
+}
+
+void CEngineSession::onLogout(const CWireFields&, const QByteArray&, QList<QByteArray>& out)
+{
+    m_loggedIn = false;
+    m_userMonitorOnly = false;
+    m_user.clear();
+    out.append("107");
+}
+
+void CEngineSession::onKeepAlive(const CWireFields&, const QByteArray&, QList<QByteArray>& out)
+{
+    out.append("190");
+}
+
+void CEngineSession::onLogging(const CWireFields&, const QByteArray&, QList<QByteArray>& out)
+{
+    out.append(m_core.loggingMessage(151));
+}
+
+void CEngineSession::onSaveLogging(const CWireFields& f, const QByteArray&, QList<QByteArray>& out)
+{
+    if (!mayChange()) {
+        out.append(m_core.loggingMessage(151));
+        return;
+    }
+    const auto enabled = f.integer(0);
+    const auto dataArchive = f.integer(1);
+    const auto interval = f.integer(2);
+    const auto eventArchive = f.integer(3);
+    if (!enabled || !dataArchive || !interval || !eventArchive || *enabled < 0 || *enabled > 1
+        || *dataArchive < -1 || *dataArchive > 2 || *interval < 1 || *interval > 86400
+        || *eventArchive < -1 || *eventArchive > 2 || f.count() < 5) {
+        out.append(m_core.loggingMessage(151));
+        return;
+    }
+    CLoggingSettings l{*enabled, *dataArchive, *interval, *eventArchive,
+                       f.remainder(4).trimmed().left(64)};
+    l.netAlertServer.replace(',', ' ').replace('|', ' ');
+    if (l.netAlertServer.isEmpty())
+        l.netAlertServer = "none";
+    m_core.settings().logging = l;
+    m_core.settings().saveLogging(l);
+    m_core.broadcast(m_core.loggingMessage(152));
+}
+
+void CEngineSession::onValues(const CWireFields&, const QByteArray&, QList<QByteArray>& out)
+{
+    out.append(m_core.allValuesMessage());
+}
+
+void CEngineSession::onRanges(const CWireFields& f, const QByteArray&, QList<QByteArray>& out)
+{
+    if (const auto v = variableArg(f))
+        out.append(m_core.rangesMessage(*v));
+}
+
+void CEngineSession::onDefinitions(const CWireFields&, const QByteArray&, QList<QByteArray>& out)
+{
+    out.append(m_core.definitionsMessage());
+}
+
+void CEngineSession::onBatteryAge(const CWireFields& f, const QByteArray&, QList<QByteArray>& out)
+{
+    if (f.text(0).trimmed() == "Battery Age")
+        out.append(m_core.batteryAgeMessage());
+}
+
+void CEngineSession::onThresholds(const CWireFields& f, const QByteArray&, QList<QByteArray>& out)
+{
+    if (const auto v = variableArg(f))
+        out.append(m_core.thresholdsMessage(*v));
+}
+
+void CEngineSession::onSaveThresholds(const CWireFields& f, const QByteArray& rest,
+                                      QList<QByteArray>& out)
+{
+    const auto v = variableArg(f);
+    if (!v)
+        return;
+    CThresholds t;
+    const qsizetype comma = rest.indexOf(',');
+    if (mayChange() && CEngineSettings::parseThresholdText(rest.mid(comma + 1), t)
+        && m_core.simulation().setThresholds(*v, t))
+        m_core.settings().saveThresholds(*v, t);
+    // The echo carries what the engine holds now, stored or not.
+    out.append(m_core.thresholdsMessage(*v));
+}
+
+void CEngineSession::onStatus(const CWireFields&, const QByteArray&, QList<QByteArray>& out)
+{
+    out.append(m_core.statusMessage());
+}
+
+void CEngineSession::onDriver(const CWireFields&, const QByteArray&, QList<QByteArray>& out)
+{
+    out.append(m_core.driverMessage());
+}
+
+void CEngineSession::onContacts(const CWireFields&, const QByteArray&, QList<QByteArray>& out)
+{
+    out.append(m_core.contactsMessage());
+}
+
+void CEngineSession::onOutletConfig(const CWireFields&, const QByteArray&, QList<QByteArray>& out)
+{
+    out.append(m_core.outletConfigMessage());
+}
+
+void CEngineSession::onModel(const CWireFields&, const QByteArray&, QList<QByteArray>& out)
+{
+    out.append(m_core.modelMessage());
+}
+
+void CEngineSession::onLayout(const CWireFields&, const QByteArray&, QList<QByteArray>& out)
+{
+    out.append(m_core.layoutMessage());
+}
+
+void CEngineSession::onEventTable(const CWireFields&, const QByteArray&, QList<QByteArray>& out)
+{
+    out.append(m_core.eventTableMessage());
+}
+
+void CEngineSession::onCommand(const CWireFields&, const QByteArray& rest, QList<QByteArray>&)
+{
+    // Commands by number belong to the command list; outlet commands come by name.
+    if (!mayChange() || rest.size() > 64)
+        return;
+    if (m_core.simulation().outletCommand(rest))
+        m_core.publishStatus();
+}
+
+void CEngineSession::onActionKinds(const CWireFields&, const QByteArray&, QList<QByteArray>& out)
+{
+    out.append(m_core.actionKindsMessage(m_monitorOnly));
+}
+
+void CEngineSession::onEventActions(const CWireFields& f, const QByteArray&, QList<QByteArray>& out)
+{
+    const auto e = f.integer(0);
+    if (e && *e >= 0 && *e < m_core.simulation().eventCount())
+        out.append(m_core.eventActionsMessage(1010, *e));
+}
+
+void CEngineSession::onOutletStatus(const CWireFields&, const QByteArray&, QList<QByteArray>& out)
+{
+    out.append(m_core.outletStatusMessage());
+}
+
+} // namespace gwserver

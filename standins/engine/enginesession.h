@@ -1,0 +1,78 @@
+#pragma once
+
+#include "standins/engine/enginecore.h"
+#include "standins/engine/wiremessage.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+namespace gwserver {
+
+// One console's conversation with the engine: registration, log-in and the
+// requests. It takes message texts (without "||") and returns the replies for
+// this console; what concerns every console goes through the core's broadcast.
+class CEngineSession {
+public:
+    explicit CEngineSession(CEngineCore& core);
+
+    QList<QByteArray> handle(const QByteArray& text);
+
+    bool registered() const { return m_registered; }
+    bool loggedIn() const { return m_loggedIn; }
+    bool monitorOnly() const { return m_monitorOnly; }
+    // The console said goodbye (103): the connection is to be closed.
+    bool closeRequested() const { return m_closeRequested; }
+    const QString& consoleHost() const { return m_host; }
+    const QByteArray& user() const { return m_user; }
+
+private:
+    using Handler = void (CEngineSession::*)(const CWireFields&, const QByteArray& rest,
+                                             QList<QByteArray>& out);
+    struct Route {
+        int code;
+        Handler handler;
+        bool needsRegistration;
+    };
+    static const QList<Route>& routes();
+
+    // Changes to the engine's settings and commands need a console that may act.
+    bool mayChange() const;
+    std::optional<int> variableArg(const CWireFields& f) const;
+
+    void onRegister(const CWireFields&, const QByteArray&, QList<QByteArray>&);
+    void onGoodbye(const CWireFields&, const QByteArray&, QList<QByteArray>&);
+    void onLogin(const CWireFields&, const QByteArray&, QList<QByteArray>&);
+    void onLogout(const CWireFields&, const QByteArray&, QList<QByteArray>&);
+    void onKeepAlive(const CWireFields&, const QByteArray&, QList<QByteArray>&);
+    void onLogging(const CWireFields&, const QByteArray&, QList<QByteArray>&);
+    void onSaveLogging(const CWireFields&, const QByteArray&, QList<QByteArray>&);
+    void onValues(const CWireFields&, const QByteArray&, QList<QByteArray>&);
+    void onRanges(const CWireFields&, const QByteArray&, QList<QByteArray>&);
+    void onDefinitions(const CWireFields&, const QByteArray&, QList<QByteArray>&);
+    void onBatteryAge(const CWireFields&, const QByteArray&, QList<QByteArray>&);
+    void onThresholds(const CWireFields&, const QByteArray&, QList<QByteArray>&);
+    void onSaveThresholds(const CWireFields&, const QByteArray&, QList<QByteArray>&);
+    void onStatus(const CWireFields&, const QByteArray&, QList<QByteArray>&);
+    void onDriver(const CWireFields&, const QByteArray&, QList<QByteArray>&);
+    void onContacts(const CWireFields&, const QByteArray&, QList<QByteArray>&);
+    void onOutletConfig(const CWireFields&, const QByteArray&, QList<QByteArray>&);
+    void onModel(const CWireFields&, const QByteArray&, QList<QByteArray>&);
+    void onLayout(const CWireFields&, const QByteArray&, QList<QByteArray>&);
+    void onEventTable(const CWireFields&, const QByteArray&, QList<QByteArray>&);
+    void onCommand(const CWireFields&, const QByteArray&, QList<QByteArray>&);
+    void onActionKinds(const CWireFields&, const QByteArray&, QList<QByteArray>&);
+    void onEventActions(const CWireFields&, const QByteArray&, QList<QByteArray>&);
+    void onOutletStatus(const CWireFields&, const QByteArray&, QList<QByteArray>&);
+
+    CEngineCore& m_core;
+    bool m_registered = false;
+    bool m_monitorOnly = false;
+    bool m_loggedIn = false;
+    bool m_userMonitorOnly = false;
+    bool m_closeRequested = false;
+    QString m_host;
+    QByteArray m_user;
+};
+
+} // namespace gwserver

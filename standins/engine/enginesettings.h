@@ -1,0 +1,83 @@
+#pragma once
+
+#include "standins/engine/upssimulation.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QMap>
+#include <QString>
+#include <QStringList>
+
+namespace gwserver {
+
+struct CLoggingSettings {
+    int dataLogging = 1;
+    int dataArchive = 0;
+    int interval = 600;
+    int eventArchive = 0;
+    QByteArray netAlertServer = "none";
+};
+
+// Everything the stand-in reads from its settings file (gwserver.ini). Settings that
+// consoles change are written back to the same file so they survive a restart.
+struct CEngineSettings {
+    QString path;
+
+    int commMode = 1;
+    int port = 53334;
+    QString bindAddress = QStringLiteral("127.0.0.1");
+    int portManagerPort = 0;  // 0: from the port manager's own settings file
+    int versionMajor = 11;
+    int versionMinor = 0;
+
+    bool loginSecurity = true;
+    QMap<QString, QByteArray> users;  // lower-case name -> password
+    QStringList monitorOnlyUsers;     // lower case
+    QStringList monitorOnlyHosts;     // lower case; "*" for every host
+
+    int refuseReason = 0;
+    double slowStartSeconds = 0;
+
+    double clockSpeed = 1;
+    QString scenarioText;
+
+    QByteArray manufacturer = "Gridwarden";
+    int upsType = 0;
+    QByteArray driverName = "Gridwarden Smart Serial Driver";
+    QByteArray driverVersion = "3.1";
+    QByteArray driverDate = "20240110";
+
+    QList<QByteArray> contacts;       // eight texts
+    QList<int> layout;                // default summary: four meters, seven rows
+    quint32 globalActionKinds = 0x3FF;
+    quint32 availableActionKinds = 0x3FF;
+    CLoggingSettings logging;
+
+    CSimulationConfig simulation;
+    QMap<int, CThresholds> thresholds;   // stored by consoles
+    QMap<int, quint32> eventActions;
+    QList<COutlet> outlets;              // empty: the simulation's own
+
+    // Reads the file; a missing file gives the defaults. A bad scenario is reported
+    // in error and leaves no scenario.
+    static CEngineSettings load(const QString& path, QString* error = nullptr);
+
+    bool isMonitorOnlyHost(const QString& host) const;
+    bool isMonitorOnlyUser(const QString& user) const;
+
+    bool saveThresholds(int variable, const CThresholds& thresholds) const;
+    bool saveLogging(const CLoggingSettings& logging) const;
+
+    static QByteArray thresholdText(const CThresholds& t);
+    static bool parseThresholdText(const QByteArray& text, CThresholds& out);
+};
+
+// A set of action kinds as 32 "0"/"1" characters, bit 0 first.
+QByteArray flagString(quint32 bits);
+quint32 parseFlagString(const QByteArray& text);
+
+// The port manager's port: key "Port" of "[Application]" in portdesk.ini, 53333 when
+// the file or key is missing.
+int portManagerPortFrom(const QString& iniDir);
+
+} // namespace gwserver

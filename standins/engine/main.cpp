@@ -1,0 +1,147 @@
+// gwserver: a simulated smart UPS engine that consoles reach over TCP.
+
+#include "platform/system/systeminfo.h"
+#include "standins/engine/enginecore.h"
+#include "standins/engine/engineserver.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QSocketNotifier>
+
+#include <csignal>
+#include <cstdio>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+int g_signalPipe[2] = {-1, -1};
+
+void onTerminate(int)
+{
+    const char byte = 1;
+    [[maybe_unused]] const auto written = ::write(g_signalPipe[1], &byte, 1);
+}
+
+// <root>/engine/gwserver reads <root>/ini/gwserver.ini.
+QString defaultIniPath()
+{
+    const QString program = platform::programPath();
+    const QDir engineDir = QFileInfo(program).absoluteDir();
+    return QDir(engineDir.absoluteFilePath(QStringLiteral("../ini")))
+        .absoluteFilePath(QStringLiteral("gwserver.ini"));
+}
+
+void say(const QString& text)
+{
+    std::fprintf(stderr, "gwserver: %s\n", text.toLocal8Bit().constData());
+    std::fflush(stderr);
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("gwserver"));
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Simulated smart UPS engine"));
+    parser.addHelpOption();
+    const QCommandLineOption iniOption(QStringLiteral("ini"), QStringLiteral("Settings file."),
+                                       QStringLiteral("path"));
+    const QCommandLineOption portOption(QStringLiteral("port"),
+                                        QStringLiteral("TCP port (0: any free port)."),
+                                        QStringLiteral("port"));
+    const QCommandLineOption scenarioOption(QStringLiteral("scenario"),
+                                            QStringLiteral("Scenario, e.g. \"fail 10 60\"."),
+                                            QStringLiteral("steps"));
+    const QCommandLineOption speedOption(QStringLiteral("speed"),
+                                         QStringLiteral("Simulated seconds per real second."),
+                                         QStringLiteral("factor"));
+    const QCommandLineOption verboseOption({QStringLiteral("v"), QStringLiteral("verbose")},
+                                           QStringLiteral("Log every message."));
+    parser.addOptions({iniOption, portOption, scenarioOption, speedOption, verboseOption});
+    parser.process(app);
+
+    const QString iniPath = parser.isSet(iniOption) ? parser.value(iniOption) : defaultIniPath();
+    QString error;
+    gwserver::CEngineSettings settings = gwserver::CEngineSettings::load(iniPath, &error);
+    if (!error.isEmpty())
+        say(QStringLiteral("%1: %2").arg(iniPath, error));
+    if (parser.isSet(scenarioOption)) {
+        settings.scenarioText = parser.value(scenarioOption);
+        if (!gwserver::CScenario::parse(settings.scenarioText, settings.simulation.scenario, &error)) {
+            say(error);
+            return 2;
+        }
+    }
+    if (parser.isSet(portOption)) {
+        bool ok = false;
+        settings.port = parser.value(portOption).toInt(&ok);
+        if (!ok || settings.port < 0 || settings.port > 65535) {
+            say(QStringLiteral("bad port \"%1\"").arg(parser.value(portOption)));
+            return 2;
+        }
+    }
+    if (parser.isSet(speedOption)) {
+        bool ok = false;
+        settings.clockSpeed = parser.value(speedOption).toDouble(&ok);
+        if (!ok || settings.clockSpeed < 0.01 || settings.clockSpeed > 1000) {
+            say(QStringLiteral("bad speed \"%1\"").arg(parser.value(speedOption)));
+            return 2;
+        }
+    }
+
+    gwserver::CEngineCore core(settings, platform::computerName().toLatin1());
+    QElapsedTimer uptime;
+    uptime.start();
+    core.setUptime([&uptime] { return static_cast<double>(uptime.elapsed()) / 1000.0; });
+
+    gwserver::CEngineServer::Options options;
+    options.port = settings.port;
+    options.clockSpeed = settings.clockSpeed;
+    options.verbose = parser.isSet(verboseOption);
+    if (!options.address.setAddress(settings.bindAddress)) {
+        say(QStringLiteral("bad bind address \"%1\"").arg(settings.bindAddress));
+        return 2;
+    }
+
+    gwserver::CEngineServer server(core, options);
+    if (!server.listen()) {
+        say(QStringLiteral("cannot listen on port %1: %2").arg(settings.port).arg(server.errorString()));
+        return 1;
+    }
+
+    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, g_signalPipe) != 0) {
+        say(QStringLiteral("cannot set up signal handling"));
+        return 1;
+    }
+    QSocketNotifier notifier(g_signalPipe[0], QSocketNotifier::Read);
+    QObject::connect(&notifier, &QSocketNotifier::activated, &app, [&] {
+        char byte = 0;
+        [[maybe_unused]] const auto got = ::read(g_signalPipe[0], &byte, 1);
+        say(QStringLiteral("stopping"));
+        server.shutdown();
+        QCoreApplication::quit();
+    });
+    struct sigaction action = {};
+    action.sa_handler = onTerminate;
+    sigemptyset(&action.sa_mask);
+    ::sigaction(SIGTERM, &action, nullptr);
+    ::sigaction(SIGINT, &action, nullptr);
+    std::signal(SIGPIPE, SIG_IGN);
+
+    say(QStringLiteral("settings %1").arg(QFileInfo(iniPath).absoluteFilePath()));
+    if (!settings.scenarioText.trimmed().isEmpty())
+        say(QStringLiteral("scenario \"%1\" at %2x speed").arg(settings.scenarioText).arg(settings.clockSpeed));
+    const int portManager = settings.portManagerPort != 0
+                                ? settings.portManagerPort
+                                : gwserver::portManagerPortFrom(QFileInfo(iniPath).absolutePath());
+    say(QStringLiteral("port manager expected on port %1").arg(portManager));
+    say(QStringLiteral("listening on %1:%2").arg(options.address.toString()).arg(server.port()));
+    return app.exec();
+}

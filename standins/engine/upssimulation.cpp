@@ -1,0 +1,500 @@
+#include "standins/engine/upssimulation.h"
+
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <cmath>
+
+namespace gwserver {
+
+namespace {
+
+CThresholds zones3(int c1, double b1, int c2, double b2, int c3)
+{
+    CThresholds t;
+    t.zones = 3;
+    t.codes = {c1, c2, c3, 0, 0};
+    t.bounds = {b1, b2, 0, 0};
+    return t;
+}
+
+CThresholds zones5(double b1, double b2, double b3, double b4)
+{
+    CThresholds t;
+    t.zones = 5;
+    t.codes = {kDanger, kWarning, kNormal, kWarning, kDanger};
+    t.bounds = {b1, b2, b3, b4};
+    return t;
+}
+
+QByteArray limitText(double value)
+{
+    return QByteArray::number(value, 'g', 10);
+}
+
+} // namespace
+
+bool CThresholds::valid() const
+{
+    if (zones != 1 && zones != 3 && zones != 5)
+        return false;
+    for (int i = 0; i < zones; ++i)
+        if (codes[i] < kDanger || codes[i] > kNormal)
+            return false;
+    for (int i = 0; i + 1 < zones; ++i)
+        if (!std::isfinite(bounds[i]) || (i > 0 && bounds[i] <= bounds[i - 1]))
+            return false;
+    return true;
+}
+
+int CThresholds::zoneOf(double value) const
+{
+    int zone = 0;
+    while (zone + 1 < zones && value >= bounds[zone])
+        ++zone;
+    return codes[zone];
+}
+
+const QList<CVariableDef>& CUpsSimulation::definitions()
+{
+    static const QList<CVariableDef> defs = {
+        {"Input Voltage", "Input", kReal, "111", 1, "V", 160, 280},
+        {"Input Frequency", "Input", kReal, "111", 1, "Hz", 40, 70},
+        {"Input Sensitivity", "Input", kChoice, "000", 0, "Low|Medium|High", 0, 0},
+        {"Transfers to Battery", "Input", kInteger, "100", 0, "", 0, 100},
+        {"Last Transfer Reason", "Input", kText, "000", 0, "", 0, 0},
+        {"Output Voltage", "Output", kReal, "111", 1, "V", 160, 280},
+        {"Output Frequency", "Output", kReal, "111", 1, "Hz", 40, 70},
+        {"Output Load", "Output", kInteger, "111", 0, "%", 0, 125},
+        {"Output Current", "Output", kReal, "111", 1, "A", 0, 20},
+        {"Battery Capacity", "Battery", kInteger, "111", 0, "%", 0, 100},
+        {"Battery Voltage", "Battery", kReal, "111", 1, "V", 40, 60},
+        {"Runtime Remaining", "Battery", kInteger, "111", 0, "Min", 0, 120},
+        {"Battery Status", "Battery", kChoice, "000", 0, "Fully Charged|Charging|Discharging|Low", 0, 0},
+        {"Battery Install Date", "Battery", kDate, "000", 0, "", 0, 0},
+        {"UPS Temperature", "Environment", kReal, "111", 1, "C", 0, 70},
+        {"Ambient Temperature", "Environment", kReal, "111", 1, "C", 0, 50},
+        {"Humidity", "Environment", kInteger, "111", 0, "%", 0, 100},
+        {"UPS Name", "System", kText, "000", 0, "", 0, 0},
+        {"UPS Model", "System", kText, "000", 0, "", 0, 0},
+        {"Firmware Revision", "System", kText, "000", 0, "", 0, 0},
+        {"Self Test Result", "System", kChoice, "000", 0, "Not Run|Passed|Failed", 0, 0},
+        {"Last Self Test", "System", kDate, "000", 0, "", 0, 0},
+    };
+    return defs;
+}
+
+const QList<CEventDef>& CUpsSimulation::defaultEvents()
+{
+    // Action flags: broadcast 1, paging 2, execute 4, OS shutdown 8, UPS shutdown 16,
+    // remote shutdown 32, SNMP 64, e-mail 128, OS event log 256, outlet control 512.
+    static const QList<CEventDef> events = {
+        {"Utility Power Failure", "Utility Power Restored", 2, 1, 3, 1 | 64 | 128 | 256},
+        {"Low Battery", "Battery Capacity Normal", 1, 1, 3, 1 | 8 | 32 | 64 | 256},
+        {"UPS Overload", "UPS Overload Cleared", 1, 1, 3, 1 | 64 | 256},
+        {"High UPS Temperature", "UPS Temperature Normal", 1, 2, 3, 1 | 256},
+        {"Communication Lost with UPS", "Communication with UPS Established", 1, 5, 3, 1 | 256},
+        {"Shutdown Pending", "Shutdown Cancelled", 1, 1, 3, 1 | 128 | 256},
+        {"UPS Output Off", "UPS Output On", 2, 5, 3, 256},
+        {"Replace Battery", "Battery Replaced", 0, 2, 3, 128 | 256},
+    };
+    return events;
+}
+
+CThresholds CUpsSimulation::defaultThresholds(int variable)
+{
+    switch (variable) {
+    case InputVoltage:
+    case OutputVoltage:
+        return zones5(196, 207, 253, 264);
+    case InputFrequency:
+    case OutputFrequency:
+        return zones5(47, 48, 52, 53);
+    case OutputLoad:
+        return zones3(kNormal, 80, kWarning, 95, kDanger);
+    case OutputCurrent:
+        return zones3(kNormal, 10, kWarning, 12, kDanger);
+    case BatteryCapacity:
+        return zones3(kDanger, 20, kWarning, 50, kNormal);
+    case BatteryVoltage:
+        return zones5(42, 44, 56, 58);
+    case RuntimeRemaining:
+        return zones3(kDanger, 5, kWarning, 10, kNormal);
+    case UpsTemperature:
+        return zones3(kNormal, 40, kWarning, 50, kDanger);
+    case AmbientTemperature:
+        return zones3(kNormal, 30, kWarning, 35, kDanger);
+    case Humidity:
+        return zones5(15, 25, 70, 85);
+    default:
+        return {};
+    }
+}
+
+CUpsSimulation::CUpsSimulation(CSimulationConfig config)
+    : m_config(std::move(config)), m_rng(m_config.seed)
+{
+    m_events = defaultEvents();
+    for (int e = 0; e < m_events.size(); ++e)
+        m_eventState.append(0);
+    for (int v = 0; v < VarCount; ++v)
+        m_thresholds[v] = defaultThresholds(v);
+    setOutlets({{"1", "File Server", 1, 1},
+                {"2", "Disk Array", 1, 1},
+                {"3", "Router", 1, 2},
+                {"4", "Network Switch", 1, 2},
+                {"5", "Monitor", 0, 3},
+                {"6", "Laser Printer", 0, 4},
+                {"7", "Desk Lamp", 0, 0},
+                {"8", "Service", 2, 0}});
+
+    m_capacity = std::clamp(m_config.startCapacity, 0.0, 100.0);
+    m_ambient = m_config.ambient;
+    m_upsTemp = m_ambient + 6 + m_config.baseLoad * 0.08;
+    setNumber(InputSensitivity, 1);
+    setNumber(TransferCount, 0);
+    setText(LastTransferReason, "None");
+    setText(BatteryDate, m_config.batteryDate.toString(QStringLiteral("yyyyMMdd")).toLatin1());
+    setText(UpsName, m_config.upsName);
+    setText(UpsModel, m_config.model);
+    setText(FirmwareRevision, m_config.firmware);
+    setNumber(SelfTestResult, 0);
+    setText(LastSelfTest, "None");
+    m_eventState[EvReplaceBattery] = batteryAgeYears() >= 4 ? 1 : 0;
+    step();
+    m_time = 0;
+    // The first picture is what consoles get on request; only later steps count as changes.
+    takeChangedVariables();
+    m_notices.clear();
+}
+
+double CUpsSimulation::noise(double spread)
+{
+    std::normal_distribution<double> dist(0.0, spread);
+    return dist(m_rng);
+}
+
+void CUpsSimulation::setNumber(int variable, double value)
+{
+    m_number[variable] = value;
+}
+
+void CUpsSimulation::setText(int variable, const QByteArray& text)
+{
+    // A text value travels as a field of its own: no separators inside.
+    QByteArray clean = text;
+    clean.replace(',', ' ').replace('|', ' ');
+    m_text[variable] = clean;
+}
+
+void CUpsSimulation::setEvent(int e, bool set)
+{
+    const int state = set ? 1 : 0;
+    if (m_eventState[e] == state)
+        return;
+    m_eventState[e] = state;
+    m_notices.append({CNotice::EventChange, e, state});
+}
+
+void CUpsSimulation::step()
+{
+    const double t = m_time;
+    const CScenario& scenario = m_config.scenario;
+
+    m_commLost = scenario.commLost(t);
+    setEvent(EvCommLost, m_commLost);
+
+    const bool failed = scenario.utilityFailed(t);
+    const double sag = scenario.lowVoltage(t);
+    const double inputV = failed ? 0.0 : (sag >= 0 ? sag : m_config.nominalVoltage) + noise(1.2);
+    const double inputF = failed ? 0.0 : m_config.nominalFrequency + noise(0.03);
+    const bool wasOnBattery = m_onBattery;
+    m_onBattery = inputV < m_config.transferLow
+                  || std::abs(inputF - m_config.nominalFrequency) > 5;
+    if (m_onBattery && !wasOnBattery) {
+        m_onBatterySince = t;
+        setNumber(TransferCount, m_number[TransferCount] + 1);
+        setText(LastTransferReason, failed ? "Utility Failure" : "Low Utility Voltage");
+    }
+    if (!m_onBattery) {
+        m_onBatterySince = -1;
+        m_shutdownAt = -1;
+        if (!m_outputOn && m_outputOffByShutdown) {
+            m_outputOn = true; // utility back: the UPS restarts its output
+            m_outputOffByShutdown = false;
+            setEvent(EvOutputOff, false);
+        }
+    }
+
+    double load = std::clamp(scenario.lastValue(CScenarioStep::Load, t, m_config.baseLoad)
+                                 + noise(0.6),
+                             0.0, 150.0);
+    if (!m_outputOn)
+        load = 0;
+    const double fullRuntime =
+        std::min(600.0, m_config.fullLoadRuntime * 100.0 / std::max(load, 5.0));
+    if (m_onBattery && m_outputOn)
+        m_capacity -= 100.0 / (fullRuntime * 60.0);
+    else if (!m_onBattery)
+        m_capacity += 100.0 / (m_config.rechargeHours * 3600.0);
+    m_capacity = std::clamp(m_capacity, 0.0, 100.0);
+
+    const double ambientTarget = scenario.lastValue(CScenarioStep::Ambient, t, m_config.ambient);
+    m_ambient += (ambientTarget - m_ambient) * 0.05 + noise(0.02);
+    const double tempTarget = m_ambient + 6 + load * 0.08 + (m_onBattery ? 4 : 0);
+    m_upsTemp += (tempTarget - m_upsTemp) * 0.02;
+    m_humidity = std::clamp(m_humidity + noise(0.05), 5.0, 95.0);
+
+    // With the UPS out of reach the engine has nothing new to report.
+    if (!m_commLost) {
+        setNumber(InputVoltage, inputV);
+        setNumber(InputFrequency, inputF);
+        setNumber(OutputVoltage, m_outputOn ? m_config.nominalVoltage + noise(0.4) : 0.0);
+        setNumber(OutputFrequency,
+                  m_outputOn ? (m_onBattery ? m_config.nominalFrequency : inputF) : 0.0);
+        setNumber(OutputLoad, load);
+        setNumber(OutputCurrent,
+                  m_outputOn ? load / 100.0 * m_config.ratingVA / m_config.nominalVoltage : 0.0);
+        setNumber(BatteryCapacity, std::floor(m_capacity));
+        const double battV = m_onBattery ? 44.0 + 8.0 * m_capacity / 100.0 - load * 0.02
+                                         : (m_capacity < 99.5 ? 54.0 : 54.6) + noise(0.05);
+        setNumber(BatteryVoltage, battV);
+        setNumber(RuntimeRemaining, std::floor(m_capacity / 100.0 * fullRuntime));
+        setNumber(UpsTemperature, m_upsTemp);
+        setNumber(AmbientTemperature, m_ambient);
+        setNumber(Humidity, m_humidity);
+    }
+
+    const bool low = m_capacity < m_config.lowBattery
+                     || (m_onBattery && m_number[RuntimeRemaining] < m_config.lowRuntime);
+    if (low)
+        setEvent(EvLowBattery, true);
+    else if (!m_onBattery && m_capacity >= m_config.lowBattery + 5)
+        setEvent(EvLowBattery, false); // a low battery stays low until it recharges
+    if (load > 100)
+        setEvent(EvOverload, true);
+    else if (load < 95)
+        setEvent(EvOverload, false);
+    if (m_upsTemp > 45)
+        setEvent(EvHighTemperature, true);
+    else if (m_upsTemp < 42)
+        setEvent(EvHighTemperature, false);
+    setEvent(EvUtilityFailure, m_onBattery);
+
+    int batteryStatus = m_capacity >= 99.5 ? 0 : 1;
+    if (m_onBattery)
+        batteryStatus = m_eventState[EvLowBattery] ? 3 : 2;
+    setNumber(BatteryStatus, batteryStatus);
+
+    // Shutdown countdown: after a while on battery, or at once on a low battery.
+    if (m_onBattery && m_outputOn && m_shutdownAt < 0
+        && (t - m_onBatterySince >= m_config.shutdownAfter || m_eventState[EvLowBattery]))
+        m_shutdownAt = t + m_config.shutdownDelay;
+    if (m_shutdownAt >= 0 && t >= m_shutdownAt) {
+        m_shutdownAt = -1;
+        m_outputOn = false;
+        m_outputOffByShutdown = true;
+        setEvent(EvOutputOff, true);
+    }
+    if (m_outputOnAt >= 0 && t >= m_outputOnAt) {
+        m_outputOnAt = -1;
+        m_outputOn = true;
+        setEvent(EvOutputOff, false);
+    }
+    setEvent(EvShutdownPending, m_shutdownAt >= 0);
+
+    for (int k = 0; k < m_outlets.size(); ++k)
+        if (m_outletOnAt[k] >= 0 && t >= m_outletOnAt[k]) {
+            m_outletOnAt[k] = -1;
+            m_outletState[k] = 1;
+        }
+
+    updateStates();
+    m_time += 1;
+}
+
+void CUpsSimulation::updateStates()
+{
+    const auto& defs = definitions();
+    for (int v = 0; v < VarCount; ++v) {
+        int state = 0;
+        if (defs[v].hasMeter())
+            state = m_thresholds[v].zoneOf(m_number[v]);
+        else if (v == BatteryStatus)
+            state = m_number[v] == 3 ? kDanger : m_number[v] == 2 ? kWarning : 0;
+        if (defs[v].hasMeter() && m_state[v] != 0 && state != m_state[v])
+            m_notices.append({CNotice::ThresholdCrossing, v, state});
+        m_state[v] = state;
+    }
+}
+
+QByteArray CUpsSimulation::wireValue(int variable) const
+{
+    const CVariableDef& def = definitions()[variable];
+    switch (def.kind) {
+    case kInteger:
+    case kChoice:
+        return QByteArray::number(static_cast<qlonglong>(std::llround(m_number[variable])));
+    case kReal:
+        return QByteArray::number(m_number[variable], 'f', def.decimals);
+    default:
+        return m_text[variable];
+    }
+}
+
+QByteArray CUpsSimulation::displayValue(int variable) const
+{
+    const CVariableDef& def = definitions()[variable];
+    if (def.kind == kChoice) {
+        const QList<QByteArray> choices = def.units.split('|');
+        const auto index = std::llround(m_number[variable]);
+        return index >= 0 && index < choices.size() ? choices[index] : QByteArray();
+    }
+    if (def.kind == kText || def.kind == kDate || def.units.isEmpty())
+        return wireValue(variable);
+    return wireValue(variable) + ' ' + def.units;
+}
+
+bool CUpsSimulation::setThresholds(int variable, const CThresholds& thresholds)
+{
+    if (variable < 0 || variable >= VarCount || !definitions()[variable].hasMeter()
+        || !thresholds.valid())
+        return false;
+    m_thresholds[variable] = thresholds;
+    return true;
+}
+
+QList<QByteArray> CUpsSimulation::zoneLimits(int variable) const
+{
+    // The meter shows one zone of each kind: the lowest zone with that code.
+    const CThresholds& t = m_thresholds[variable];
+    QList<QByteArray> limits;
+    for (const int code : {kDanger, kWarning, kNormal}) {
+        int zone = 0;
+        while (zone < t.zones && t.codes[zone] != code)
+            ++zone;
+        if (zone == t.zones) {
+            limits << "MIN" << "MIN";
+            continue;
+        }
+        limits << (zone == 0 ? QByteArray("MIN") : limitText(t.bounds[zone - 1]));
+        limits << (zone == t.zones - 1 ? QByteArray("MAX") : limitText(t.bounds[zone]));
+    }
+    return limits;
+}
+
+int CUpsSimulation::batteryCode() const
+{
+    if (m_eventState[EvLowBattery])
+        return 3;
+    if (m_eventState[EvReplaceBattery])
+        return 2;
+    if (!m_onBattery)
+        return 1;
+    // On battery the capacity itself is reported; 0 to 3 are taken by the codes.
+    return std::max(4, static_cast<int>(m_capacity));
+}
+
+QByteArray CUpsSimulation::shutdownText() const
+{
+    if (m_shutdownAt < 0)
+        return "NA";
+    const int seconds = static_cast<int>(std::ceil(m_shutdownAt - (m_time - 1)));
+    return "Shutdown in " + QByteArray::number(std::max(0, seconds)) + " seconds";
+}
+
+double CUpsSimulation::batteryAgeYears() const
+{
+    if (!m_config.batteryDate.isValid() || !m_config.today.isValid())
+        return 0;
+    return std::max<qint64>(0, m_config.batteryDate.daysTo(m_config.today)) / 365.25;
+}
+
+void CUpsSimulation::setOutlets(const QList<COutlet>& outlets)
+{
+    m_outlets = outlets.mid(0, 32);
+    m_outletState = QList<int>(m_outlets.size(), 1);
+    m_outletOnAt = QList<double>(m_outlets.size(), -1.0);
+}
+
+QByteArray CUpsSimulation::outletStates() const
+{
+    QByteArray digits(1, m_outputOn ? '1' : '0');
+    for (int k = 0; k < m_outlets.size(); ++k) {
+        const bool on = m_outputOn && m_outletState[k] == 1
+                        && !(m_onBattery && m_outlets[k].protection == 0);
+        digits.append(on ? '1' : '0');
+    }
+    return digits;
+}
+
+bool CUpsSimulation::outletCommand(const QByteArray& command)
+{
+    static const QRegularExpression single(
+        QStringLiteral("^(Turn Outlet (\\d{1,4}) (On|Off)|Cycle Outlet (\\d{1,4}))$"));
+    static const QRegularExpression all(
+        QStringLiteral("^(Turn All Outlets (On|Off)|Cycle All Outlets)$"));
+    const QString text = QString::fromLatin1(command.trimmed());
+    const double now = m_time;
+    if (const auto m = all.match(text); m.hasMatch()) {
+        // The "all outlets" commands switch the UPS output as a whole.
+        const bool cycle = m.captured(2).isEmpty();
+        const bool on = m.captured(2) == QLatin1String("On");
+        m_outputOnAt = cycle ? now + m_config.cycleSeconds : -1;
+        m_outputOffByShutdown = false;
+        if (on) {
+            for (int k = 0; k < m_outlets.size(); ++k) {
+                m_outletState[k] = 1;
+                m_outletOnAt[k] = -1;
+            }
+        }
+        m_outputOn = on;
+        if (!on)
+            m_shutdownAt = -1;
+        setEvent(EvOutputOff, !on);
+        return true;
+    }
+    const auto m = single.match(text);
+    if (!m.hasMatch())
+        return false;
+    const bool cycle = !m.captured(4).isEmpty();
+    const int id = (cycle ? m.captured(4) : m.captured(2)).toInt();
+    const bool on = m.captured(3) == QLatin1String("On");
+    int group = 0;
+    for (const COutlet& outlet : m_outlets)
+        if (outlet.id.toInt() == id)
+            group = outlet.group;
+    if (group == 0)
+        return false;
+    // Outlets of one control group are switched together.
+    for (int k = 0; k < m_outlets.size(); ++k) {
+        if (m_outlets[k].group != group)
+            continue;
+        m_outletState[k] = (on && !cycle) ? 1 : 0;
+        m_outletOnAt[k] = cycle ? now + m_config.cycleSeconds : -1;
+    }
+    return true;
+}
+
+QList<int> CUpsSimulation::takeChangedVariables()
+{
+    QList<int> changed;
+    for (int v = 0; v < VarCount; ++v) {
+        const QByteArray value = wireValue(v);
+        if (value != m_sentValue[v] || m_state[v] != m_sentState[v]) {
+            changed.append(v);
+            m_sentValue[v] = value;
+            m_sentState[v] = m_state[v];
+        }
+    }
+    return changed;
+}
+
+QList<CUpsSimulation::CNotice> CUpsSimulation::takeNotices()
+{
+    QList<CNotice> notices;
+    notices.swap(m_notices);
+    return notices;
+}
+
+} // namespace gwserver

@@ -1,0 +1,157 @@
+#include "standins/engine/enginesettings.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using gwserver::CEngineSettings;
+using gwserver::CUpsSimulation;
+
+namespace {
+
+class EngineSettingsFile : public ::testing::Test {
+protected:
+    QString write(const QByteArray& text, const QString& name = QStringLiteral("gwserver.ini"))
+    {
+        const QString path = dir.filePath(name);
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(text);
+        return path;
+    }
+    QTemporaryDir dir;
+};
+
+TEST_F(EngineSettingsFile, MissingFileGivesTheDefaults)
+{
+    QString error;
+    const CEngineSettings s = CEngineSettings::load(dir.filePath(QStringLiteral("none.ini")), &error);
+    EXPECT_TRUE(error.isEmpty());
+    EXPECT_EQ(s.commMode, 1);
+    EXPECT_EQ(s.port, 53334);
+    EXPECT_EQ(s.bindAddress, QStringLiteral("127.0.0.1"));
+    EXPECT_TRUE(s.loginSecurity);
+    EXPECT_TRUE(s.users.isEmpty());
+    EXPECT_EQ(s.clockSpeed, 1.0);
+    EXPECT_TRUE(s.simulation.scenario.steps.isEmpty());
+    EXPECT_EQ(s.contacts.size(), 8);
+    EXPECT_EQ(s.layout.size(), 11);
+    EXPECT_EQ(s.logging.netAlertServer, QByteArray("none"));
+}
+
+TEST_F(EngineSettingsFile, ReadsEveryGroupOfKeys)
+{
+    const QString path = write(R"([Application]
+Port=0
+EngineVersion=10.4
+[Security]
+LoginSecurity=0
+MonitorOnlyUsers=Guest, Visitor
+MonitorOnlyHosts=DESK7
+[Users]
+Admin=s3cret, with comma
+[Test]
+RefuseReason=101
+SlowStartSeconds=2.5
+[Simulation]
+ClockSpeed=60
+Scenario=fail 10 60; load 30 85
+BaseLoad=50
+BatteryDate=20200101
+[UPS]
+Name=Rack A, left
+SummaryLayout=9,7,x,99
+[Contacts]
+PrimaryName=Dana, Ops
+[Thresholds]
+Output Load=3,3,70,2,90,1
+Battery Capacity=3,1,50,2,20,3
+[Actions]
+GlobalKinds=1010000000
+Event2=11
+[Outlets]
+Outlet1=Server,1,5
+Outlet2=Lamp,0,0
+)");
+    QString error;
+    const CEngineSettings s = CEngineSettings::load(path, &error);
+    EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+    EXPECT_EQ(s.port, 0);
+    EXPECT_EQ(s.versionMajor, 10);
+    EXPECT_EQ(s.versionMinor, 4);
+    EXPECT_FALSE(s.loginSecurity);
+    EXPECT_TRUE(s.isMonitorOnlyUser(QStringLiteral("visitor")));
+    EXPECT_TRUE(s.isMonitorOnlyHost(QStringLiteral("desk7")));
+    EXPECT_FALSE(s.isMonitorOnlyHost(QStringLiteral("desk8")));
+    EXPECT_EQ(s.users.value(QStringLiteral("admin")), QByteArray("s3cret, with comma"));
+    EXPECT_EQ(s.refuseReason, 101);
+    EXPECT_DOUBLE_EQ(s.slowStartSeconds, 2.5);
+    EXPECT_DOUBLE_EQ(s.clockSpeed, 60);
+    EXPECT_EQ(s.simulation.scenario.steps.size(), 2);
+    EXPECT_DOUBLE_EQ(s.simulation.baseLoad, 50);
+    EXPECT_EQ(s.simulation.batteryDate, QDate(2020, 1, 1));
+    // Texts that travel as message fields lose their separators.
+    EXPECT_EQ(s.simulation.upsName, QByteArray("Rack A  left"));
+    EXPECT_EQ(s.contacts[0], QByteArray("Dana  Ops"));
+    EXPECT_EQ(s.layout, (QList<int>{9, 7, -1, -1}));
+    ASSERT_TRUE(s.thresholds.contains(CUpsSimulation::OutputLoad));
+    EXPECT_EQ(CEngineSettings::thresholdText(s.thresholds[CUpsSimulation::OutputLoad]),
+              QByteArray("3,3,70,2,90,1"));
+    EXPECT_FALSE(s.thresholds.contains(CUpsSimulation::BatteryCapacity)); // not ascending
+    EXPECT_EQ(s.globalActionKinds, 0x5u);
+    EXPECT_EQ(s.eventActions.value(2), 0x3u);
+    ASSERT_EQ(s.outlets.size(), 2);
+    EXPECT_EQ(s.outlets[0].group, 5);
+    EXPECT_EQ(s.outlets[1].protection, 0);
+}
+
+TEST_F(EngineSettingsFile, OutOfRangeValuesFallBackAndABadScenarioIsReported)
+{
+    const QString path = write(R"([Application]
+Port=70000
+[Simulation]
+ClockSpeed=fast
+Scenario=fail soon
+NominalVoltage=5000
+)");
+    QString error;
+    const CEngineSettings s = CEngineSettings::load(path, &error);
+    EXPECT_EQ(s.port, 53334);
+    EXPECT_DOUBLE_EQ(s.clockSpeed, 1);
+    EXPECT_DOUBLE_EQ(s.simulation.nominalVoltage, 230);
+    EXPECT_TRUE(s.simulation.scenario.steps.isEmpty());
+    EXPECT_TRUE(error.contains(QStringLiteral("fail soon")));
+}
+
+TEST_F(EngineSettingsFile, PortManagerPortComesFromItsOwnSettingsFile)
+{
+    EXPECT_EQ(gwserver::portManagerPortFrom(dir.path()), 53333);
+    write("[Application]\nPort=54001\n", QStringLiteral("portdesk.ini"));
+    EXPECT_EQ(gwserver::portManagerPortFrom(dir.path()), 54001);
+}
+
+TEST(EngineSettings, FlagStringsRoundTrip)
+{
+    EXPECT_EQ(gwserver::flagString(0x201), QByteArray("10000000010000000000000000000000"));
+    EXPECT_EQ(gwserver::parseFlagString(gwserver::flagString(0xDEADBEEF)), 0xDEADBEEFu);
+    EXPECT_EQ(gwserver::parseFlagString("1x1"), 0x5u);
+    EXPECT_EQ(gwserver::parseFlagString(QByteArray(40, '1')), 0xFFFFFFFFu);
+}
+
+TEST(EngineSettings, ShippedSettingsFileKeepsSocketModeAndAWorkingScenario)
+{
+    QString error;
+    const CEngineSettings s =
+        CEngineSettings::load(QStringLiteral(GW_ROOT_DIR "/ini/gwserver.ini"), &error);
+    EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+    EXPECT_EQ(s.commMode, 1);
+    EXPECT_EQ(s.port, 53334);
+    EXPECT_FALSE(s.users.isEmpty());
+    EXPECT_EQ(s.refuseReason, 0);
+    EXPECT_EQ(s.slowStartSeconds, 0);
+    EXPECT_FALSE(s.simulation.scenario.steps.isEmpty());
+}
+
+} // namespace

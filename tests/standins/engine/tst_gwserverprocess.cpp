@@ -1,0 +1,293 @@
+// Starts the real gwserver program on a free port with its own settings file and
+// talks to it over loopback sockets, as a console does.
+
+#include "standins/engine/credentials.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+class Console {
+public:
+    bool connectTo(quint16 port)
+    {
+        m_socket.connectToHost(QStringLiteral("127.0.0.1"), port);
+        return m_socket.waitForConnected(5000);
+    }
+    void send(const QByteArray& message) { sendRaw(message + "||"); }
+    void sendRaw(const QByteArray& bytes)
+    {
+        m_socket.write(bytes);
+        m_socket.waitForBytesWritten(5000);
+    }
+    // Reads until a message matches; messages read on the way are kept in seen.
+    QByteArray waitFor(const std::function<bool(const QByteArray&)>& match, int ms = 5000)
+    {
+        QDeadlineTimer deadline(ms);
+        for (;;) {
+            while (!m_pending.isEmpty()) {
+                const QByteArray m = m_pending.takeFirst();
+                seen.append(m);
+                if (match(m))
+                    return m;
+            }
+            if (deadline.hasExpired() || m_socket.state() != QAbstractSocket::ConnectedState)
+                return {};
+            if (m_socket.bytesAvailable() == 0)
+                m_socket.waitForReadyRead(static_cast<int>(qMax<qint64>(1, deadline.remainingTime())));
+            m_buffer += m_socket.readAll();
+            qsizetype end;
+            while ((end = m_buffer.indexOf("||")) >= 0) {
+                if (end > 0)
+                    m_pending.append(m_buffer.left(end));
+                m_buffer.remove(0, end + 2);
+            }
+        }
+    }
+    QByteArray waitForPrefix(const QByteArray& prefix, int ms = 5000)
+    {
+        return waitFor([&](const QByteArray& m) { return m.startsWith(prefix); }, ms);
+    }
+    bool waitClosed(int ms)
+    {
+        QDeadlineTimer deadline(ms);
+        while (m_socket.state() == QAbstractSocket::ConnectedState && !deadline.hasExpired()) {
+            m_socket.waitForReadyRead(50);
+            m_buffer += m_socket.readAll();
+        }
+        return m_socket.state() != QAbstractSocket::ConnectedState;
+    }
+    QTcpSocket& socket() { return m_socket; }
+    QList<QByteArray> seen;
+
+private:
+    QTcpSocket m_socket;
+    QByteArray m_buffer;
+    QList<QByteArray> m_pending;
+};
+
+class GwServerProcess : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        const QString base = qEnvironmentVariable("GW_TEST_TMP", QDir::tempPath());
+        QDir().mkpath(base);
+        m_dir = std::make_unique<QTemporaryDir>(base + QStringLiteral("/gwserver-XXXXXX"));
+        ASSERT_TRUE(m_dir->isValid());
+    }
+    void TearDown() override
+    {
+        if (m_process.state() != QProcess::NotRunning) {
+            m_process.kill();
+            m_process.waitForFinished(5000);
+        }
+    }
+
+    void start(const QByteArray& ini, const QStringList& extra = {})
+    {
+        const QString path = m_dir->filePath(QStringLiteral("gwserver.ini"));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(ini);
+        file.close();
+        m_process.setProgram(QStringLiteral(GWSERVER_PATH));
+        m_process.setArguments(QStringList{QStringLiteral("--ini"), path, QStringLiteral("-v")} + extra);
+        // The log goes to a file: a pipe nobody drains would stall the engine.
+        m_logPath = m_dir->filePath(QStringLiteral("gwserver.log"));
+        m_process.setStandardErrorFile(m_logPath);
+        m_process.start();
+        ASSERT_TRUE(m_process.waitForStarted(5000));
+        static const QRegularExpression listening(QStringLiteral("listening on 127\\.0\\.0\\.1:(\\d+)"));
+        QString found;
+        ASSERT_TRUE(waitForLog(listening, &found)) << log().toStdString();
+        m_port = static_cast<quint16>(found.toUInt());
+    }
+
+    QString log() const
+    {
+        QFile file(m_logPath);
+        return file.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(file.readAll()) : QString();
+    }
+
+    bool waitForLog(const QRegularExpression& pattern, QString* captured = nullptr, int ms = 10000)
+    {
+        QDeadlineTimer deadline(ms);
+        do {
+            if (const auto m = pattern.match(log()); m.hasMatch()) {
+                if (captured)
+                    *captured = m.captured(1);
+                return true;
+            }
+            m_process.waitForFinished(20);
+        } while (!deadline.hasExpired());
+        return false;
+    }
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QProcess m_process;
+    QString m_logPath;
+    quint16 m_port = 0;
+};
+
+const QByteArray kIni = R"([Application]
+CommMode=1
+Port=0
+[Simulation]
+Scenario=fail 40 0
+ClockSpeed=20
+ShutdownAfter=10
+[Security]
+LoginSecurity=1
+[Users]
+admin=gridwarden
+)";
+
+TEST_F(GwServerProcess, ConsoleConversationOverARealSocket)
+{
+    start(kIni);
+    ASSERT_NE(m_port, 0);
+
+    Console console;
+    ASSERT_TRUE(console.connectTo(m_port));
+    console.send("100,11,0,1,ENGINE,CONSOLE1,2");
+    EXPECT_EQ(console.waitForPrefix("10"), QByteArray("101,11,0,0,0,0,0"));
+
+    console.send("205");
+    EXPECT_TRUE(console.waitForPrefix("204,").startsWith("204,0,Input Voltage,Input,1,111,1,V,"));
+
+    console.send("104," + gwserver::encodeCredentials("admin,wrong"));
+    EXPECT_EQ(console.waitFor([](const QByteArray& m) { return m.startsWith("105") || m == "106"; }),
+              QByteArray("106"));
+    console.send("104," + gwserver::encodeCredentials("admin,gridwarden"));
+    EXPECT_EQ(console.waitFor([](const QByteArray& m) { return m.startsWith("105") || m == "106"; }),
+              QByteArray("105,1"));
+
+    console.send("190");
+    EXPECT_EQ(console.waitForPrefix("190"), QByteArray("190"));
+
+    // The scenario cuts the utility at simulated second 40, two seconds from the
+    // start at 20x: late enough for the console to have registered.
+    EXPECT_FALSE(console.waitForPrefix("402,0,1").isEmpty());
+    EXPECT_FALSE(console.waitForPrefix("301,0,1,").isEmpty());
+    EXPECT_FALSE(console.waitFor([](const QByteArray& m) {
+                            return m.startsWith("301,0,1,") && m.contains("Shutdown in ");
+                        }).isEmpty());
+
+    // Malformed input: the engine shrugs it off and still answers.
+    console.sendRaw(QByteArray(300000, 'g'));
+    console.sendRaw("||abc,1||202,99999999999999999999||202,-4||205,,,,||600,Turn Outlet x On||"
+                    "221,7,3,3,x,2||104,||,,,,||\x01\x02\x7f||");
+    console.sendRaw("300||");
+    EXPECT_TRUE(console.waitForPrefix("301,").startsWith("301,0,1,"));
+    console.send("202,9");
+    EXPECT_EQ(console.waitForPrefix("203,"), QByteArray("203,9,0,100,MIN,20,20,50,50,MAX"));
+
+    // A second console at the same time gets its own answers and the broadcasts.
+    Console second;
+    ASSERT_TRUE(second.connectTo(m_port));
+    second.send("100,11,0,1,ENGINE,CONSOLE2,2");
+    EXPECT_EQ(second.waitForPrefix("10"), QByteArray("101,11,0,0,0,0,0"));
+    EXPECT_FALSE(second.waitForPrefix("201,").isEmpty());
+
+    // Stopping the engine says goodbye to every console.
+    m_process.terminate();
+    EXPECT_EQ(console.waitForPrefix("103", 5000), QByteArray("103"));
+    EXPECT_EQ(second.waitForPrefix("103", 5000), QByteArray("103"));
+    EXPECT_TRUE(console.waitClosed(5000));
+    ASSERT_TRUE(m_process.waitForFinished(5000));
+    EXPECT_EQ(m_process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(m_process.exitCode(), 0);
+    EXPECT_TRUE(waitForLog(QRegularExpression(QStringLiteral("<- 100,11,0,1,ENGINE,CONSOLE1,2"))));
+    EXPECT_TRUE(waitForLog(QRegularExpression(QStringLiteral("-> 101,11,0,0,0,0,0"))));
+    EXPECT_TRUE(waitForLog(QRegularExpression(QStringLiteral("over-long message"))));
+}
+
+TEST_F(GwServerProcess, ConsoleThatFloodsWithoutReadingIsDroppedAndOthersAreServed)
+{
+    start(kIni);
+    Console flooder;
+    ASSERT_TRUE(flooder.connectTo(m_port));
+    flooder.send("100,11,0,1,ENGINE,FLOOD,2");
+    flooder.waitForPrefix("101");
+    QByteArray burst;
+    for (int i = 0; i < 2000; ++i)
+        burst += "205||";
+    // Ask for far more than the engine will queue for one console, never reading.
+    for (int i = 0; i < 20 && flooder.socket().state() == QAbstractSocket::ConnectedState; ++i) {
+        flooder.socket().write(burst);
+        flooder.socket().waitForBytesWritten(200);
+    }
+    Console other;
+    ASSERT_TRUE(other.connectTo(m_port));
+    other.send("100,11,0,1,ENGINE,OTHER,2");
+    EXPECT_EQ(other.waitForPrefix("10", 10000), QByteArray("101,11,0,0,0,0,0"));
+    other.send("316");
+    EXPECT_EQ(other.waitForPrefix("317", 10000), QByteArray("317,Gridwarden,GW Smart 3000"));
+    EXPECT_TRUE(waitForLog(QRegularExpression(QStringLiteral("closed: does not read"))));
+    EXPECT_EQ(m_process.state(), QProcess::Running);
+}
+
+TEST_F(GwServerProcess, ConsolesBeyondTheLimitAreTurnedAway)
+{
+    start(kIni);
+    std::vector<std::unique_ptr<Console>> consoles;
+    for (int i = 0; i < 70; ++i) {
+        consoles.push_back(std::make_unique<Console>());
+        ASSERT_TRUE(consoles.back()->connectTo(m_port));
+    }
+    EXPECT_TRUE(consoles.back()->waitClosed(5000));
+    EXPECT_TRUE(waitForLog(QRegularExpression(QStringLiteral("refused: 64 consoles connected"))));
+    consoles.front()->send("100,11,0,1,ENGINE,FIRST,2");
+    EXPECT_EQ(consoles.front()->waitForPrefix("10"), QByteArray("101,11,0,0,0,0,0"));
+    // Room again once consoles leave.
+    consoles.erase(consoles.begin() + 1, consoles.begin() + 20);
+    ASSERT_TRUE(waitForLog(QRegularExpression(QStringLiteral("closed: connection ended"))));
+    Console late;
+    ASSERT_TRUE(late.connectTo(m_port));
+    late.send("100,11,0,1,ENGINE,LATE,2");
+    EXPECT_EQ(late.waitForPrefix("10"), QByteArray("101,11,0,0,0,0,0"));
+}
+
+TEST_F(GwServerProcess, GoodbyeFromTheConsoleClosesItsConnection)
+{
+    start(kIni);
+    Console console;
+    ASSERT_TRUE(console.connectTo(m_port));
+    console.send("100,11,0,1,ENGINE,CONSOLE1,2");
+    console.waitForPrefix("101");
+    console.send("103");
+    EXPECT_TRUE(console.waitClosed(5000));
+    EXPECT_TRUE(waitForLog(QRegularExpression(QStringLiteral("closed: said goodbye"))));
+}
+
+TEST_F(GwServerProcess, BadScenarioOnTheCommandLineStopsTheStart)
+{
+    const QString path = m_dir->filePath(QStringLiteral("gwserver.ini"));
+    QProcess process;
+    process.start(QStringLiteral(GWSERVER_PATH),
+                  {QStringLiteral("--ini"), path, QStringLiteral("--port"), QStringLiteral("0"),
+                   QStringLiteral("--scenario"), QStringLiteral("fail soon")});
+    ASSERT_TRUE(process.waitForFinished(5000));
+    EXPECT_EQ(process.exitCode(), 2);
+    EXPECT_TRUE(process.readAllStandardError().contains("bad scenario step"));
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
