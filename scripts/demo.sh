@@ -15,6 +15,11 @@ cleanup() {
 }
 trap cleanup EXIT
 
+# A first run watches the simulated UPS on this machine.
+if [ ! -f "$root/ini/gwclient.ini" ]; then
+    printf '[Application]\nServer Name=localhost\n' > "$root/ini/gwclient.ini"
+fi
+
 for standin in portdesk gwserver; do
     if [ -x "$root/engine/$standin" ]; then
         "$root/engine/$standin" &
