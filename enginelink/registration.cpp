@@ -62,34 +62,37 @@ QString refusalText(int reason) {
     }
 }
 
-QByteArray encodeCredentials(const QByteArray& s) {
+QByteArray encodeCredentials(const QByteArray& s)
+{
     const int length = int(s.size());
     if (length == 0)
         return {};
-    // Character arithmetic is on signed 8-bit values that wrap.
-    auto wrap = [](int value) { return char(static_cast<signed char>(value & 0xFF)); };
-    auto shifted = [&](int c, int by, int back) {
-        return c + by <= 126 ? wrap(c + by) : wrap(c + by - back);
+    // Sums wrap at 8 bits and are compared as signed characters, so only a sum of
+    // exactly 127 is brought back; larger sums count as negative and stay.
+    auto shifted = [](int c, int by, int back) -> uchar {
+        const uchar sum = uchar(c + by);
+        return static_cast<signed char>(sum) <= 126 ? sum : uchar(sum - back);
     };
+    auto at = [&](int i) { return int(uchar(s[i])); };
     const int lead = length < 23 ? 12 - length / 2 : 1;
     const int trail = length < 23 ? 23 - lead - length : 0;
     const int extra = length < 23 ? 0 : length - 22;
     QByteArray out;
-    int c = length >= 3 ? static_cast<signed char>(s[2]) : 0;
+    int c = length >= 3 ? at(2) : 0;
     for (int i = 0; i < lead; ++i) {
-        c = static_cast<signed char>(shifted(c, length, 93));
+        c = shifted(c, length, 93);
         out.append(char(c));
     }
     for (int i = 0; i < length; ++i)
-        out.append(shifted(static_cast<signed char>(s[i]), i + length, 93));
-    c = static_cast<signed char>(s[length - 1]);
+        out.append(char(shifted(at(i), i + length, 93)));
+    c = at(length - 1);
     for (int i = 0; i < trail; ++i) {
-        c = static_cast<signed char>(shifted(c, length - 3, 93));
+        c = shifted(c, length - 3, 93); // above the limit: c + L - 96
         out.append(char(c));
     }
-    out.append(wrap(length + 50));
+    out.append(char(uchar(length + 50)));
     for (int j = 0; j < extra; ++j)
-        out.append(shifted(static_cast<signed char>(s[22 + j]), j + length, 93));
+        out.append(char(shifted(at(22 + j), j + length, 93)));
     return out;
 }
 

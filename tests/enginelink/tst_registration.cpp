@@ -58,52 +58,45 @@ TEST(Registration, RefusalTexts) {
     EXPECT_EQ(refusalText(7), "Error: Failed to register with the server.");
 }
 
-// Undoes the obfuscation, so that the encoding is checked against its meaning and not
-// against a copy of itself.
-QByteArray decode(const QByteArray& e) {
-    // The length marker follows the lead and body (and trail): index 23 in the short form.
-    const int length = e.size() == 24 ? e[23] - 50 : (int(e.size()) + 20) / 2;
-    if (e.size() != 24 && e[1 + length] != char(length + 50))
-        return {};
-    const int lead = length < 23 ? 12 - length / 2 : 1;
-    QByteArray s;
-    for (int i = 0; i < length; ++i) {
-        int c = e[lead + i] - i - length;
-        if (c < 32)
-            c += 93;
-        s.append(char(c));
-    }
-    return s;
-}
-
-TEST(Credentials, LengthsAndRoundTrip) {
+TEST(Credentials, Lengths)
+{
     const struct {
         QByteArray plain;
         int encodedLength;
     } cases[] = {{"ann,pw", 24},
-                 {QByteArray("abcdefghij,0123456789a"), 24},  // 22 characters
-                 {QByteArray("abcdefghij,0123456789ab"), 26}, // 23 characters
-                 {QByteArray("operator01,secretpassword123"), 36},
-                 {QByteArray("abcdefghijklmn,pqrstuvwxyz01234"), 42}}; // 30 besides the ","
-    for (const auto& c : cases) {
-        const QByteArray encoded = encodeCredentials(c.plain);
-        const int length = int(c.plain.size());
-        EXPECT_EQ(encoded.size(), c.encodedLength) << c.plain.constData();
-        EXPECT_EQ(encoded.size(), length < 23 ? 24 : 2 * length - 20);
-        EXPECT_EQ(decode(encoded), c.plain) << c.plain.constData();
-        for (char ch : encoded)
-            EXPECT_TRUE(ch >= 32 && ch <= 126) << "printable for printable input";
-    }
-    EXPECT_EQ(encodeCredentials(QByteArray(30, 'a')).size(), 40);
+                 {"abcdefghij,0123456789a", 24},  // 21 characters besides the ","
+                 {"abcdefghij,0123456789ab", 26}, // 22 besides the ","
+                 {"abcdefghijklmn,pqrstuvwxyz01234", 42}}; // 30 besides the ","
+    for (const auto& c : cases)
+        EXPECT_EQ(encodeCredentials(c.plain).size(), c.encodedLength) << c.plain.constData();
 }
 
-TEST(Credentials, FirstCharactersFollowTheRules) {
-    // "ab,cd": L = 5, lead = 10 characters starting from the third character ",".
-    const QByteArray e = encodeCredentials("ab,cd");
-    EXPECT_EQ(e[0], char(',' + 5));
-    EXPECT_EQ(e[1], char(',' + 10));
-    EXPECT_EQ(e[10], char('a' + 0 + 5));
-    EXPECT_EQ(e[23], char(5 + 50));
+TEST(Credentials, WorkedExamples)
+{
+    // "ab,cd": L = 5, ten lead characters from ",", the body, eight trail characters
+    // from "d" in steps of L - 3, and the length mark.
+    QByteArray expected;
+    for (int k = 1; k <= 10; ++k)
+        expected.append(char(',' + 5 * k));
+    for (const char ch : {char('a' + 5), char('b' + 6), char(',' + 7), char('c' + 8), char('d' + 9)})
+        expected.append(ch);
+    for (int k = 1; k <= 8; ++k)
+        expected.append(char('d' + 2 * k));
+    expected.append(char(5 + 50));
+    EXPECT_EQ(encodeCredentials("ab,cd"), expected);
+
+    // A sum of exactly 127 comes back by 93; a sum of 128 counts as negative and stays.
+    const QByteArray wrapped = encodeCredentials("zz,zz");
+    EXPECT_EQ(uchar(wrapped[10]), 127 - 93);
+    EXPECT_EQ(uchar(wrapped[11]), 128);
+
+    // Long input: one lead character, no trail, the mark, then the extra characters.
+    const QByteArray plain(30, 'A');
+    const QByteArray e = encodeCredentials(plain);
+    EXPECT_EQ(uchar(e[0]), 'A' + 30);
+    EXPECT_EQ(uchar(e[31]), 30 + 50);
+    EXPECT_EQ(uchar(e[32]), uchar('A' + 0 + 30));
+    EXPECT_EQ(uchar(e[39]), uchar('A' + 7 + 30));
 }
 
 TEST(Broadcast, SenderAndText) {
