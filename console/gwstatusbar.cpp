@@ -10,7 +10,7 @@
 // The images live in a static library; naming them here keeps them linked in.
 static void initArtwork()
 {
-    Q_INIT_RESOURCE(statusicons);
+    Q_INIT_RESOURCE(gwconsole);
 }
 
 namespace {
