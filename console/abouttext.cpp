@@ -2,6 +2,12 @@
 
 #include "console/shell/languagetable.h"
 
+AboutFacts aboutFacts(const UpsIdentity& identity, bool socketMode)
+{
+    return {identity.upsType, identity.driverName, identity.driverVersion, identity.driverDate,
+            socketMode};
+}
+
 namespace AboutText {
 
 namespace {

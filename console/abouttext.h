@@ -1,5 +1,7 @@
 #pragma once
 
+#include "enginelink/upsdatamodel.h"
+
 #include <QString>
 
 // What the About box tells about the console and the UPS it watches.
@@ -10,6 +12,8 @@ struct AboutFacts {
     QString driverDate;
     bool socketMode = true;
 };
+
+AboutFacts aboutFacts(const UpsIdentity& identity, bool socketMode);
 
 namespace AboutText {
 constexpr const char* kProductName = "Gridwarden";

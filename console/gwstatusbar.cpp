@@ -15,11 +15,11 @@ static void initArtwork()
 
 namespace {
 
-QPixmap loadImage(int resourceId)
+QImage loadImage(int resourceId)
 {
     QImageReader reader(QStringLiteral(":/status/%1.svg").arg(resourceId));
     reader.setScaledSize(QSize(CGwStatusBar::kIconSize, CGwStatusBar::kIconSize));
-    return QPixmap::fromImage(reader.read());
+    return reader.read();
 }
 
 } // namespace
@@ -37,11 +37,11 @@ CGwStatusBar::CGwStatusBar(QWidget* parent) : QFrame(parent)
     resize(kWidthPerIcon, kIconSpacing);
 }
 
-const QList<QPixmap>& CGwStatusBar::images()
+const QList<QImage>& CGwStatusBar::images()
 {
-    static const QList<QPixmap> images = [] {
+    static const QList<QImage> images = [] {
         initArtwork();
-        QList<QPixmap> list;
+        QList<QImage> list;
         for (int id : StatusIcon::kResourceIds)
             list.append(loadImage(id));
         return list;
@@ -132,11 +132,11 @@ void CGwStatusBar::paintEvent(QPaintEvent* event)
 {
     QFrame::paintEvent(event);
     QPainter painter(this);
-    const QList<QPixmap>& pictures = images();
+    const QList<QImage>& pictures = images();
     for (int i = 0; i < m_view.icons.size(); ++i) {
         const int icon = m_view.icons[i];
         if (icon >= 0 && icon < pictures.size() && !pictures[icon].isNull())
-            painter.drawPixmap(iconRect(i), pictures[icon]);
+            painter.drawImage(iconRect(i), pictures[icon]);
     }
 }
 

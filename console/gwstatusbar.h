@@ -3,9 +3,9 @@
 #include "console/statusbaricons.h"
 
 #include <QFrame>
+#include <QImage>
 #include <QLabel>
 #include <QList>
-#include <QPixmap>
 #include <QPointer>
 
 // The main window's icon status bar: a grey strip of 32 x 32 icons on a 40 x 40 grid
@@ -42,8 +42,8 @@ public:
     QRect iconRect(int position) const;
     QString tooltipAt(const QPoint& position) const;
 
-    // The 20 images by index; null pixmaps where an image is missing.
-    static const QList<QPixmap>& images();
+    // The 20 images by index; null images where one is missing.
+    static const QList<QImage>& images();
 
 signals:
     void logInRequested();

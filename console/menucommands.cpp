@@ -2,6 +2,7 @@
 
 #include "console/logingate.h"
 #include "console/shell/gwmessagebox.h"
+#include "console/shell/sessionstate.h"
 
 using namespace MenuCommand;
 
@@ -127,6 +128,12 @@ QList<MenuNode> menuTree(int engineLevel)
         }
     }
     return top;
+}
+
+MenuStateFacts menuStateFacts(const SessionState& session, int upsType)
+{
+    return {session.socketMode != 0, session.loginEnabled != 0, session.loggedIn != 0, upsType,
+            session.availableActionKinds};
 }
 
 QMap<int, bool> menuItemStates(const MenuStateFacts& facts)

@@ -8,6 +8,7 @@
 
 class LoginGate;
 class QWidget;
+class SessionState;
 
 // Command identifiers of the main window's menu and of the commands without an item.
 namespace MenuCommand {
@@ -76,6 +77,9 @@ struct MenuStateFacts {
     int upsType = 0;
     quint32 availableActionKinds = 0;
 };
+
+// The facts as the console holds them; the UPS type comes from the UPS identity.
+MenuStateFacts menuStateFacts(const SessionState& session, int upsType);
 
 // Enabled (true) or greyed for each item whose state follows the facts; the other
 // items stay enabled.

@@ -42,6 +42,18 @@ INSTANTIATE_TEST_SUITE_P(
                                   "Driver Date :  \nCommunications :  Sockets\n"}),
     [](const ::testing::TestParamInfo<DetailsCase>& info) { return std::string(info.param.name); });
 
+TEST(AboutText, FactsFromTheUpsIdentity)
+{
+    UpsIdentity identity;
+    identity.upsType = 2;
+    identity.driverName = "Basic";
+    identity.driverVersion = "1.4";
+    identity.driverDate = "20250101";
+    EXPECT_EQ(AboutText::details(aboutFacts(identity, false)),
+              "UPS Type :  Simple\nDriver :  Basic\nDriver Version :  1.4\n"
+              "Driver Date :  20250101\nCommunications :  Shared Memory\n");
+}
+
 TEST(AboutText, CaptionAndVersion)
 {
     EXPECT_EQ(AboutText::caption(), "About Gridwarden");

@@ -47,13 +47,13 @@ protected:
 
 TEST(StatusBarImages, TwentyDistinctIconsOf32Pixels)
 {
-    const QList<QPixmap>& images = CGwStatusBar::images();
+    const QList<QImage>& images = CGwStatusBar::images();
     ASSERT_EQ(images.size(), StatusIcon::kImageCount);
     for (int i = 0; i < images.size(); ++i) {
         ASSERT_FALSE(images[i].isNull()) << "image " << i;
         EXPECT_EQ(images[i].size(), QSize(32, 32)) << "image " << i;
         for (int j = 0; j < i; ++j)
-            EXPECT_NE(images[i].toImage(), images[j].toImage()) << "images " << j << " and " << i;
+            EXPECT_NE(images[i], images[j]) << "images " << j << " and " << i;
     }
 }
 
@@ -166,7 +166,7 @@ TEST(StatusBarSheet, EveryImage)
     sheet.setAutoFillBackground(true);
     for (int i = 0; i < StatusIcon::kImageCount; ++i) {
         auto* label = new QLabel(&sheet);
-        label->setPixmap(CGwStatusBar::images()[i]);
+        label->setPixmap(QPixmap::fromImage(CGwStatusBar::images()[i]));
         label->setGeometry(4 + i * 40 + 4, 8, 32, 32);
     }
     sheet.show();

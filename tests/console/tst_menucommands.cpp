@@ -168,6 +168,22 @@ INSTANTIATE_TEST_SUITE_P(
             "EmailAndSnmp", {true, true, false, 0, 0xC0}, {{kPaging, false}, {kLogOut, false}}}),
     [](const ::testing::TestParamInfo<StateCase>& info) { return std::string(info.param.name); });
 
+TEST(MenuStates, TakenFromTheSession)
+{
+    SessionState state;
+    state.socketMode = 0;
+    state.loginEnabled = 1;
+    state.loggedIn = 1;
+    state.availableActionKinds = 0x80;
+    const QMap<int, bool> states = menuItemStates(menuStateFacts(state, 1));
+    EXPECT_FALSE(states[kSelectSystem]);
+    EXPECT_FALSE(states[kLogIn]);
+    EXPECT_TRUE(states[kLogOut]);
+    EXPECT_FALSE(states[kGraphs]);
+    EXPECT_TRUE(states[kEmail]);
+    EXPECT_FALSE(states[kPaging]);
+}
+
 // Records what the commands did.
 class RecordingHandler : public ConsoleCommandHandler {
 public:
