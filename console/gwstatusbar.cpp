@@ -60,6 +60,8 @@ QFont CGwStatusBar::shutdownTextFont()
 void CGwStatusBar::setShutdownTextControl(QLabel* control)
 {
     m_shutdownText = control;
+    if (!m_view.icons.isEmpty())
+        placeShutdownText();
     if (m_shutdownText) {
         m_shutdownText->setVisible(m_view.shutdownShown);
         m_shutdownText->setText(m_view.shutdownText);

@@ -79,6 +79,19 @@ TEST_F(StatusBarTest, SizeFollowsTheIconsAndTheTextMovesBeside)
     EXPECT_FALSE(text->isVisible()) << "no countdown: hidden";
 }
 
+TEST_F(StatusBarTest, TextAttachedLaterIsPlacedAndShownAtOnce)
+{
+    QLabel* later = new QLabel(&window);
+    later->setGeometry(100, 16, 590, 24);
+    bar->setShutdownTextControl(nullptr);
+    bar->refresh(typicalFacts());
+    bar->setShutdownTextControl(later);
+    EXPECT_EQ(later->geometry().left(), 8 + 5 * 52 + 8);
+    EXPECT_EQ(later->geometry().right(), 689);
+    EXPECT_TRUE(later->isVisible());
+    EXPECT_EQ(later->text(), "ups1 shutdown in:  00:04:30");
+}
+
 TEST_F(StatusBarTest, PaintsIconsOnGrey)
 {
     bar->refresh(typicalFacts());
