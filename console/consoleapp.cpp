@@ -1,6 +1,10 @@
 #include "console/consoleapp.h"
 
+#include "console/aboutdlg.h"
+#include "console/abouttext.h"
 #include "console/gwcontroller.h"
+#include "console/helpwindow.h"
+#include "console/logingate.h"
 #include "console/maindlg.h"
 #include "console/shell/installpaths.h"
 #include "console/shell/languagetable.h"
@@ -94,6 +98,8 @@ int ConsoleApp::run(const ConsoleCommandLine& commandLine)
 
     m_mainWindow = std::make_unique<CMainDlg>(*this);
     m_connection = std::make_unique<EngineConnection>(*m_mainWindow, upsData(), *m_settings);
+    m_loginGate = std::make_unique<LoginGate>(
+        state, [this](const QString& text) { return m_connection->logIn(text); });
     m_controller = std::make_unique<CGWController>(*this);
     if (!m_controller->create())
         qCWarning(lcConsole) << "controller window could not be created";
@@ -243,6 +249,8 @@ void ConsoleApp::registerToolDialog(QDialog* dialog)
 
 void ConsoleApp::closeAllToolDialogs()
 {
+    if (m_connection)
+        m_connection->closeLogInDialog(5);
     const QList<QPointer<QDialog>> open = m_toolDialogs;
     m_toolDialogs.clear();
     for (const QPointer<QDialog>& dialog : open) {
@@ -308,4 +316,57 @@ void ConsoleApp::activateConsole()
         front->showNormal();
     front->raise();
     front->activateWindow();
+}
+
+void ConsoleApp::runCommand(int id)
+{
+    dispatchCommand(id, *this, *m_loginGate);
+}
+
+void ConsoleApp::showTab(int tab)
+{
+    m_mainWindow->selectTab(tab);
+}
+
+void ConsoleApp::selectSystem()
+{
+    // Cancelling the choice without a connection ends the console.
+    if (!m_connection->selectSystem() && !m_connection->isConnected())
+        closeConsole();
+}
+
+void ConsoleApp::logIn()
+{
+    m_connection->logIn();
+}
+
+void ConsoleApp::logOut()
+{
+    m_connection->logOut();
+}
+
+void ConsoleApp::showHelp()
+{
+    CHelpWindow::showHelp();
+}
+
+void ConsoleApp::showAbout()
+{
+    CAboutDlg::showAbout(aboutFacts(upsData().identity, session().socketMode != 0),
+                         m_mainWindow.get());
+}
+
+void ConsoleApp::exit()
+{
+    m_mainWindow->close();
+}
+
+bool ConsoleApp::networkAlertServerKnown() const
+{
+    return !session().alertLogServerName.isEmpty();
+}
+
+QWidget* ConsoleApp::messageParent() const
+{
+    return m_mainWindow.get();
 }

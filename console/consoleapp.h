@@ -1,6 +1,7 @@
 #pragma once
 
 #include "console/consolecommandline.h"
+#include "console/menucommands.h"
 #include "console/shell/consolesettings.h"
 
 #include <QList>
@@ -15,6 +16,7 @@ class CGWController;
 class CMainDlg;
 class QDialog;
 class EngineConnection;
+class LoginGate;
 class SplashWindow;
 
 namespace platform {
@@ -28,7 +30,7 @@ constexpr quint64 kStatusMonitorRelease = 32776;
 
 // The console's application object: start-up, the single instance and its hand-over,
 // the communication mode, and the state the whole console shares.
-class ConsoleApp : public QObject {
+class ConsoleApp : public QObject, public ConsoleCommandHandler {
     Q_OBJECT
 public:
     static constexpr int kVersionMajor = 11;
@@ -59,6 +61,20 @@ public:
     void registerToolDialog(QDialog* dialog);
     void closeAllToolDialogs();
 
+    // Runs a menu command, behind the log-in gate where the command has one.
+    void runCommand(int id);
+
+    // ConsoleCommandHandler
+    void showTab(int tab) override;
+    void selectSystem() override;
+    void logIn() override;
+    void logOut() override;
+    void showHelp() override;
+    void showAbout() override;
+    void exit() override;
+    bool networkAlertServerKnown() const override;
+    QWidget* messageParent() const override;
+
     // What other processes ask through the controller window.
     void switchSystem(QString pendingSystemName, int port);
     void closeConsole();
@@ -83,6 +99,7 @@ private:
     std::unique_ptr<CMainDlg> m_mainWindow;
     std::unique_ptr<SplashWindow> m_splash;
     std::unique_ptr<EngineConnection> m_connection;
+    std::unique_ptr<LoginGate> m_loginGate;
     QTimer m_splashTimer;
     QList<QPointer<QDialog>> m_toolDialogs;
     bool m_restartStatusMonitor = false;

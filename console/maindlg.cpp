@@ -1,44 +1,80 @@
 #include "console/maindlg.h"
 
+#include "console/aboutdlg.h"
 #include "console/consoleapp.h"
+#include "console/consolemenu.h"
+#include "console/gwstatusbar.h"
+#include "console/menucommands.h"
 #include "console/shell/captionrule.h"
+#include "console/shell/dialogcontrols.h"
+#include "console/shell/installationbitmap.h"
+#include "console/shell/installpaths.h"
 #include "console/shell/languagetable.h"
 #include "console/shell/sessionstate.h"
 #include "console/shell/translatewindow.h"
+#include "console/statusbaricons.h"
 #include "enginelink/engineconnection.h"
 #include "enginelink/upsdatamodel.h"
+#include "ui_maindlg.h"
 
-#include <QHBoxLayout>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFrame>
+#include <QKeyEvent>
 #include <QLabel>
-#include <QListWidget>
-#include <QPushButton>
+#include <QTabBar>
 #include <QTimer>
 #include <QVBoxLayout>
 
+namespace {
+
+const char* const kTabNames[CMainDlg::kTabCount] = {"Summary", "Variables", "Events",
+                                                    "Alarms",  "Attached Devices", "Contacts"};
+
+} // namespace
+
 CMainDlg::CMainDlg(ConsoleApp& app, QWidget* parent) : QDialog(parent), m_app(app)
 {
-    setWindowTitle(QStringLiteral("Gridwarden"));
-    resize(560, 420);
-    auto* layout = new QVBoxLayout(this);
-    m_status = new QLabel(this);
-    m_status->setTextFormat(Qt::PlainText);
-    layout->addWidget(m_status);
-    m_variables = new QListWidget(this);
-    layout->addWidget(m_variables, 1);
-    auto* buttons = new QHBoxLayout;
-    auto* select = new QPushButton(QStringLiteral("&Select System..."), this);
-    m_logIn = new QPushButton(QStringLiteral("Log &In..."), this);
-    m_logOut = new QPushButton(QStringLiteral("Log &Out"), this);
-    buttons->addWidget(select);
-    buttons->addStretch();
-    buttons->addWidget(m_logIn);
-    buttons->addWidget(m_logOut);
-    layout->addLayout(buttons);
-    connect(select, &QPushButton::clicked, this, [this] { m_app.connection().selectSystem(); });
-    connect(m_logIn, &QPushButton::clicked, this, [this] { m_app.connection().logIn(); });
-    connect(m_logOut, &QPushButton::clicked, this, [this] { m_app.connection().logOut(); });
-    connect(&session(), &SessionState::communicationLostSet, this, [this] { refreshStatusBar(); });
+    Ui::CMainDlg ui;
+    ui.setupUi(this);
+    setWindowIcon(CAboutDlg::applicationIcon());
+    setWindowFlags(windowFlags() | Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint);
+    m_tabs = controlById<QTabBar>(this, 1012);
+    m_pageFrame = controlById<QFrame>(this, 1002);
+    m_logoControl = controlById<QLabel>(this, 1282);
+    m_shutdownText = controlById<QLabel>(this, 1310);
+    auto* pageLayout = new QVBoxLayout(m_pageFrame);
+    pageLayout->setContentsMargins(0, 0, 0, 0);
+
+    m_logo = loadInstallationBitmap(installPaths().componentDirectory(InstallPaths::ConsoleDir),
+                                    app.settings().driverOf(session().currentSystemName()).name,
+                                    QStringLiteral("Logo.bmp"), QStringLiteral("VXLogo.bmp"));
+    m_logoControl->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    if (!m_logo.isNull())
+        m_logoControl->setPixmap(QPixmap::fromImage(m_logo));
+    m_meterType = app.settings().meterType();
+
+    m_menu = new CConsoleMenu(this);
+    layout()->setMenuBar(m_menu->menuBar());
+    connect(m_menu, &CConsoleMenu::commandTriggered, this,
+            [this](int id) { m_app.runCommand(id); });
+
+    m_statusBar = new CGwStatusBar(controlById<QWidget>(this, 1282)->parentWidget());
+    m_statusBar->move(m_logoControl->geometry().right() + 8, 6);
+    connect(m_statusBar, &CGwStatusBar::logInRequested, this,
+            [this] { m_app.runCommand(MenuCommand::kLogIn); });
+    connect(m_statusBar, &CGwStatusBar::logOutRequested, this,
+            [this] { m_app.runCommand(MenuCommand::kLogOut); });
+    connect(m_statusBar, &CGwStatusBar::alarmsRequested, this, [this] { selectTab(3); });
+    connect(&session(), &SessionState::communicationLostSet, this, &CMainDlg::refreshStatusBar);
+
+    connect(m_tabs, &QTabBar::currentChanged, this, [this](int index) {
+        if (!m_fillingTabs)
+            selectTab(index);
+    });
 }
+
+CMainDlg::~CMainDlg() = default;
 
 void CMainDlg::showEvent(QShowEvent* event)
 {
@@ -53,14 +89,83 @@ void CMainDlg::showEvent(QShowEvent* event)
 void CMainDlg::initialise()
 {
     m_app.readConsoleSettings();
-    logInStateChanged();
+    rebuildMenu();
+    m_shutdownText->setFont(CGwStatusBar::shutdownTextFont());
+    m_statusBar->setShutdownTextControl(m_shutdownText);
+    refreshStatusBar();
     m_app.readDriver();
     m_app.createSplash(5000);
+    logInStateChanged();
     setWindowTitle(QStringLiteral("Gridwarden"));
     TranslateWindow(this, true);
-    m_app.makeFirstConnection();
+    if (!m_app.connection().firstConnection())
+        return;
+    rebuildTabNames();
+    selectTab(0);
     refreshCaption();
-    refreshStatusBar();
+}
+
+int CMainDlg::tabsShown() const
+{
+    return session().engineLevel >= 2 ? kTabCount : 4;
+}
+
+void CMainDlg::rebuildTabNames()
+{
+    const int current = m_currentTab;
+    m_fillingTabs = true;
+    while (m_tabs->count() > 0)
+        m_tabs->removeTab(0);
+    for (int tab = 0; tab < tabsShown(); ++tab)
+        m_tabs->addTab(Translate(kTabNames[tab]));
+    m_fillingTabs = false;
+    if (current >= tabsShown())
+        selectTab(0);
+    else if (current >= 0)
+        m_tabs->setCurrentIndex(current);
+}
+
+void CMainDlg::renameTabs()
+{
+    for (int tab = 0; tab < m_tabs->count(); ++tab)
+        m_tabs->setTabText(tab, Translate(kTabNames[tab]));
+}
+
+void CMainDlg::rebuildMenu()
+{
+    m_menu->build(session().engineLevel, menuStateFacts(session(), upsData().identity.upsType));
+    m_menu->setCheckedTab(m_currentTab);
+}
+
+QWidget* CMainDlg::createPage(int /*tab*/)
+{
+    // The tabs' pages join as they are built; until then a tab shows an empty page.
+    return new QWidget(m_pageFrame);
+}
+
+void CMainDlg::selectTab(int index)
+{
+    if (index < -1 || index >= tabsShown() || index == m_currentTab)
+        return;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const int left = m_currentTab;
+    delete m_page;
+    m_page = nullptr;
+    m_currentTab = -1;
+    m_menu->setCheckedTab(-1);
+    if (left == 3)
+        refreshStatusBar();
+    if (index >= 0) {
+        m_page = createPage(index);
+        m_pageFrame->layout()->addWidget(m_page);
+        m_fillingTabs = true;
+        m_tabs->setCurrentIndex(index);
+        m_fillingTabs = false;
+        m_page->show();
+        m_menu->setCheckedTab(index);
+        m_currentTab = index;
+    }
+    QApplication::restoreOverrideCursor();
 }
 
 void CMainDlg::refreshCaption()
@@ -80,28 +185,21 @@ void CMainDlg::refreshCaption()
 void CMainDlg::refreshStatusBar()
 {
     const SessionState& s = session();
-    const UpsStatus& status = upsData().status;
-    QStringList parts;
-    if (s.communicationLost() || !s.registered) {
-        parts << Translate("Server communication lost");
-    } else {
-        if (s.loginEnabled)
-            parts << Translate(s.loggedIn ? "Logged in" : "Logged out");
-        if (status.upsCommunicationLost)
-            parts << Translate("UPS communication lost");
-        else
-            parts << Translate(status.onBattery ? "UPS is on battery" : "UPS is on utility power");
-        if (status.shutdownPending())
-            parts << Translate("shutdown in: ") + status.shutdownText;
-    }
-    m_status->setText(parts.join(QStringLiteral("  |  ")));
+    const UpsDataModel& model = upsData();
+    m_statusBar->refresh(statusBarFacts(s.communicationLost(), s.registered, s.loginEnabled,
+                                        s.loggedIn, model.status, model.batteryRanges,
+                                        s.currentSystemName()));
+}
+
+void CMainDlg::engineLevelChanged()
+{
+    rebuildMenu();
+    rebuildTabNames();
 }
 
 void CMainDlg::logInStateChanged()
 {
-    const SessionState& s = session();
-    m_logIn->setEnabled(s.loginEnabled && !s.loggedIn);
-    m_logOut->setEnabled(s.loginEnabled && s.loggedIn);
+    m_menu->updateStates(menuStateFacts(session(), upsData().identity.upsType));
 }
 
 void CMainDlg::destroySplash()
@@ -129,19 +227,33 @@ void CMainDlg::exitConsole()
     m_app.closeConsole();
 }
 
-void CMainDlg::variableChanged(int variable)
+void CMainDlg::closeEvent(QCloseEvent* event)
 {
-    const QList<UpsVariable>& variables = upsData().variables();
-    if (variable < 0 || variable >= variables.size())
+    if (session().socketMode)
+        m_app.connection().disconnect(true);
+    leaveCurrentTab();
+    QDialog::closeEvent(event);
+}
+
+void CMainDlg::keyPressEvent(QKeyEvent* event)
+{
+    // Escape would end the whole console; only the close box and File/Exit do that.
+    if (event->key() == Qt::Key_Escape) {
+        event->ignore();
         return;
-    while (m_variables->count() < variables.size())
-        m_variables->addItem(QString());
-    while (m_variables->count() > variables.size())
-        delete m_variables->takeItem(m_variables->count() - 1);
-    const UpsVariable& v = variables[variable];
-    const bool showUnits = v.kind != UpsVariable::Choice && v.kind != UpsVariable::Date;
-    m_variables->item(variable)->setText(v.displayName + QStringLiteral(":  ") + v.valueText +
-                                         (showUnits && !v.unitsOrChoices.isEmpty()
-                                              ? QLatin1Char(' ') + v.unitsOrChoices
-                                              : QString()));
+    }
+    if (event->key() == Qt::Key_F1) {
+        m_app.runCommand(MenuCommand::kHelpKey);
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void CMainDlg::resizeEvent(QResizeEvent* event)
+{
+    QDialog::resizeEvent(event);
+    // The shutdown text keeps its right edge with the window.
+    QRect text = m_shutdownText->geometry();
+    text.setRight(m_shutdownText->parentWidget()->width() - 8);
+    m_shutdownText->setGeometry(text);
 }

@@ -3,47 +3,79 @@
 #include "enginelink/enginelinkhost.h"
 
 #include <QDialog>
+#include <QImage>
 
+class CConsoleMenu;
+class CGwStatusBar;
 class ConsoleApp;
+class QFrame;
 class QLabel;
-class QListWidget;
-class QPushButton;
+class QTabBar;
 
-// The console's main window, run modally for the life of the console.
+// The console's main window, run modally for the life of the console: the menu, the
+// tabs with their pages, the status bar, the shutdown text and the logo.
 class CMainDlg : public QDialog, public EngineLinkHost {
     Q_OBJECT
 public:
     // Result with which the main window ends when another process closes the console.
     static constexpr int kClosedByRequest = 3;
+    static constexpr int kTabCount = 6;
 
     explicit CMainDlg(ConsoleApp& app, QWidget* parent = nullptr);
+    ~CMainDlg() override;
 
-    // Leaves the current tab, destroying its page.
-    void leaveCurrentTab() {}
+    // -1 leaves every tab; indexes outside the tabs shown and the current one are ignored.
+    void selectTab(int index);
+    int currentTab() const { return m_currentTab; }
+    void leaveCurrentTab() { selectTab(-1); }
+    // After a change of the engine level: the tabs are made again.
+    void rebuildTabNames();
+    // After a change of language: the tabs get their new texts.
+    void renameTabs();
+    void rebuildMenu();
+    QWidget* currentPage() const { return m_page; }
+    CGwStatusBar* statusBar() const { return m_statusBar; }
+    CConsoleMenu* menu() const { return m_menu; }
+    const QImage& logo() const { return m_logo; }
+    // 1, 2 or 3: which meter page the Summary tab shows.
+    int meterType() const { return m_meterType; }
 
     // EngineLinkHost
     QWidget* dialogParent() override { return this; }
     void refreshCaption() override;
     void refreshStatusBar() override;
+    void engineLevelChanged() override;
     void logInStateChanged() override;
+    void upsTypeChanged() override { rebuildMenu(); }
     void destroySplash() override;
     void rearmSplash(int milliseconds) override;
     void bringToFront() override;
     void closeAllToolDialogs() override;
     void exitConsole() override;
     void endMainWindow(int result) override { done(result); }
-    void variableChanged(int variable) override;
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void initialise();
+    int tabsShown() const;
+    QWidget* createPage(int tab);
 
     ConsoleApp& m_app;
-    QLabel* m_status = nullptr;
-    QListWidget* m_variables = nullptr;
-    QPushButton* m_logIn = nullptr;
-    QPushButton* m_logOut = nullptr;
+    QTabBar* m_tabs = nullptr;
+    QFrame* m_pageFrame = nullptr;
+    QWidget* m_page = nullptr;
+    QLabel* m_logoControl = nullptr;
+    QLabel* m_shutdownText = nullptr;
+    CGwStatusBar* m_statusBar = nullptr;
+    CConsoleMenu* m_menu = nullptr;
+    QImage m_logo;
+    int m_currentTab = -1;
+    int m_meterType = 1;
     bool m_initialised = false;
+    bool m_fillingTabs = false;
 };

@@ -459,7 +459,7 @@ int EngineConnection::logIn(const QString& message)
 {
     int result = CLogInDlg::run(*this, message, m_host.dialogParent());
     if (result == CLogInDlg::kRefused)
-        result = CLogInDlg::run(*this, QStringLiteral("Your attempt to log in was unsuccessful, please try again"),
+        result = CLogInDlg::run(*this, Translate("Your attempt to log in was unsuccessful, please try again"),
                                 m_host.dialogParent());
     return result;
 }
@@ -489,7 +489,7 @@ MessageDispatcher::Outcome EngineConnection::onLogInAccepted(QStringView rest)
     // An engine without log-in security answers "0".
     session().loginEnabled = rest != QLatin1String("0");
     m_host.logInStateChanged();
-    closeLogInDialogs(QDialog::Accepted);
+    closeLogInDialog(QDialog::Accepted);
     m_host.refreshStatusBar();
     return MessageDispatcher::Continue;
 }
@@ -504,7 +504,7 @@ MessageDispatcher::Outcome EngineConnection::onLogInRefused()
     return MessageDispatcher::Continue;
 }
 
-void EngineConnection::closeLogInDialogs(int result)
+void EngineConnection::closeLogInDialog(int result)
 {
     if (m_logInDlg)
         m_logInDlg->done(result);

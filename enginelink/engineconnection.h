@@ -58,8 +58,9 @@ public:
     bool registrationTimerExpired();
 
     // Menu commands.
-    // Offers the log-in; the result is how the last dialog ended (1 logged in, 2
-    // cancelled, 5 closed by the console).
+    // Offers the log-in, with the larger dialog when a (translated) message says why;
+    // the result is how the last dialog ended (1 logged in, 0 cancelled, 5 closed by
+    // the console).
     int logIn(const QString& message = QString());
     void logOut();
     // Logs out without asking, as a switch of systems does.
@@ -75,6 +76,8 @@ public:
     CSelectSystemDlg* selectSystemDialog() const;
     void setSelectSystemDialog(CSelectSystemDlg* dialog);
     void setLogInDialog(CLogInDlg* dialog);
+    // Ends an open Log In dialog with the result (5 when the console closes its dialogs).
+    void closeLogInDialog(int result);
     // Sends the log-in request for the name and password (104).
     void sendLogIn(const QString& name, const QString& password);
 
@@ -94,7 +97,6 @@ private:
     void retryRegistration();
     void sendRegistration();
     void applyModelChanges(const struct ModelChanges& changes);
-    void closeLogInDialogs(int result);
 
     EngineLinkHost& m_host;
     UpsDataModel& m_model;

@@ -23,7 +23,7 @@ CLogInDlg::CLogInDlg(EngineConnection& connection, const QString& message, QWidg
     m_message = controlById<QLabel>(this, 1125);
     TranslateWindow(this, true);
     m_message->setVisible(m_large);
-    m_message->setText(Translate(message));
+    m_message->setText(message);
     connect(controlById<QPushButton>(this, 1), &QPushButton::clicked, this, &CLogInDlg::submit);
     connect(controlById<QPushButton>(this, 2), &QPushButton::clicked, this, &QDialog::reject);
     m_connection.setLogInDialog(this);

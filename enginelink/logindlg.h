@@ -17,6 +17,7 @@ public:
     static constexpr int kRefused = 4;
     static constexpr int kMaxField = 20;
 
+    // The message is shown as given (already translated); without one the small form opens.
     CLogInDlg(EngineConnection& connection, const QString& message, QWidget* parent = nullptr);
     ~CLogInDlg() override;
 
