@@ -12,6 +12,7 @@
 #include "console/splashwindow.h"
 #include "enginelink/engineconnection.h"
 #include "enginelink/engineio.h"
+#include "enginelink/selectsystemdlg.h"
 #include "enginelink/upsdatamodel.h"
 #include "platform/ipc/namedmutex.h"
 #include "platform/ipc/windowchannel.h"
@@ -249,8 +250,11 @@ void ConsoleApp::registerToolDialog(QDialog* dialog)
 
 void ConsoleApp::closeAllToolDialogs()
 {
-    if (m_connection)
+    if (m_connection) {
         m_connection->closeLogInDialog(5);
+        if (QDialog* select = m_connection->selectSystemDialog())
+            select->done(5);
+    }
     const QList<QPointer<QDialog>> open = m_toolDialogs;
     m_toolDialogs.clear();
     for (const QPointer<QDialog>& dialog : open) {

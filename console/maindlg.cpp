@@ -179,16 +179,22 @@ void CMainDlg::refreshCaption()
     facts.registered = s.registered;
     facts.registrationRetries = s.registrationRetries;
     facts.monitorOnly = s.monitorOnly;
-    setWindowTitle(captionFor(windowTitle(), facts));
+    const QString caption = captionFor(windowTitle(), facts);
+    if (caption != windowTitle())
+        qCInfo(lcConsole) << "caption" << caption;
+    setWindowTitle(caption);
 }
 
 void CMainDlg::refreshStatusBar()
 {
     const SessionState& s = session();
     const UpsDataModel& model = upsData();
+    const QList<int> before = m_statusBar->icons();
     m_statusBar->refresh(statusBarFacts(s.communicationLost(), s.registered, s.loginEnabled,
                                         s.loggedIn, model.status, model.batteryRanges,
                                         s.currentSystemName()));
+    if (m_statusBar->icons() != before)
+        qCInfo(lcConsole) << "status icons" << m_statusBar->icons();
 }
 
 void CMainDlg::engineLevelChanged()

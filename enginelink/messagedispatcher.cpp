@@ -1,13 +1,10 @@
 #include "enginelink/messagedispatcher.h"
 
+#include "enginelink/enginelog.h"
 #include "enginelink/fieldreader.h"
-
-#include <QLoggingCategory>
 
 #include <algorithm>
 #include <array>
-
-Q_LOGGING_CATEGORY(lcEngine, "gw.engine", QtWarningMsg)
 
 namespace {
 

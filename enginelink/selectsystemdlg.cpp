@@ -7,6 +7,7 @@
 #include "console/shell/sessionstate.h"
 #include "console/shell/translatewindow.h"
 #include "enginelink/engineconnection.h"
+#include "enginelink/enginelog.h"
 #include "enginelink/enginelinkhost.h"
 #include "enginelink/keepalivewatchdog.h"
 #include "platform/system/systeminfo.h"
@@ -44,6 +45,7 @@ CSelectSystemDlg::CSelectSystemDlg(EngineConnection& connection, ConsoleSettings
                            QStringLiteral("Gridwarden - ") + session().currentSystemName(),
                            GwMessageBox::Ok | GwMessageBox::IconExclamation | GwMessageBox::SystemModal);
     }
+    qCInfo(lcEngine) << "Select System dialog open";
     Ui::CSelectSystemDlg ui;
     ui.setupUi(this);
     m_systems = controlById<QComboBox>(this, 1088);

@@ -11,11 +11,13 @@
 #include <QFile>
 #include <QLocalSocket>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <csignal>
 #include <functional>
 
 namespace {
@@ -85,7 +87,7 @@ protected:
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("GW_IPC_DIR", root.filePath("ipc"));
         env.insert("QT_QPA_PLATFORM", "offscreen");
-        env.insert("QT_LOGGING_RULES", "gw.console.info=true");
+        env.insert("QT_LOGGING_RULES", "gw.console.info=true\ngw.engine.info=true");
         env.insert("FAKESTATMON_LOG", root.filePath("statmon.log"));
         env.insert("GW_MESSAGEBOX_TIMEOUT_MS", "300");
         p->setProcessEnvironment(env);
@@ -203,6 +205,38 @@ TEST_F(SingleInstance, SystemWithoutPortAsksThePortManager)
     EXPECT_TRUE(waitFor([&] { return engineB.received.startsWith("100,11,0,1,localhost,"); }, 8000))
         << "the engine port came from the port manager";
     EXPECT_TRUE(closeConsole(first));
+}
+
+TEST_F(SingleInstance, MainWindowFollowsTheEngineStandIn)
+{
+    QFile base(QStringLiteral(GW_ROOT_DIR "/ini/gwserver.ini"));
+    ASSERT_TRUE(base.open(QIODevice::ReadOnly));
+    writeFile("ini/gwserver.ini", base.readAll().replace("Scenario=", "Scenario=;"));
+    QProcess* engine = new QProcess;
+    processes << engine;
+    engine->setStandardErrorFile(root.filePath("gwserver.log"));
+    engine->start(GWSERVER_PATH, {"--ini", root.filePath("ini/gwserver.ini"), "--port", "0"});
+    QString port;
+    ASSERT_TRUE(waitFor(
+        [&] {
+            QFile log(root.filePath("gwserver.log"));
+            log.open(QIODevice::ReadOnly);
+            static const QRegularExpression listening("listening on 127\\.0\\.0\\.1:(\\d+)");
+            port = listening.match(QString::fromLocal8Bit(log.readAll())).captured(1);
+            return !port.isEmpty();
+        },
+        10000));
+    writeFile("ini/gwclient.ini",
+              QString("[Application]\nServer Name=127.0.0.1\n[127.0.0.1]\nConnect Port=%1\n").arg(port).toUtf8());
+
+    QProcess* console = startFirst();
+    EXPECT_TRUE(said(console, "caption \"Gridwarden - Server Room UPS (127.0.0.1)\""));
+    EXPECT_TRUE(said(console, "status icons QList(1, 5, 6)")) << "logged out, on utility, battery OK";
+
+    ::kill(pid_t(engine->processId()), SIGTERM);
+    EXPECT_TRUE(said(console, "status icons QList(0)")) << "the lost server";
+    EXPECT_TRUE(said(console, "Select System dialog open"));
+    EXPECT_TRUE(closeConsole(console)) << "a close request also ends the Select System dialog";
 }
 
 TEST_F(SingleInstance, MalformedMessagesAreIgnored)

@@ -1,0 +1,3 @@
+#include "enginelink/enginelog.h"
+
+Q_LOGGING_CATEGORY(lcEngine, "gw.engine", QtWarningMsg)
