@@ -35,17 +35,26 @@ function(gw_root_file source component)
 endfunction()
 
 # A test executable run by CTest. GUI tests run on the offscreen platform.
-# Usage: gw_test(name SOURCES a.cpp b.cpp LIBS lib1 lib2 [QT])
+# Usage: gw_test(name SOURCES a.cpp b.cpp LIBS lib1 lib2 [QT] [MAIN core|widgets] [OWN_MAIN])
 #   QT: a Qt Test program (QTEST_MAIN) rather than a GoogleTest one.
-#   OWN_MAIN: a GoogleTest program with its own main() (for example to create a QApplication).
+#   MAIN core: GoogleTest with a QCoreApplication; MAIN widgets: with a QApplication, the
+#   console's application name and the pinned font (tests/support/*testmain.cpp).
+#   OWN_MAIN: a GoogleTest program with a main() of its own.
 function(gw_test name)
-    cmake_parse_arguments(T "QT;OWN_MAIN" "" "SOURCES;LIBS;DEPENDS" ${ARGN})
+    cmake_parse_arguments(T "QT;OWN_MAIN" "MAIN" "SOURCES;LIBS;DEPENDS" ${ARGN})
+    if(T_MAIN)
+        list(APPEND T_SOURCES ${CMAKE_SOURCE_DIR}/tests/support/${T_MAIN}testmain.cpp)
+        set(T_OWN_MAIN ON)
+    endif()
     add_executable(${name} ${T_SOURCES})
     target_link_libraries(${name} PRIVATE ${T_LIBS})
     if(T_QT)
         target_link_libraries(${name} PRIVATE Qt6::Test)
     elseif(T_OWN_MAIN)
         target_link_libraries(${name} PRIVATE GTest::gtest GTest::gmock)
+        if(T_MAIN STREQUAL "widgets")
+            target_link_libraries(${name} PRIVATE Qt6::Widgets)
+        endif()
     else()
         target_link_libraries(${name} PRIVATE GTest::gtest GTest::gmock GTest::gtest_main)
     endif()

@@ -145,6 +145,8 @@ bool EngineConnection::connectTo(const QString& system, int port)
         CClientSocket::setCurrent(socket);
         session().setCurrentSystemName(system);
         session().connectPort = usedPort;
+        // A new engine has log-in security until it says otherwise.
+        session().loginEnabled = 1;
         m_settings.saveLastSystem(system, port);
         sendRegistration();
         m_host.refreshCaption();

@@ -17,17 +17,3 @@ inline void saveDocImage(QWidget* widget, const QString& name)
     widget->grab().save(QDir(directory).filePath(name));
 }
 
-// Widget tests draw text in the font the project pins.
-inline bool useDejaVuSans()
-{
-    const int id = QFontDatabase::addApplicationFont(
-        QStringLiteral("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"));
-    QFontDatabase::addApplicationFont(
-        QStringLiteral("/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf"));
-    if (id < 0)
-        return false;
-    QFont font(QStringLiteral("DejaVu Sans"));
-    font.setPixelSize(12);
-    QApplication::setFont(font);
-    return true;
-}

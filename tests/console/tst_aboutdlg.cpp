@@ -105,10 +105,3 @@ TEST(AboutDlg, OkClosesTheBox)
 
 } // namespace
 
-int main(int argc, char** argv)
-{
-    QApplication app(argc, argv);
-    useDejaVuSans();
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

@@ -137,9 +137,3 @@ TEST_F(ConsoleMenuTest, HelpKeyAsksForHelp)
 
 } // namespace
 
-int main(int argc, char** argv)
-{
-    QApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

@@ -189,10 +189,3 @@ TEST(StatusBarSheet, EveryImage)
 
 } // namespace
 
-int main(int argc, char** argv)
-{
-    QApplication app(argc, argv);
-    useDejaVuSans();
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

@@ -173,10 +173,3 @@ TEST_F(ShippedHelp, PicturesLoadInTheViewer)
 
 } // namespace
 
-int main(int argc, char** argv)
-{
-    QApplication app(argc, argv);
-    useDejaVuSans();
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

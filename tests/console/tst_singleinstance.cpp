@@ -297,9 +297,3 @@ TEST_F(SingleInstance, LocalModeReleasesAndRestartsTheStatusMonitor)
 
 } // namespace
 
-int main(int argc, char** argv)
-{
-    QCoreApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

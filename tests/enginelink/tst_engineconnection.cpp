@@ -389,11 +389,3 @@ TEST_F(StandInEngine, EngineStoppingIsTheServerExiting)
 
 } // namespace
 
-int main(int argc, char** argv)
-{
-    std::signal(SIGPIPE, SIG_IGN);
-    QApplication app(argc, argv);
-    QApplication::setApplicationName("Gridwarden");
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

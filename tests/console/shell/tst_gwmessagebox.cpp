@@ -73,9 +73,3 @@ TEST(MessageBox, ScriptAnswersAndRecords) {
 
 } // namespace
 
-int main(int argc, char** argv) {
-    QApplication app(argc, argv);
-    QApplication::setApplicationName("Gridwarden");
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

@@ -139,8 +139,3 @@ TEST_F(LanguageFiles, DeletedFileKeepsPreviousLanguage) {
 
 } // namespace
 
-int main(int argc, char** argv) {
-    QApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

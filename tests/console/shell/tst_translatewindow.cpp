@@ -77,8 +77,3 @@ TEST_F(TranslateWindowTest, WithoutChildrenAndWithoutWindow) {
 
 } // namespace
 
-int main(int argc, char** argv) {
-    QApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

@@ -285,9 +285,3 @@ TEST_F(GwServerProcess, BadScenarioOnTheCommandLineStopsTheStart)
 
 } // namespace
 
-int main(int argc, char** argv)
-{
-    QCoreApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}
