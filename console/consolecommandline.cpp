@@ -2,7 +2,8 @@
 
 #include "platform/system/decimal.h"
 
-ConsoleCommandLine ConsoleCommandLine::parse(const QStringList& arguments) {
+ConsoleCommandLine ConsoleCommandLine::parse(const QStringList& arguments)
+{
     ConsoleCommandLine line;
     line.missingTextMarker = arguments.join(QLatin1Char(' ')).contains(QLatin1String("/lng"));
     for (const QString& argument : arguments) {
@@ -28,6 +29,7 @@ ConsoleCommandLine ConsoleCommandLine::parse(const QStringList& arguments) {
     return line;
 }
 
-int ConsoleCommandLine::port() const {
+int ConsoleCommandLine::port() const
+{
     return platform::leadingInt(portText);
 }

@@ -3,13 +3,16 @@
 #include "console/consoleapp.h"
 
 CGWController::CGWController(ConsoleApp& app)
-    : m_app(app), m_channel([this](const platform::WindowMessage& m) { return handle(m); }) {}
+    : m_app(app), m_channel([this](const platform::WindowMessage& m) { return handle(m); })
+{}
 
-bool CGWController::create() {
+bool CGWController::create()
+{
     return m_channel.open(QString::fromLatin1(ConsoleApp::kControllerTitle));
 }
 
-qint64 CGWController::handle(const platform::WindowMessage& message) {
+qint64 CGWController::handle(const platform::WindowMessage& message)
+{
     switch (message.message) {
     case platform::kWmCopyData:
         if (!message.hasCopyData || message.copyDataKind != 1)

@@ -28,7 +28,7 @@
 
 namespace {
 
-const char* const kTabNames[CMainDlg::kTabCount] = {"Summary", "Variables", "Events",
+const char* const kTabNames[CMainDlg::kTabCount] = {"Summary", "Variables",        "Events",
                                                     "Alarms",  "Attached Devices", "Contacts"};
 
 } // namespace

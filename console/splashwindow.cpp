@@ -9,7 +9,8 @@
 #include <QScreen>
 
 std::unique_ptr<SplashWindow> SplashWindow::create(const QString& consoleDirectory,
-                                                   const QString& driverName) {
+                                                   const QString& driverName)
+{
     QImage bitmap = loadInstallationBitmap(
         consoleDirectory, driverName, QStringLiteral("Splash.bmp"), QStringLiteral("VXSplash.bmp"));
     if (bitmap.isNull())
@@ -17,7 +18,8 @@ std::unique_ptr<SplashWindow> SplashWindow::create(const QString& consoleDirecto
     return std::unique_ptr<SplashWindow>(new SplashWindow(std::move(bitmap)));
 }
 
-SplashWindow::SplashWindow(QImage bitmap) : m_bitmap(std::move(bitmap)) {
+SplashWindow::SplashWindow(QImage bitmap) : m_bitmap(std::move(bitmap))
+{
     Ui::SplashWindow ui;
     ui.setupUi(this);
     setWindowFlags(Qt::SplashScreen | Qt::FramelessWindowHint);

@@ -15,7 +15,8 @@ int g_taskCount = 0;
 std::shared_ptr<const QImage> g_marble;
 
 // A grey marble tile: smooth value noise with a few dark veins; the same on every run.
-QImage makeMarble() {
+QImage makeMarble()
+{
     constexpr int kSize = 32;
     QImage img(kSize, kSize, QImage::Format_RGB32);
     auto hash = [](int x, int y) {
@@ -48,36 +49,42 @@ CBorderDraw::CBorderDraw() : m_borderWidth(short(gdi::borderWidthMetric())) {}
 
 CBorderDraw::~CBorderDraw() = default;
 
-void CBorderDraw::NewTask() {
+void CBorderDraw::NewTask()
+{
     std::lock_guard lock(g_marbleMutex);
     if (g_taskCount++ == 0)
         g_marble = std::make_shared<const QImage>(makeMarble());
 }
 
-void CBorderDraw::TaskEnding() {
+void CBorderDraw::TaskEnding()
+{
     std::lock_guard lock(g_marbleMutex);
     if (g_taskCount > 0 && --g_taskCount == 0)
         g_marble.reset();
 }
 
-int CBorderDraw::TaskCount() {
+int CBorderDraw::TaskCount()
+{
     std::lock_guard lock(g_marbleMutex);
     return g_taskCount;
 }
 
-QImage CBorderDraw::MarbleBitmap() {
+QImage CBorderDraw::MarbleBitmap()
+{
     std::lock_guard lock(g_marbleMutex);
     return g_marble ? *g_marble : makeMarble();
 }
 
-std::array<Rect, 4> BorderStrips(const Rect& o, int bw) {
+std::array<Rect, 4> BorderStrips(const Rect& o, int bw)
+{
     return {{{o.left, o.top, o.left + bw, o.bottom},
              {o.left, o.top, o.right, o.top + bw},
              {o.right - bw - 1, o.top, o.right, o.bottom},
              {o.left, o.bottom - bw - 1, o.right, o.bottom}}};
 }
 
-std::array<std::array<Point, 6>, 2> BevelBandPolygons(const Rect& o, const Rect& i) {
+std::array<std::array<Point, 6>, 2> BevelBandPolygons(const Rect& o, const Rect& i)
+{
     return {{{{{o.left, o.top},
                {o.right, o.top},
                {i.right, i.top},
@@ -92,12 +99,14 @@ std::array<std::array<Point, 6>, 2> BevelBandPolygons(const Rect& o, const Rect&
                {i.left, i.bottom}}}}};
 }
 
-Rect StripeMiddle(const Rect& o, const Rect& i) {
+Rect StripeMiddle(const Rect& o, const Rect& i)
+{
     return {o.left + (i.left - o.left) / 2, o.top + (i.top - o.top) / 2,
             o.right - (o.right - i.right) / 2, o.bottom - (o.bottom - i.bottom) / 2};
 }
 
-void CBorderDraw::PaintBorder(gdi::DeviceContext& dc, Rect outer, Rect inner, int noOuterBorder) {
+void CBorderDraw::PaintBorder(gdi::DeviceContext& dc, Rect outer, Rect inner, int noOuterBorder)
+{
     const gdi::ColorRef border = gdi::translateOleColor(m_borderColor);
     const gdi::ColorRef highlight = gdi::translateOleColor(m_highlightColor);
     const gdi::ColorRef shadow = gdi::translateOleColor(m_shadowColor);

@@ -9,7 +9,8 @@ const gdi::Pen hNullPen = gdi::Pen::null();
 const gdi::Brush hNullBrush = gdi::Brush::null();
 const int glb_msgRepaintNow = QEvent::registerEventType();
 
-void FillPoly(DeviceContext& dc, const Point* pts, int count, const gdi::Brush& brush) {
+void FillPoly(DeviceContext& dc, const Point* pts, int count, const gdi::Brush& brush)
+{
     if (!pts || count < 2)
         return;
     const gdi::Pen oldPen = dc.selectPen(hNullPen);
@@ -19,7 +20,8 @@ void FillPoly(DeviceContext& dc, const Point* pts, int count, const gdi::Brush& 
     dc.selectPen(oldPen);
 }
 
-void DrawPolyline(DeviceContext& dc, const Point* pts, int count) {
+void DrawPolyline(DeviceContext& dc, const Point* pts, int count)
+{
     if (!pts || count < 2)
         return;
     dc.polyline(pts, count);
@@ -27,7 +29,8 @@ void DrawPolyline(DeviceContext& dc, const Point* pts, int count) {
     dc.lineTo(pts[0]);
 }
 
-std::vector<ColoredLine> BeveledOutsideLines(const Rect& r, int width, Rect* frame) {
+std::vector<ColoredLine> BeveledOutsideLines(const Rect& r, int width, Rect* frame)
+{
     std::vector<ColoredLine> lines;
     if (r.isEmpty())
         return lines;
@@ -48,7 +51,8 @@ std::vector<ColoredLine> BeveledOutsideLines(const Rect& r, int width, Rect* fra
 }
 
 void BeveledOutside(DeviceContext& dc, const Rect& r, ColorRef c1, ColorRef c2, ColorRef c3,
-                    int width) {
+                    int width)
+{
     Rect frame;
     const std::vector<ColoredLine> lines = BeveledOutsideLines(r, width, &frame);
     if (r.isEmpty())
@@ -67,7 +71,8 @@ void BeveledOutside(DeviceContext& dc, const Rect& r, ColorRef c1, ColorRef c2, 
     dc.selectPen(oldPen);
 }
 
-std::vector<Point> CircleRegionPolygon(const Rect& r, Point centre, int n, Point p1, int degrees) {
+std::vector<Point> CircleRegionPolygon(const Rect& r, Point centre, int n, Point p1, int degrees)
+{
     std::vector<Point> pts;
     if (n < 2)
         return pts;
@@ -90,7 +95,8 @@ std::vector<Point> CircleRegionPolygon(const Rect& r, Point centre, int n, Point
 }
 
 void ExcludeCircleRegion(DeviceContext& dc, const Rect& r, Point centre, int n, Point p1,
-                         Point /*p2*/, int degrees) {
+                         Point /*p2*/, int degrees)
+{
     // Kept between calls and only grown, as every paint of a dial asks again.
     static thread_local std::vector<Point> buffer;
     const std::vector<Point> pts = CircleRegionPolygon(r, centre, n, p1, degrees);
@@ -102,7 +108,8 @@ void ExcludeCircleRegion(DeviceContext& dc, const Rect& r, Point centre, int n, 
     dc.excludeClipPolygon(buffer.data(), int(pts.size()));
 }
 
-void DrawPicture(DeviceContext& dc, const QImage& picture, const Rect& r, int stretch) {
+void DrawPicture(DeviceContext& dc, const QImage& picture, const Rect& r, int stretch)
+{
     if (IsEmptyPicture(picture))
         return;
     if (stretch) {
@@ -115,18 +122,21 @@ void DrawPicture(DeviceContext& dc, const QImage& picture, const Rect& r, int st
     dc.drawImage({c.x - w / 2, c.y - h / 2, c.x - w / 2 + w, c.y - h / 2 + h}, picture);
 }
 
-bool IsEmptyPicture(const QImage& picture) {
+bool IsEmptyPicture(const QImage& picture)
+{
     return picture.isNull();
 }
 
-static QString toQString(const CDString& text, int length) {
+static QString toQString(const CDString& text, int length)
+{
     const int n = std::clamp(length, 0, text.GetLength());
     return QString::fromLatin1(text.c_str(), n);
 }
 
 Rect DisplayText(DeviceContext& dc, const Rect& r, int xPercent, int yPercent, const CDString& text,
                  int length, int charHeight, int charWidth, int shadow, ColorRef shadowColor,
-                 int wantArea, int keepInside) {
+                 int wantArea, int keepInside)
+{
     const int h = charHeight;
     const int w = charWidth;
     const QString s = toQString(text, length);
@@ -170,7 +180,8 @@ Rect DisplayText(DeviceContext& dc, const Rect& r, int xPercent, int yPercent, c
 
 Rect DisplayTextVertically(DeviceContext& dc, const Rect& r, int xPercent, int yPercent,
                            const CDString& text, int length, int charHeight, int charWidth,
-                           int shadow, ColorRef shadowColor, int wantArea, int keepInside) {
+                           int shadow, ColorRef shadowColor, int wantArea, int keepInside)
+{
     const int h = charHeight;
     const int w = charWidth;
     const int n = std::clamp(length, 0, text.GetLength());

@@ -2,19 +2,22 @@
 
 #include <algorithm>
 
-int CDString::Find(char ch, int start) const {
+int CDString::Find(char ch, int start) const
+{
     if (start < 0)
         start = 0;
     const auto pos = m_text.find(ch, std::size_t(start));
     return pos == std::string::npos ? -1 : int(pos);
 }
 
-int CDString::ReverseFind(char ch) const {
+int CDString::ReverseFind(char ch) const
+{
     const auto pos = m_text.rfind(ch);
     return pos == std::string::npos ? -1 : int(pos);
 }
 
-CDString CDString::Mid(int first, int count) const {
+CDString CDString::Mid(int first, int count) const
+{
     if (first < 0)
         first = 0;
     if (first >= GetLength())
@@ -23,7 +26,8 @@ CDString CDString::Mid(int first, int count) const {
     return CDString(m_text.substr(std::size_t(first), n));
 }
 
-std::vector<CDString> CDString::Split(char sep) const {
+std::vector<CDString> CDString::Split(char sep) const
+{
     std::vector<CDString> items;
     std::size_t start = 0;
     for (;;) {
@@ -37,7 +41,8 @@ std::vector<CDString> CDString::Split(char sep) const {
     }
 }
 
-CDString CDString::Item(int index, char sep) const {
+CDString CDString::Item(int index, char sep) const
+{
     const std::vector<CDString> items = Split(sep);
     return items[std::size_t(std::clamp(index, 0, int(items.size()) - 1))];
 }

@@ -30,11 +30,13 @@ public:
     CDString Item(int index, char sep = '|') const;
     std::vector<CDString> Split(char sep) const;
 
-    CDString& operator+=(const CDString& o) {
+    CDString& operator+=(const CDString& o)
+    {
         m_text += o.m_text;
         return *this;
     }
-    CDString& operator+=(char ch) {
+    CDString& operator+=(char ch)
+    {
         m_text += ch;
         return *this;
     }

@@ -18,7 +18,8 @@ constexpr double kDegToRad = 0.005555555555555556 * 3.142857;
 struct Tables {
     double cosv[360];
     double sinv[360];
-    Tables() {
+    Tables()
+    {
         for (int i = 0; i < 360; ++i) {
             cosv[i] = std::cos(i * kDegToRad);
             sinv[i] = std::sin(i * kDegToRad);
@@ -26,7 +27,8 @@ struct Tables {
     }
 };
 
-const Tables& tables() {
+const Tables& tables()
+{
     static const Tables t;
     return t;
 }
@@ -34,27 +36,32 @@ const Tables& tables() {
 // Filled when the library loads.
 [[maybe_unused]] const Tables& g_loadTables = tables();
 
-int tableIndex(int angle) {
+int tableIndex(int angle)
+{
     const int a = angle % 360;
     return a < 0 ? a + 360 : a;
 }
 
 } // namespace
 
-const double* CosTable() {
+const double* CosTable()
+{
     return tables().cosv;
 }
-const double* SinTable() {
+const double* SinTable()
+{
     return tables().sinv;
 }
 
-Point GetDistPoint(Point p, int angle, double distance) {
+Point GetDistPoint(Point p, int angle, double distance)
+{
     const Tables& t = tables();
     const int a = tableIndex(angle);
     return {p.x + int(t.cosv[a] * distance + 0.5), p.y - int(t.sinv[a] * distance + 0.5)};
 }
 
-int PositiveEquivalent(int angle) {
+int PositiveEquivalent(int angle)
+{
     while (angle < 1)
         angle += 360;
     if (angle > 360)
@@ -62,18 +69,21 @@ int PositiveEquivalent(int angle) {
     return angle;
 }
 
-short PositiveEquivalent(short angle) {
+short PositiveEquivalent(short angle)
+{
     return short(PositiveEquivalent(int(angle)));
 }
 
-int GetDegreeRange(int a, int b) {
+int GetDegreeRange(int a, int b)
+{
     if (a == b)
         return 0;
     const int d = (a - b) % 360;
     return d < 0 ? d + 360 : d;
 }
 
-template <typename T> static void arcStartEnd(T& start, T& end, int arcType) {
+template <typename T> static void arcStartEnd(T& start, T& end, int arcType)
+{
     static constexpr int kAngles[8][2] = {{180, 360}, {90, 270}, {0, 180},   {270, 90},
                                           {90, 360},  {0, 270},  {270, 180}, {180, 90}};
     if (arcType < 0 || arcType > 7)
@@ -82,34 +92,42 @@ template <typename T> static void arcStartEnd(T& start, T& end, int arcType) {
     end = T(kAngles[arcType][1]);
 }
 
-void UpdateArcStartEndDegree(short& start, short& end, int arcType) {
+void UpdateArcStartEndDegree(short& start, short& end, int arcType)
+{
     arcStartEnd(start, end, arcType);
 }
-void UpdateArcStartEndDegree(int& start, int& end, int arcType) {
+void UpdateArcStartEndDegree(int& start, int& end, int arcType)
+{
     arcStartEnd(start, end, arcType);
 }
 
-double DegreeToRadian(double d) {
+double DegreeToRadian(double d)
+{
     return d * kDegToRad;
 }
-double RadianToDegree(double r) {
+double RadianToDegree(double r)
+{
     return r * 57.27272987603318;
 }
 
-double GetHypo(double dx, double dy) {
+double GetHypo(double dx, double dy)
+{
     return std::sqrt(dx * dx + dy * dy);
 }
-double GetHypo(Point p0, Point p1) {
+double GetHypo(Point p0, Point p1)
+{
     return GetHypo(double(p1.x - p0.x), double(p1.y - p0.y));
 }
 
-int GetQuadrant(Point p0, Point p1) {
+int GetQuadrant(Point p0, Point p1)
+{
     if (p1.y <= p0.y)
         return p1.x >= p0.x ? 1 : 2;
     return p1.x <= p0.x ? 3 : 4;
 }
 
-double GetDegree(Point p0, Point p1, int quadrant) {
+double GetDegree(Point p0, Point p1, int quadrant)
+{
     double d = GetHypo(p0, p1);
     if (d == 0)
         d = 1e-05;
@@ -117,21 +135,26 @@ double GetDegree(Point p0, Point p1, int quadrant) {
     return (quadrant == 3 || quadrant == 4) ? 360 - a : a;
 }
 
-double GetDegree(Point p0, Point p1) {
+double GetDegree(Point p0, Point p1)
+{
     return GetDegree(p0, p1, GetQuadrant(p0, p1));
 }
 
-Point GetCenter(const Rect& r) {
+Point GetCenter(const Rect& r)
+{
     return {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
 }
-Point GetCenter(Point p, Point q) {
+Point GetCenter(Point p, Point q)
+{
     return {(p.x + q.x) / 2, (p.y + q.y) / 2};
 }
-Point GetRadius(const Rect& r) {
+Point GetRadius(const Rect& r)
+{
     return {(r.right - r.left) / 2, (r.bottom - r.top) / 2};
 }
 
-bool InCircle(Point centre, double rx, double ry, Point p) {
+bool InCircle(Point centre, double rx, double ry, Point p)
+{
     double rx2 = rx * rx;
     double ry2 = ry * ry;
     if (rx2 == 0)
@@ -143,7 +166,8 @@ bool InCircle(Point centre, double rx, double ry, Point p) {
     return dx * dx / rx2 + dy * dy / ry2 <= 1.0;
 }
 
-bool InCircle(const Rect& r, Point p) {
+bool InCircle(const Rect& r, Point p)
+{
     const double rx = (r.right - r.left) * 0.5;
     const double ry = (r.bottom - r.top) * 0.5;
     const double cx = (r.left + r.right) * 0.5;
@@ -159,7 +183,8 @@ bool InCircle(const Rect& r, Point p) {
     return dx * dx / rx2 + dy * dy / ry2 <= 1.0;
 }
 
-int GetMovePoint(const Rect& r, Point& out, int angle) {
+int GetMovePoint(const Rect& r, Point& out, int angle)
+{
     const Point c = GetCenter(r);
     const int hw = (r.right - r.left) / 2;
     const int hh = (r.bottom - r.top) / 2;
@@ -176,7 +201,8 @@ int GetMovePoint(const Rect& r, Point& out, int angle) {
     }
 }
 
-void GetHandlePolyPt(Point p0, Point p1, double angle, int halfWidth, Point out[4]) {
+void GetHandlePolyPt(Point p0, Point p1, double angle, int halfWidth, Point out[4])
+{
     const int a = int(angle);
     out[0] = GetDistPoint(p1, a + 90, halfWidth);
     out[1] = GetDistPoint(p0, a + 90, halfWidth);
@@ -184,7 +210,8 @@ void GetHandlePolyPt(Point p0, Point p1, double angle, int halfWidth, Point out[
     out[3] = GetDistPoint(p1, a - 90, halfWidth);
 }
 
-bool HitRgn(Point p, const Point* pts, int count) {
+bool HitRgn(Point p, const Point* pts, int count)
+{
     if (!pts || count < 3)
         return false;
     // Winding number at the pixel's centre, as a region filled from the polygon covers
@@ -206,29 +233,34 @@ bool HitRgn(Point p, const Point* pts, int count) {
     return winding != 0;
 }
 
-bool SamePoint(Point p, Point q) {
+bool SamePoint(Point p, Point q)
+{
     return p == q;
 }
 
-bool SamePoint(const Rect& r, Point p, Point q) {
+bool SamePoint(const Rect& r, Point p, Point q)
+{
     return p == q || r.right - r.left < 3 || r.bottom - r.top < 3;
 }
 
-void ExpandRect(Rect& r, int n) {
+void ExpandRect(Rect& r, int n)
+{
     r.left -= n;
     r.top -= n;
     r.right += n;
     r.bottom += n;
 }
 
-void GetOffsetRect(Rect& r, int dx, int dy) {
+void GetOffsetRect(Rect& r, int dx, int dy)
+{
     r.left += dx;
     r.right += dx;
     r.top += dy;
     r.bottom += dy;
 }
 
-void PointToRect(Rect& out, const Point* pts, int count) {
+void PointToRect(Rect& out, const Point* pts, int count)
+{
     if (!pts || count < 1)
         return;
     out = {pts[0].x, pts[0].y, pts[0].x, pts[0].y};
@@ -240,14 +272,16 @@ void PointToRect(Rect& out, const Point* pts, int count) {
     }
 }
 
-void RectRangeCheck(Rect& r) {
+void RectRangeCheck(Rect& r)
+{
     if (r.left >= r.right)
         r.left = r.right - 1;
     if (r.top >= r.bottom)
         r.top = r.bottom - 1;
 }
 
-void RectRangeCheck(const Rect& limit, Rect& r, bool flag) {
+void RectRangeCheck(const Rect& limit, Rect& r, bool flag)
+{
     r.left = std::max(r.left, limit.left);
     r.top = std::max(r.top, limit.top);
     r.right = std::min(r.right, limit.right);
@@ -256,7 +290,8 @@ void RectRangeCheck(const Rect& limit, Rect& r, bool flag) {
         RectRangeCheck(r);
 }
 
-void RangeCheck(const Rect& r, int width, int height, int& x, int& y) {
+void RangeCheck(const Rect& r, int width, int height, int& x, int& y)
+{
     if (x - width / 2 < r.left)
         x = r.left + width / 2;
     else if (x + width / 2 >= r.right)
@@ -267,7 +302,8 @@ void RangeCheck(const Rect& r, int width, int height, int& x, int& y) {
         y = r.bottom - height;
 }
 
-void GetRowCol(const Rect& grid, Point p, int rows, int columns, int& row, int& column) {
+void GetRowCol(const Rect& grid, Point p, int rows, int columns, int& row, int& column)
+{
     const int cellH = rows > 0 ? (grid.bottom - grid.top) / rows : 0;
     const int cellW = columns > 0 ? (grid.right - grid.left) / columns : 0;
     // A grid finer than a pixel cannot be hit: everything falls in the first cell.
@@ -275,7 +311,8 @@ void GetRowCol(const Rect& grid, Point p, int rows, int columns, int& row, int& 
     column = cellW > 0 ? std::max(0, (p.x - grid.left + 2) / cellW) : 0;
 }
 
-void SetValueXY(int& x, int& y, int code) {
+void SetValueXY(int& x, int& y, int code)
+{
     switch (code) {
     case 1:
         x = 50;
@@ -304,45 +341,56 @@ void SetValueXY(int& x, int& y, int code) {
     }
 }
 
-template <typename T> static void clampValue(T& v, T lo, T hi) {
+template <typename T> static void clampValue(T& v, T lo, T hi)
+{
     if (v < lo)
         v = lo;
     else if (v > hi)
         v = hi;
 }
 
-void RangeCheck(short& v, short minimum, short maximum) {
+void RangeCheck(short& v, short minimum, short maximum)
+{
     clampValue(v, minimum, maximum);
 }
-void RangeCheck(int& v, int minimum, int maximum) {
+void RangeCheck(int& v, int minimum, int maximum)
+{
     clampValue(v, minimum, maximum);
 }
-void RangeCheck(long& v, long minimum, long maximum) {
+void RangeCheck(long& v, long minimum, long maximum)
+{
     clampValue(v, minimum, maximum);
 }
-void RangeCheck(double& v, double minimum, double maximum) {
+void RangeCheck(double& v, double minimum, double maximum)
+{
     clampValue(v, minimum, maximum);
 }
 
-void RangeCheckCycle(short& v, short maximum) {
+void RangeCheckCycle(short& v, short maximum)
+{
     if (v < 0 || v > maximum)
         v = 0;
 }
 
-void Swap(double& a, double& b) {
+void Swap(double& a, double& b)
+{
     std::swap(a, b);
 }
-void Swap(float& a, float& b) {
+void Swap(float& a, float& b)
+{
     std::swap(a, b);
 }
-void Swap(int& a, int& b) {
+void Swap(int& a, int& b)
+{
     std::swap(a, b);
 }
-void Swap(short& a, short& b) {
+void Swap(short& a, short& b)
+{
     std::swap(a, b);
 }
 
-template <typename T> static bool allocNode(T*& p, int count, bool clear) {
+template <typename T> static bool allocNode(T*& p, int count, bool clear)
+{
     delete[] p;
     p = nullptr;
     if (count < 0)
@@ -355,23 +403,29 @@ template <typename T> static bool allocNode(T*& p, int count, bool clear) {
     return true;
 }
 
-bool GetRECTNode(Rect*& p, int count) {
+bool GetRECTNode(Rect*& p, int count)
+{
     return allocNode(p, count, true);
 }
-bool GetintNode(std::int32_t*& p, int count) {
+bool GetintNode(std::int32_t*& p, int count)
+{
     return allocNode(p, count, true);
 }
-bool GetBOOLNode(std::int32_t*& p, int count) {
+bool GetBOOLNode(std::int32_t*& p, int count)
+{
     return allocNode(p, count, true);
 }
-bool GetDoubleNode(double*& p, int count) {
+bool GetDoubleNode(double*& p, int count)
+{
     return allocNode(p, count, true);
 }
-bool GetPOINTNode(Point*& p, int count) {
+bool GetPOINTNode(Point*& p, int count)
+{
     return allocNode(p, count, false);
 }
 
-bool GetPolyPointNode(Point*& p, int& currentCount, int count) {
+bool GetPolyPointNode(Point*& p, int& currentCount, int count)
+{
     if (p && currentCount == count)
         return true;
     const bool ok = allocNode(p, count, false);
@@ -384,7 +438,8 @@ namespace {
 struct Separators {
     std::atomic<char> decimal;
     std::atomic<char> list;
-    Separators() {
+    Separators()
+    {
         // A list separator that differs from a comma decimal character, as locales do.
         const QString point = QLocale::system().decimalPoint();
         const char d =
@@ -394,26 +449,31 @@ struct Separators {
     }
 };
 
-Separators& separators() {
+Separators& separators()
+{
     static Separators s;
     return s;
 }
 
 } // namespace
 
-char DecimalChar() {
+char DecimalChar()
+{
     return separators().decimal;
 }
-char ListSeparator() {
+char ListSeparator()
+{
     return separators().list;
 }
 
-void SetNumberSeparators(char decimalChar, char listSeparator) {
+void SetNumberSeparators(char decimalChar, char listSeparator)
+{
     separators().decimal = decimalChar ? decimalChar : '.';
     separators().list = listSeparator ? listSeparator : ',';
 }
 
-static std::string formatFixed(double value, int decimals) {
+static std::string formatFixed(double value, int decimals)
+{
     char buf[400];
     const auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed,
                                    std::clamp(decimals, 0, 15));
@@ -422,7 +482,8 @@ static std::string formatFixed(double value, int decimals) {
     return std::string(buf, res.ptr);
 }
 
-int Round(CDString& out, double value, int decimals, int keepTrailingZeros) {
+int Round(CDString& out, double value, int decimals, int keepTrailingZeros)
+{
     std::string text = formatFixed(value, decimals);
     if (decimals > 0) {
         if (!keepTrailingZeros) {
@@ -442,13 +503,15 @@ int Round(CDString& out, double value, int decimals, int keepTrailingZeros) {
     return int(text.size());
 }
 
-double Round(double value, int decimals) {
+double Round(double value, int decimals)
+{
     if (value == 0)
         return 0;
     return ReadNumber(formatFixed(value, decimals));
 }
 
-double ReadNumber(std::string_view text) {
+double ReadNumber(std::string_view text)
+{
     std::size_t i = 0;
     while (i < text.size() && (text[i] == ' ' || text[i] == '\t' || text[i] == '\n' ||
                                text[i] == '\r' || text[i] == '\v' || text[i] == '\f'))
@@ -462,13 +525,15 @@ double ReadNumber(std::string_view text) {
     return v;
 }
 
-std::string FormatG(double value) {
+std::string FormatG(double value)
+{
     char buf[64];
     const auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general, 6);
     return res.ec == std::errc() ? std::string(buf, res.ptr) : std::string("0");
 }
 
-int MulDiv(int a, int b, int c) {
+int MulDiv(int a, int b, int c)
+{
     if (c == 0)
         return -1;
     const long long p = (long long)a * b;

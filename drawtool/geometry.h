@@ -73,7 +73,8 @@ bool GetDoubleNode(double*& p, int count);
 bool GetPOINTNode(Point*& p, int count);
 // Keeps the array when it already has count points.
 bool GetPolyPointNode(Point*& p, int& currentCount, int count);
-template <typename T> void FreeNode(T*& p) {
+template <typename T> void FreeNode(T*& p)
+{
     delete[] p;
     p = nullptr;
 }

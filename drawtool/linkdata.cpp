@@ -4,7 +4,8 @@
 
 #include <algorithm>
 
-std::vector<Rect> LayoutCells(const Rect& r, int rows, int columns, int count) {
+std::vector<Rect> LayoutCells(const Rect& r, int rows, int columns, int count)
+{
     std::vector<Rect> cells;
     rows = std::max(1, rows);
     columns = std::max(1, columns);
@@ -22,7 +23,8 @@ std::vector<Rect> LayoutCells(const Rect& r, int rows, int columns, int count) {
     return cells;
 }
 
-int RepaintControlNow(CLinkControl* control) {
+int RepaintControlNow(CLinkControl* control)
+{
     if (control && control->HasWindow())
         control->UpdateWindowNow();
     return 0;
@@ -30,7 +32,8 @@ int RepaintControlNow(CLinkControl* control) {
 
 CLinkData::CLinkData(CLinkControl* control, CLinkManager* manager)
     : m_control(control), m_manager(manager ? manager : &CLinkManager::Instance()),
-      m_watch(std::make_shared<CWatchEntry>()) {
+      m_watch(std::make_shared<CWatchEntry>())
+{
     m_watch->control = control;
     m_logPixelsX = m_manager->ScreenLogPixelsX();
     m_logPixelsY = m_manager->ScreenLogPixelsY();
@@ -39,7 +42,8 @@ CLinkData::CLinkData(CLinkControl* control, CLinkManager* manager)
     allocValues(1);
 }
 
-CLinkData::~CLinkData() {
+CLinkData::~CLinkData()
+{
     m_manager->Unregister(this);
     m_manager->Registry().Remove(m_watch);
     FreeNode(m_values);
@@ -48,26 +52,31 @@ CLinkData::~CLinkData() {
     FreeNode(m_faces);
 }
 
-void CLinkData::SetControl(CLinkControl* control) {
+void CLinkData::SetControl(CLinkControl* control)
+{
     m_control = control;
     std::lock_guard lock(m_watch->mutex);
     m_watch->control = control;
 }
 
-void CLinkData::invalidate() {
+void CLinkData::invalidate()
+{
     if (m_control)
         m_control->InvalidateControl();
 }
 
-int CLinkData::PixelsX(int twips) const {
+int CLinkData::PixelsX(int twips) const
+{
     return int(twips * (1.0 / 1440) * m_logPixelsX);
 }
-int CLinkData::PixelsY(int twips) const {
+int CLinkData::PixelsY(int twips) const
+{
     return int(twips * (1.0 / 1440) * m_logPixelsY);
 }
 
 void CLinkData::OffsetRectWithFrame(Rect& r, CBorderDraw& border, int bevelX, int bevelY,
-                                    int showFrame) {
+                                    int showFrame)
+{
     if (border.m_bevelStyle != CBorderDraw::None) {
         const int bx = std::max(0, bevelX);
         const int by = std::max(0, bevelY);
@@ -81,12 +90,14 @@ void CLinkData::OffsetRectWithFrame(Rect& r, CBorderDraw& border, int bevelX, in
         ExpandRect(r, -border.m_borderWidth);
 }
 
-void CLinkData::OffsetRectWithFrame(Rect& r, CBorderDraw& border, int showFrame) {
+void CLinkData::OffsetRectWithFrame(Rect& r, CBorderDraw& border, int showFrame)
+{
     OffsetRectWithFrame(r, border, PixelsX(std::max<int>(0, border.m_bevelWidth)),
                         PixelsY(std::max<int>(0, border.m_bevelHeight)), showFrame);
 }
 
-void CLinkData::GetFrameRect(Rect& out, CBorderDraw& border, int showFrame) {
+void CLinkData::GetFrameRect(Rect& out, CBorderDraw& border, int showFrame)
+{
     const CLinkControl* control = ReturnOleControlClass();
     out = (control && ReturnWindow()) ? control->ClientRect() : Rect{0, 0, 100, 100};
     OffsetRectWithFrame(out, border, showFrame);
@@ -97,7 +108,8 @@ void CLinkData::GetFrameRect(Rect& out, CBorderDraw& border, int showFrame) {
 }
 
 gdi::DeviceContext* CLinkData::StartBitmapDraw(gdi::DeviceContext& dc, Rect& bounds, Rect invalid,
-                                               CBorderDraw& border, int showFrame) {
+                                               CBorderDraw& border, int showFrame)
+{
     CLinkManager& mgr = *m_manager;
     if (mgr.Settings().boost && !m_boosted) {
         m_savedPriority = int(QThread::currentThread()->priority());
@@ -167,11 +179,13 @@ gdi::DeviceContext* CLinkData::StartBitmapDraw(gdi::DeviceContext& dc, Rect& bou
     return &dc;
 }
 
-bool CLinkData::FlashActive() const {
+bool CLinkData::FlashActive() const
+{
     return m_flashOn || (m_flashEnabled && IsItemActive());
 }
 
-void CLinkData::EndBitmapDraw(int transparent) {
+void CLinkData::EndBitmapDraw(int transparent)
+{
     CLinkManager& mgr = *m_manager;
     CLinkControl* control = ReturnOleControlClass();
     if (control && !control->AmbientUserMode())
@@ -220,7 +234,8 @@ void CLinkData::EndBitmapDraw(int transparent) {
     }
 }
 
-int CLinkData::RecalcNewLayout(const Rect* r) {
+int CLinkData::RecalcNewLayout(const Rect* r)
+{
     if (!r)
         m_layoutRect = {};
     const int count = std::max<int>(1, m_count);
@@ -250,7 +265,8 @@ int CLinkData::RecalcNewLayout(const Rect* r) {
     return 1;
 }
 
-bool CLinkData::allocValues(std::size_t count) {
+bool CLinkData::allocValues(std::size_t count)
+{
     // The counts are 16-bit: a text with more values than that is refused like a failed
     // allocation.
     if (count > std::size_t(kMaxValues) || !GetBOOLNode(m_changed, int(count)) ||
@@ -269,7 +285,8 @@ bool CLinkData::allocValues(std::size_t count) {
     return true;
 }
 
-void CLinkData::DoSetValue(const CDString& text) {
+void CLinkData::DoSetValue(const CDString& text)
+{
     const char sep = ListSeparator();
     const std::string& s = text.str();
     const std::size_t count = std::size_t(std::count(s.begin(), s.end(), sep)) + 1;
@@ -283,7 +300,8 @@ void CLinkData::DoSetValue(const CDString& text) {
     invalidate();
 }
 
-CDString CLinkData::DoGetValue() {
+CDString CLinkData::DoGetValue()
+{
     std::string out;
     const char dec = DecimalChar();
     for (int i = 0; m_values && i < m_count; ++i) {
@@ -300,7 +318,8 @@ CDString CLinkData::DoGetValue() {
     return CDString(out);
 }
 
-void CLinkData::DoSetClip(const CDString& text) {
+void CLinkData::DoSetClip(const CDString& text)
+{
     std::string s;
     s.reserve(std::size_t(text.GetLength()));
     for (char ch : text.str())
@@ -336,7 +355,8 @@ void CLinkData::DoSetClip(const CDString& text) {
     invalidate();
 }
 
-CDString CLinkData::DoGetClip() {
+CDString CLinkData::DoGetClip()
+{
     std::string out;
     if (!m_values || m_count <= 0)
         return {};
@@ -356,12 +376,14 @@ CDString CLinkData::DoGetClip() {
     return CDString(out);
 }
 
-bool CLinkData::InRunMode() const {
+bool CLinkData::InRunMode() const
+{
     const CLinkControl* control = ReturnOleControlClass();
     return !control || control->AmbientUserMode();
 }
 
-void CLinkData::CheckFlashOn() {
+void CLinkData::CheckFlashOn()
+{
     if (ReturnOleControlClass() && !InRunMode())
         FlashTimerDestroy();
     else if (m_flashOn)
@@ -370,13 +392,15 @@ void CLinkData::CheckFlashOn() {
         FlashTimerDestroy();
 }
 
-int CLinkData::InitiateFlash() {
+int CLinkData::InitiateFlash()
+{
     m_flashStart = m_manager->Now();
     m_flashPhase = 1;
     return m_manager->AddFlashing(this) ? 1 : 0;
 }
 
-int CLinkData::FlashTimerDestroy() {
+int CLinkData::FlashTimerDestroy()
+{
     if (!m_manager->RemoveFlashing(this))
         return 0;
     invalidate();
@@ -384,7 +408,8 @@ int CLinkData::FlashTimerDestroy() {
     return 1;
 }
 
-void CLinkData::DoFlash(std::uint32_t now) {
+void CLinkData::DoFlash(std::uint32_t now)
+{
     if (m_flashSpeed <= 0)
         m_flashSpeed = 50;
     m_flashPhase = std::int32_t(((now - m_flashStart) / std::uint32_t(m_flashSpeed)) % 2);
@@ -392,7 +417,8 @@ void CLinkData::DoFlash(std::uint32_t now) {
     RepaintControlNow(m_control);
 }
 
-void CLinkData::FlashTick(std::uint32_t now) {
+void CLinkData::FlashTick(std::uint32_t now)
+{
     const bool timeUp = now - m_flashStart > std::uint32_t(std::max(0, m_flashTime));
     if (!m_flashOn && (!m_flashEnabled || timeUp)) {
         FlashTimerDestroy();
@@ -405,15 +431,19 @@ void CLinkData::FlashTick(std::uint32_t now) {
         DoFlash(now);
 }
 
-int CLinkData::WriteData(const double*, int, int) {
+int CLinkData::WriteData(const double*, int, int)
+{
     return 0;
 }
-int CLinkData::WriteData(double) {
+int CLinkData::WriteData(double)
+{
     return 0;
 }
-int CLinkData::WriteData(const CDString&) {
+int CLinkData::WriteData(const CDString&)
+{
     return 0;
 }
-int CLinkData::WriteData(const std::vector<CDString>&) {
+int CLinkData::WriteData(const std::vector<CDString>&)
+{
     return 0;
 }

@@ -10,19 +10,22 @@
 #include <algorithm>
 #include <chrono>
 
-std::uint32_t SystemTickCount() {
+std::uint32_t SystemTickCount()
+{
     using namespace std::chrono;
     return std::uint32_t(
         duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
 }
 
-void CLinkRegistry::Add(const std::shared_ptr<CWatchEntry>& entry) {
+void CLinkRegistry::Add(const std::shared_ptr<CWatchEntry>& entry)
+{
     std::lock_guard lock(m_mutex);
     m_entries.push_back(entry);
     ++m_changes;
 }
 
-void CLinkRegistry::Remove(const std::shared_ptr<CWatchEntry>& entry) {
+void CLinkRegistry::Remove(const std::shared_ptr<CWatchEntry>& entry)
+{
     {
         std::lock_guard lock(m_mutex);
         m_entries.erase(std::remove(m_entries.begin(), m_entries.end(), entry), m_entries.end());
@@ -33,12 +36,14 @@ void CLinkRegistry::Remove(const std::shared_ptr<CWatchEntry>& entry) {
     entry->control = nullptr;
 }
 
-std::size_t CLinkRegistry::Size() const {
+std::size_t CLinkRegistry::Size() const
+{
     std::lock_guard lock(m_mutex);
     return m_entries.size();
 }
 
-std::uint64_t CLinkRegistry::ChangeCount() const {
+std::uint64_t CLinkRegistry::ChangeCount() const
+{
     std::lock_guard lock(m_mutex);
     return m_changes;
 }
@@ -46,12 +51,14 @@ std::uint64_t CLinkRegistry::ChangeCount() const {
 CPaintWatchdog::CPaintWatchdog(CLinkRegistry& registry, int periodMs, TickSource clock,
                                bool startThread)
     : m_registry(registry), m_period(std::max(3, periodMs)),
-      m_clock(clock ? std::move(clock) : TickSource(SystemTickCount)) {
+      m_clock(clock ? std::move(clock) : TickSource(SystemTickCount))
+{
     if (startThread)
         m_thread = std::thread([this] { run(); });
 }
 
-CPaintWatchdog::~CPaintWatchdog() {
+CPaintWatchdog::~CPaintWatchdog()
+{
     {
         std::lock_guard lock(m_stopMutex);
         m_stop = true;
@@ -61,7 +68,8 @@ CPaintWatchdog::~CPaintWatchdog() {
         m_thread.join();
 }
 
-void CPaintWatchdog::run() {
+void CPaintWatchdog::run()
+{
     std::unique_lock lock(m_stopMutex);
     while (!m_stop) {
         lock.unlock();
@@ -71,7 +79,8 @@ void CPaintWatchdog::run() {
     }
 }
 
-void CPaintWatchdog::Walk() {
+void CPaintWatchdog::Walk()
+{
     std::unique_lock lock(m_registry.m_mutex);
     const std::uint64_t changes = m_registry.m_changes;
     for (std::size_t i = 0; i < m_registry.m_entries.size(); ++i) {
@@ -103,7 +112,8 @@ void CPaintWatchdog::Walk() {
     ++m_walks;
 }
 
-CLinkManager::CLinkManager(Options options) : m_options(std::move(options)) {
+CLinkManager::CLinkManager(Options options) : m_options(std::move(options))
+{
     if (!m_options.clock)
         m_options.clock = SystemTickCount;
     if (qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
@@ -117,13 +127,15 @@ CLinkManager::CLinkManager(Options options) : m_options(std::move(options)) {
                                                       m_options.clock);
 }
 
-CLinkManager::~CLinkManager() {
+CLinkManager::~CLinkManager()
+{
     m_watchdog.reset();
     if (m_timer)
         delete m_timer.data();
 }
 
-CLinkManager& CLinkManager::Instance() {
+CLinkManager& CLinkManager::Instance()
+{
     static CLinkManager manager([] {
         Options o;
         o.settings = CToolSettings::Read(CToolSettings::DefaultPath());
@@ -132,20 +144,24 @@ CLinkManager& CLinkManager::Instance() {
     return manager;
 }
 
-std::uint32_t CLinkManager::Now() const {
+std::uint32_t CLinkManager::Now() const
+{
     return m_options.clock();
 }
 
-void CLinkManager::Register(CLinkData* block) {
+void CLinkManager::Register(CLinkData* block)
+{
     (void)block;
     ensureTimer();
 }
 
-void CLinkManager::Unregister(CLinkData* block) {
+void CLinkManager::Unregister(CLinkData* block)
+{
     RemoveFlashing(block);
 }
 
-void CLinkManager::ensureTimer() {
+void CLinkManager::ensureTimer()
+{
     if (m_timer || !m_options.startTimer || !QCoreApplication::instance())
         return;
     // Parented to the application so it goes away with the event loop it runs in.
@@ -156,18 +172,21 @@ void CLinkManager::ensureTimer() {
     m_timer = timer;
 }
 
-bool CLinkManager::IsFlashing(const CLinkData* block) const {
+bool CLinkManager::IsFlashing(const CLinkData* block) const
+{
     return std::find(m_flashing.begin(), m_flashing.end(), block) != m_flashing.end();
 }
 
-bool CLinkManager::AddFlashing(CLinkData* block) {
+bool CLinkManager::AddFlashing(CLinkData* block)
+{
     if (IsFlashing(block))
         return false;
     m_flashing.push_back(block);
     return true;
 }
 
-bool CLinkManager::RemoveFlashing(CLinkData* block) {
+bool CLinkManager::RemoveFlashing(CLinkData* block)
+{
     const auto it = std::find(m_flashing.begin(), m_flashing.end(), block);
     if (it == m_flashing.end())
         return false;
@@ -175,7 +194,8 @@ bool CLinkManager::RemoveFlashing(CLinkData* block) {
     return true;
 }
 
-void CLinkManager::OnTimer() {
+void CLinkManager::OnTimer()
+{
     if (m_inTick)
         return;
     m_inTick = true;
@@ -187,7 +207,8 @@ void CLinkManager::OnTimer() {
     m_inTick = false;
 }
 
-gdi::Bitmap CLinkManager::SharedBitmap(gdi::DeviceContext& compatibleWith, int w, int h) {
+gdi::Bitmap CLinkManager::SharedBitmap(gdi::DeviceContext& compatibleWith, int w, int h)
+{
     if (!m_bitmap.isNull() && m_bitmap.width() >= w && m_bitmap.height() >= h)
         return m_bitmap;
     // Grows to cover every size asked for so far, so controls of different shapes do not

@@ -12,7 +12,8 @@ std::atomic<int> g_rememberedIntervals[2] = {0, 0};
 
 } // namespace
 
-std::vector<ScaleItem> ScaleLayout::ticks() const {
+std::vector<ScaleItem> ScaleLayout::ticks() const
+{
     std::vector<ScaleItem> out;
     for (const ScaleItem& i : items)
         if (i.kind == ScaleItem::Tick)
@@ -20,7 +21,8 @@ std::vector<ScaleItem> ScaleLayout::ticks() const {
     return out;
 }
 
-std::vector<ScaleItem> ScaleLayout::labels() const {
+std::vector<ScaleItem> ScaleLayout::labels() const
+{
     std::vector<ScaleItem> out;
     for (const ScaleItem& i : items)
         if (i.kind == ScaleItem::Label)
@@ -28,7 +30,8 @@ std::vector<ScaleItem> ScaleLayout::labels() const {
     return out;
 }
 
-CScale::CScale() {
+CScale::CScale()
+{
     m_scale2.m_visible = false;
     m_scale2.m_numbersVisible = false;
     m_scale2.m_majorColor = 0x800080;
@@ -38,22 +41,26 @@ CScale::CScale() {
 CScale::~CScale() = default;
 
 void CScale::GetArcType(int&) {}
-void* CScale::GetOwner() {
+void* CScale::GetOwner()
+{
     return nullptr;
 }
 void CScale::GetMargin(const Rect&, int&, int&, int&, int&) {}
 void CScale::GetHeightOfChar(int&) {}
 
-int CScale::RememberedIntervals(int which) {
+int CScale::RememberedIntervals(int which)
+{
     return (which == 1 || which == 2) ? g_rememberedIntervals[which - 1].load() : 0;
 }
 
-void CScale::ForgetRememberedIntervals() {
+void CScale::ForgetRememberedIntervals()
+{
     g_rememberedIntervals[0] = 0;
     g_rememberedIntervals[1] = 0;
 }
 
-void CScale::UpdateScaleStartEnd(double& start, double& end) const {
+void CScale::UpdateScaleStartEnd(double& start, double& end) const
+{
     const double s = m_rangeStart;
     const double e = m_rangeEnd;
     if (e <= s) {
@@ -72,7 +79,8 @@ void CScale::UpdateScaleStartEnd(double& start, double& end) const {
     }
 }
 
-int CScale::GetPositionInRect(const Rect& r, float value, int vertical) const {
+int CScale::GetPositionInRect(const Rect& r, float value, int vertical) const
+{
     const float range = float(std::fabs(m_rangeEnd - m_rangeStart));
     const float dist = float(std::fabs(double(value) - m_rangeStart));
     const int extent = vertical ? r.bottom - r.top : r.right - r.left;
@@ -81,7 +89,8 @@ int CScale::GetPositionInRect(const Rect& r, float value, int vertical) const {
 }
 
 void CScale::GetScaleStartEndRect(Rect& out, const Rect& track, double a, double b,
-                                  int vertical) const {
+                                  int vertical) const
+{
     out = track;
     if (vertical) {
         out.bottom = GetPositionInRect(track, float(a), 1);
@@ -93,7 +102,8 @@ void CScale::GetScaleStartEndRect(Rect& out, const Rect& track, double a, double
 }
 
 void CScale::GetScaleStartEndDegree(double a, double b, short& angleA, short& angleB,
-                                    int sweep) const {
+                                    int sweep) const
+{
     const double range = std::fabs(m_rangeEnd - m_rangeStart);
     auto angleOf = [&](double v) {
         const double part = range == 0 ? 0 : std::fabs(v - m_rangeStart) / range * sweep;
@@ -107,7 +117,8 @@ void CScale::GetScaleStartEndDegree(double a, double b, short& angleA, short& an
 }
 
 int CScale::GetEquidistantLength(const Rect& r, int left, int top, int right, int bottom,
-                                 int /*arcType*/, int circleFlag) const {
+                                 int /*arcType*/, int circleFlag) const
+{
     // Scale1 ticks live inside the face: its smaller half-axis. Scale2 ticks live in the
     // room the host leaves around the face: the smallest of those margins.
     if (circleFlag) {
@@ -118,7 +129,8 @@ int CScale::GetEquidistantLength(const Rect& r, int left, int top, int right, in
 }
 
 void CScale::DrawScale(gdi::DeviceContext& dc, short type, int width, Point p, int angle,
-                       int length, gdi::ColorRef c1, gdi::ColorRef c2, gdi::ColorRef c3) {
+                       int length, gdi::ColorRef c1, gdi::ColorRef c2, gdi::ColorRef c3)
+{
     if (type < 0 || type > 2)
         return;
     const gdi::Pen oldPen = dc.pen();
@@ -154,32 +166,38 @@ void CScale::DrawScale(gdi::DeviceContext& dc, short type, int width, Point p, i
     dc.selectPen(oldPen);
 }
 
-void DisplayLeftward(Point a, int w, int h, int& centreX, int& top) {
+void DisplayLeftward(Point a, int w, int h, int& centreX, int& top)
+{
     centreX = a.x - w / 2 - 3;
     top = a.y - h / 2;
 }
 
-void DisplayRightward(Point a, int w, int h, int& centreX, int& top) {
+void DisplayRightward(Point a, int w, int h, int& centreX, int& top)
+{
     centreX = a.x + w / 2 + 3;
     top = a.y - h / 2;
 }
 
-void DisplayUpward(Point a, int, int h, int& centreX, int& top) {
+void DisplayUpward(Point a, int, int h, int& centreX, int& top)
+{
     centreX = a.x;
     top = a.y - h;
 }
 
-void DisplayDownward(Point a, int, int, int& centreX, int& top) {
+void DisplayDownward(Point a, int, int, int& centreX, int& top)
+{
     centreX = a.x;
     top = a.y;
 }
 
-void DisplayCentered(Point a, int, int h, int& centreX, int& top) {
+void DisplayCentered(Point a, int, int h, int& centreX, int& top)
+{
     centreX = a.x;
     top = a.y - h / 2;
 }
 
-void DrawCirlcePoint(Point anchor, int angle, int width, int height, int& centreX, int& top) {
+void DrawCirlcePoint(Point anchor, int angle, int width, int height, int& centreX, int& top)
+{
     const int a = PositiveEquivalent(angle);
     if ((a >= 0 && a < 4) || (a >= 357 && a < 361)) {
         centreX = anchor.x + width / 2 + 2;
@@ -215,14 +233,16 @@ struct CScale::Pass {
     const std::function<int(const CDString&)>* measure = nullptr;
     ScaleLayout* out = nullptr;
 
-    CDString label(int index, double value) const {
+    CDString label(int index, double value) const
+    {
         if (stringLabels)
             return labelText->Item(index);
         CDString text;
         Round(text, value, d->m_decimalPlaces, d->m_trailingZeros);
         return text;
     }
-    void addTick(Point p, int angle, int length, bool major) const {
+    void addTick(Point p, int angle, int length, bool major) const
+    {
         ScaleItem item;
         item.kind = ScaleItem::Tick;
         item.p = p;
@@ -234,7 +254,8 @@ struct CScale::Pass {
 };
 
 ScaleItem CScale::placeLabel(const Pass& pass, const CDString& text, int centreX, int top,
-                             const Rect& bounds) const {
+                             const Rect& bounds) const
+{
     ScaleItem item;
     item.kind = ScaleItem::Label;
     item.text = text;
@@ -249,7 +270,8 @@ ScaleItem CScale::placeLabel(const Pass& pass, const CDString& text, int centreX
 
 ScaleLayout CScale::LayoutScale(int which, const Rect& bounds, const Rect& track, int orientation,
                                 int sweep, const std::function<int(const CDString&)>& measure,
-                                int labelHeight) {
+                                int labelHeight)
+{
     ScaleLayout layout;
     Pass pass;
     pass.which = which == 2 ? 2 : 1;
@@ -311,7 +333,8 @@ ScaleLayout CScale::LayoutScale(int which, const Rect& bounds, const Rect& track
     return layout;
 }
 
-void CScale::layoutLinear(Pass& p, bool vertical) {
+void CScale::layoutLinear(Pass& p, bool vertical)
+{
     const CScaleDescriptor& d = *p.d;
     const bool s1 = p.which == 1;
     const Rect& b = p.bounds;
@@ -400,7 +423,8 @@ void CScale::layoutLinear(Pass& p, bool vertical) {
         labelAt(p.n, value, last);
 }
 
-void CScale::layoutCircular(Pass& p) {
+void CScale::layoutCircular(Pass& p)
+{
     const CScaleDescriptor& d = *p.d;
     const bool s1 = p.which == 1;
     const Rect& face = p.track;
@@ -490,7 +514,8 @@ void CScale::layoutCircular(Pass& p) {
 }
 
 void CScale::DrawScale(gdi::DeviceContext& dc, const Rect& bounds, const Rect& track,
-                       int orientation, int sweep) {
+                       int orientation, int sweep)
+{
     int h = dc.textMetrics().height;
     GetHeightOfChar(h);
     const auto measure = [&dc](const CDString& text) {

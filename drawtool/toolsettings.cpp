@@ -11,7 +11,8 @@ namespace {
 void anchorOfThisLibrary() {}
 } // namespace
 
-CToolSettings CToolSettings::Read(const QString& path) {
+CToolSettings CToolSettings::Read(const QString& path)
+{
     const platform::ProfileFile ini(path);
     CToolSettings s;
     s.bitmapDraw = ini.readInt("Draw", "BitmapDraw", s.bitmapDraw);
@@ -25,7 +26,8 @@ CToolSettings CToolSettings::Read(const QString& path) {
     return s;
 }
 
-QString CToolSettings::DefaultPath() {
+QString CToolSettings::DefaultPath()
+{
     Dl_info info{};
     if (dladdr(reinterpret_cast<void*>(&anchorOfThisLibrary), &info) && info.dli_fname) {
         const QFileInfo lib(QString::fromLocal8Bit(info.dli_fname));

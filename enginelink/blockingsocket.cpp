@@ -8,24 +8,28 @@ using namespace platform;
 
 BlockingSocket::BlockingSocket(QObject* parent) : NotifySocket(parent) {}
 
-BlockingSocket::~BlockingSocket() {
+BlockingSocket::~BlockingSocket()
+{
     cancel();
     closeNotifySocket();
 }
 
-bool BlockingSocket::waitInProgress() const {
+bool BlockingSocket::waitInProgress() const
+{
     const std::lock_guard lock(m_mutex);
     return m_waiting;
 }
 
-bool BlockingSocket::refuseWhileWaiting() {
+bool BlockingSocket::refuseWhileWaiting()
+{
     if (!waitInProgress())
         return false;
     setError(sockerr::InProgress);
     return true;
 }
 
-bool BlockingSocket::waitForEvent(unsigned event) {
+bool BlockingSocket::waitForEvent(unsigned event)
+{
     {
         const std::lock_guard lock(m_mutex);
         if (m_waiting)
@@ -57,7 +61,8 @@ bool BlockingSocket::waitForEvent(unsigned event) {
     return true;
 }
 
-void BlockingSocket::cancel() {
+void BlockingSocket::cancel()
+{
     const std::lock_guard lock(m_mutex);
     if (m_waiting) {
         m_cancelled = true;
@@ -65,7 +70,8 @@ void BlockingSocket::cancel() {
     }
 }
 
-void BlockingSocket::close() {
+void BlockingSocket::close()
+{
     {
         const std::lock_guard lock(m_mutex);
         if (m_waiting && m_waitingThread != std::this_thread::get_id()) {
@@ -84,7 +90,8 @@ void BlockingSocket::close() {
     closeNotifySocket();
 }
 
-int BlockingSocket::receive(char* buffer, int length) {
+int BlockingSocket::receive(char* buffer, int length)
+{
     if (refuseWhileWaiting())
         return -1;
     for (;;) {
@@ -96,7 +103,8 @@ int BlockingSocket::receive(char* buffer, int length) {
     }
 }
 
-int BlockingSocket::send(const char* buffer, int length) {
+int BlockingSocket::send(const char* buffer, int length)
+{
     if (refuseWhileWaiting())
         return -1;
     if (length < 1)
@@ -114,7 +122,8 @@ int BlockingSocket::send(const char* buffer, int length) {
     return sent;
 }
 
-bool BlockingSocket::accept(NotifySocket& socket) {
+bool BlockingSocket::accept(NotifySocket& socket)
+{
     if (refuseWhileWaiting())
         return false;
     for (;;) {
@@ -125,7 +134,8 @@ bool BlockingSocket::accept(NotifySocket& socket) {
     }
 }
 
-bool BlockingSocket::connectTo(const QString& host, quint16 port) {
+bool BlockingSocket::connectTo(const QString& host, quint16 port)
+{
     if (refuseWhileWaiting())
         return false;
     m_connectResult = -1;

@@ -16,30 +16,36 @@ CClientSocket* g_current = nullptr;
 }
 
 CClientSocket::CClientSocket(int connectTimeoutMs, int sendStallMs, QObject* parent)
-    : QObject(parent), m_connectTimeoutMs(connectTimeoutMs), m_sendStallMs(sendStallMs) {}
+    : QObject(parent), m_connectTimeoutMs(connectTimeoutMs), m_sendStallMs(sendStallMs)
+{}
 
-CClientSocket::~CClientSocket() {
+CClientSocket::~CClientSocket()
+{
     if (m_connectLoop)
         m_connectLoop->quit();
     if (g_current == this)
         g_current = nullptr;
 }
 
-CClientSocket* CClientSocket::current() {
+CClientSocket* CClientSocket::current()
+{
     return g_current;
 }
 
-void CClientSocket::setCurrent(CClientSocket* socket) {
+void CClientSocket::setCurrent(CClientSocket* socket)
+{
     g_current = socket;
 }
 
-bool CClientSocket::fail(int socketError) {
+bool CClientSocket::fail(int socketError)
+{
     m_error = socketError;
     setLastSocketError(socketError);
     return false;
 }
 
-bool CClientSocket::create() {
+bool CClientSocket::create()
+{
     if (!m_socket.create())
         return fail(m_socket.error());
     m_socket.selectEvents(SocketAllEvents,
@@ -47,7 +53,8 @@ bool CClientSocket::create() {
     return true;
 }
 
-void CClientSocket::onEvent(SocketEvent event, int error) {
+void CClientSocket::onEvent(SocketEvent event, int error)
+{
     if (event == SocketRead) {
         onDataAvailable();
     } else if (event == SocketConnect) {
@@ -57,11 +64,13 @@ void CClientSocket::onEvent(SocketEvent event, int error) {
     }
 }
 
-void CClientSocket::onDataAvailable() {
+void CClientSocket::onDataAvailable()
+{
     enginelink::dispatchSocketData(*this);
 }
 
-bool CClientSocket::connectTo(const QString& host, quint16 port) {
+bool CClientSocket::connectTo(const QString& host, quint16 port)
+{
     quint32 address = 0;
     if (!resolveHostAddress(host, &address))
         return fail(sockerr::InvalidArgument);
@@ -95,7 +104,8 @@ bool CClientSocket::connectTo(const QString& host, quint16 port) {
     return m_connectResult == 0 || fail(m_connectResult);
 }
 
-int CClientSocket::send(std::string_view message) {
+int CClientSocket::send(std::string_view message)
+{
     const QByteArray framed = wire::frame(message);
     int sent = 0;
     int result = -1;
@@ -133,7 +143,8 @@ int CClientSocket::send(std::string_view message) {
     return result;
 }
 
-int CClientSocket::receive(char* buffer, int length) {
+int CClientSocket::receive(char* buffer, int length)
+{
     const int n = m_socket.receive(buffer, length);
     if (n < 0) {
         if (m_socket.error() == sockerr::WouldBlock)

@@ -108,8 +108,10 @@ bool EngineConnection::connectTo(const QString& system, int port)
             session().socketMode = 0;
             enginelink::setSocketMode(false);
         } else {
-            GwMessageBox::show(QString::asprintf("%s - %d", qUtf8Printable(Translate("Create socket failed")), error),
-                               m_host.dialogParent(), kCaption, GwMessageBox::Ok | GwMessageBox::SystemModal);
+            GwMessageBox::show(
+                QString::asprintf("%s - %d", qUtf8Printable(Translate("Create socket failed")),
+                                  error),
+                m_host.dialogParent(), kCaption, GwMessageBox::Ok | GwMessageBox::SystemModal);
         }
         return nullptr;
     };
@@ -162,11 +164,12 @@ bool EngineConnection::connectTo(const QString& system, int port)
     }
     m_host.destroySplash();
     m_host.bringToFront();
-    GwMessageBox::show(QString::asprintf("%s (%s, %u)  %s",
-                                         qUtf8Printable(Translate("Failed to connect with specified server and port")),
-                                         qUtf8Printable(system), unsigned(port),
-                                         qUtf8Printable(Translate(kSelectAnother))),
-                       m_host.dialogParent(), kCaption, GwMessageBox::Ok | GwMessageBox::SystemModal);
+    GwMessageBox::show(
+        QString::asprintf(
+            "%s (%s, %u)  %s",
+            qUtf8Printable(Translate("Failed to connect with specified server and port")),
+            qUtf8Printable(system), unsigned(port), qUtf8Printable(Translate(kSelectAnother))),
+        m_host.dialogParent(), kCaption, GwMessageBox::Ok | GwMessageBox::SystemModal);
     return false;
 }
 
@@ -212,17 +215,19 @@ bool EngineConnection::openSharedMemoryLink()
     // This build has no shared-memory carrier: both blocks count as not found (2).
     constexpr int kNotFound = 2;
     session().setCommunicationLost(true);
-    GwMessageBox::show(QString::asprintf("%s  S=%d C=%d",
-                                         qUtf8Printable(Translate("Connection to Gridwarden UPS Engine failed.")),
-                                         kNotFound, kNotFound),
-                       m_host.dialogParent(), kCaption, GwMessageBox::Ok | GwMessageBox::SystemModal);
+    GwMessageBox::show(
+        QString::asprintf("%s  S=%d C=%d",
+                          qUtf8Printable(Translate("Connection to Gridwarden UPS Engine failed.")),
+                          kNotFound, kNotFound),
+        m_host.dialogParent(), kCaption, GwMessageBox::Ok | GwMessageBox::SystemModal);
     m_host.endMainWindow(2);
     return false;
 }
 
 void EngineConnection::sendRegistration()
 {
-    sendText(Registration::registerMessage(session().currentSystemName(), platform::computerName()));
+    sendText(
+        Registration::registerMessage(session().currentSystemName(), platform::computerName()));
 }
 
 bool EngineConnection::registrationTimerExpired()
@@ -244,7 +249,7 @@ wire::Flow EngineConnection::handleMessage(int code, std::string_view rest)
 {
     const QString text = QString::fromLatin1(rest.data(), qsizetype(rest.size()));
     return m_dispatcher.dispatch(code, text) == MessageDispatcher::StopBatch ? wire::Flow::Stop
-                                                                               : wire::Flow::Continue;
+                                                                             : wire::Flow::Continue;
 }
 
 void EngineConnection::registerHandlers()
@@ -262,14 +267,20 @@ void EngineConnection::registerHandlers()
     m_dispatcher.setHandler(105, [this](QStringView rest) { return onLogInAccepted(rest); });
     m_dispatcher.setHandler(106, [this](QStringView) { return onLogInRefused(); });
     m_dispatcher.setHandler(204, modelHandler([this](QStringView rest) {
-        return m_model.applyDefinitions(rest, session().engineLevel);
-    }));
-    m_dispatcher.setHandler(201, modelHandler([this](QStringView rest) { return m_model.applyValues(rest); }));
-    m_dispatcher.setHandler(203, modelHandler([this](QStringView rest) { return m_model.applyRanges(rest); }));
-    m_dispatcher.setHandler(207, modelHandler([this](QStringView rest) { return m_model.applyBatteryAge(rest); }));
-    m_dispatcher.setHandler(301, modelHandler([this](QStringView rest) { return m_model.applyStatus(rest); }));
-    m_dispatcher.setHandler(311, modelHandler([this](QStringView rest) { return m_model.applyDriverInfo(rest); }));
-    m_dispatcher.setHandler(317, modelHandler([this](QStringView rest) { return m_model.applyManufacturer(rest); }));
+                                return m_model.applyDefinitions(rest, session().engineLevel);
+                            }));
+    m_dispatcher.setHandler(
+        201, modelHandler([this](QStringView rest) { return m_model.applyValues(rest); }));
+    m_dispatcher.setHandler(
+        203, modelHandler([this](QStringView rest) { return m_model.applyRanges(rest); }));
+    m_dispatcher.setHandler(
+        207, modelHandler([this](QStringView rest) { return m_model.applyBatteryAge(rest); }));
+    m_dispatcher.setHandler(
+        301, modelHandler([this](QStringView rest) { return m_model.applyStatus(rest); }));
+    m_dispatcher.setHandler(
+        311, modelHandler([this](QStringView rest) { return m_model.applyDriverInfo(rest); }));
+    m_dispatcher.setHandler(
+        317, modelHandler([this](QStringView rest) { return m_model.applyManufacturer(rest); }));
     m_dispatcher.setHandler(313, [this](QStringView rest) {
         if (m_model.applyContacts(rest))
             m_host.contactsChanged();
@@ -289,13 +300,14 @@ void EngineConnection::registerHandlers()
     m_dispatcher.setHandler(152, logging);
     m_dispatcher.setHandler(650, [this](QStringView rest) {
         if (const std::optional<BroadcastMessage> b = parseBroadcast(rest)) {
-            GwMessageBox::show(QString::asprintf("%s \n%s:\n\n%s",
-                                                 qUtf8Printable(Translate("Message received from Gridwarden on")),
-                                                 qUtf8Printable(b->sender), qUtf8Printable(Translate(b->text))),
-                               nullptr,
-                               QString::asprintf("%s %s", kCaption,
-                                                 qUtf8Printable(Translate("Broadcast Message"))),
-                               GwMessageBox::Ok | GwMessageBox::IconExclamation);
+            GwMessageBox::show(
+                QString::asprintf("%s \n%s:\n\n%s",
+                                  qUtf8Printable(Translate("Message received from Gridwarden on")),
+                                  qUtf8Printable(b->sender), qUtf8Printable(Translate(b->text))),
+                nullptr,
+                QString::asprintf("%s %s", kCaption,
+                                  qUtf8Printable(Translate("Broadcast Message"))),
+                GwMessageBox::Ok | GwMessageBox::IconExclamation);
         }
         return Outcome::Continue;
     });
@@ -335,9 +347,10 @@ MessageDispatcher::Outcome EngineConnection::onRegistered(QStringView rest)
         m_host.destroySplash();
     if (Registration::versionRefused(reply.major, reply.minor)) {
         GwMessageBox::show(QString::asprintf("%s %d.%d cannot connect to Engine %d.%d", kCaption,
-                                             Registration::kConsoleMajor, Registration::kConsoleMinor,
-                                             reply.major, reply.minor),
-                           m_host.dialogParent(), kCaption, GwMessageBox::Ok | GwMessageBox::SystemModal);
+                                             Registration::kConsoleMajor,
+                                             Registration::kConsoleMinor, reply.major, reply.minor),
+                           m_host.dialogParent(), kCaption,
+                           GwMessageBox::Ok | GwMessageBox::SystemModal);
         return MessageDispatcher::StopBatch;
     }
     s.monitorOnly = reply.monitorOnly;
@@ -348,10 +361,11 @@ MessageDispatcher::Outcome EngineConnection::onRegistered(QStringView rest)
     }
     m_host.refreshCaption();
     m_model.clearNewAlarms();
-    s.globallyEnabledActionKinds = (s.globallyEnabledActionKinds & 0xFFFF0000u) | Registration::kAllActionKinds;
-    s.availableActionKinds = (s.availableActionKinds & 0xFFFF0000u) |
-                             (s.monitorOnly ? Registration::kMonitorOnlyActionKinds
-                                            : Registration::kAllActionKinds);
+    s.globallyEnabledActionKinds =
+        (s.globallyEnabledActionKinds & 0xFFFF0000u) | Registration::kAllActionKinds;
+    s.availableActionKinds =
+        (s.availableActionKinds & 0xFFFF0000u) |
+        (s.monitorOnly ? Registration::kMonitorOnlyActionKinds : Registration::kAllActionKinds);
     for (int code : Registration::initialRequests(level, s.socketMode))
         sendCode(code);
     m_host.refreshStatusBar();
@@ -377,7 +391,8 @@ MessageDispatcher::Outcome EngineConnection::onRefused(QStringView rest)
     } else if (s.registrationRetries < Registration::kMaxRetries) {
         // The retry runs from the event loop, outside the dispatch of this batch, since
         // it replaces the socket whose data is being dispatched.
-        QTimer::singleShot(m_timing.registrationRetryDelayMs, this, &EngineConnection::retryRegistration);
+        QTimer::singleShot(m_timing.registrationRetryDelayMs, this,
+                           &EngineConnection::retryRegistration);
     } else if (s.registrationRetries == Registration::kMaxRetries) {
         showRefusal(reason);
     }
@@ -406,7 +421,8 @@ void EngineConnection::showRefusal(int reason)
                          Translate(kSelectAnother);
     if (session().socketMode)
         disconnect(true);
-    GwMessageBox::show(text, m_host.dialogParent(), kCaption, GwMessageBox::Ok | GwMessageBox::SystemModal);
+    GwMessageBox::show(text, m_host.dialogParent(), kCaption,
+                       GwMessageBox::Ok | GwMessageBox::SystemModal);
     if (!selectSystem())
         m_host.exitConsole();
 }
@@ -423,18 +439,21 @@ bool EngineConnection::serverLost(bool notResponding)
     m_host.refreshStatusBar();
     m_host.closeAllToolDialogs();
     if (!session().socketMode) {
-        GwMessageBox::show(Translate(notResponding ? "The server is not responding" : "The server has exited") +
-                               QStringLiteral(" - ") + session().currentSystemName(),
-                           m_host.dialogParent(), kCaption,
-                           GwMessageBox::Ok | GwMessageBox::IconExclamation | GwMessageBox::SystemModal);
+        GwMessageBox::show(
+            Translate(notResponding ? "The server is not responding" : "The server has exited") +
+                QStringLiteral(" - ") + session().currentSystemName(),
+            m_host.dialogParent(), kCaption,
+            GwMessageBox::Ok | GwMessageBox::IconExclamation | GwMessageBox::SystemModal);
         m_host.exitConsole();
         return false;
     }
     const QString text = Translate(
-        notResponding ? "The server is not responding.  You will need to select another system to continue"
-                      : "The server has exited.  You will need to select another system to continue");
+        notResponding
+            ? "The server is not responding.  You will need to select another system to continue"
+            : "The server has exited.  You will need to select another system to continue");
     if (m_selectSystemDlg) {
-        GwMessageBox::show(text, m_host.dialogParent(), kCaption, GwMessageBox::Ok | GwMessageBox::SystemModal);
+        GwMessageBox::show(text, m_host.dialogParent(), kCaption,
+                           GwMessageBox::Ok | GwMessageBox::SystemModal);
         return true;
     }
     if (!selectSystem(text)) {
@@ -461,17 +480,17 @@ int EngineConnection::logIn(const QString& message)
 {
     int result = CLogInDlg::run(*this, message, m_host.dialogParent());
     if (result == CLogInDlg::kRefused)
-        result = CLogInDlg::run(*this, Translate("Your attempt to log in was unsuccessful, please try again"),
-                                m_host.dialogParent());
+        result = CLogInDlg::run(
+            *this, Translate("Your attempt to log in was unsuccessful, please try again"),
+            m_host.dialogParent());
     return result;
 }
 
 void EngineConnection::logOut()
 {
-    const int answer = GwMessageBox::show(QStringLiteral("Are you sure you want to log out?"),
-                                          m_host.dialogParent(), kCaption,
-                                          GwMessageBox::YesNo | GwMessageBox::IconQuestion |
-                                              GwMessageBox::SystemModal);
+    const int answer = GwMessageBox::show(
+        QStringLiteral("Are you sure you want to log out?"), m_host.dialogParent(), kCaption,
+        GwMessageBox::YesNo | GwMessageBox::IconQuestion | GwMessageBox::SystemModal);
     if (answer == GwMessageBox::IdYes)
         logOutSilently();
 }

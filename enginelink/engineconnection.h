@@ -40,8 +40,7 @@ public:
     EngineConnection(EngineLinkHost& host, UpsDataModel& model, ConsoleSettings& settings,
                      QObject* parent = nullptr)
         : EngineConnection(host, model, settings, Timing(), parent)
-    {
-    }
+    {}
     ~EngineConnection() override;
 
     // The one place where other parts of the console take over message codes.

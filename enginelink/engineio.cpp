@@ -13,12 +13,14 @@ struct Transport {
     SharedBlockWriter sharedBlockWriter;
 };
 
-Transport& transport() {
+Transport& transport()
+{
     static Transport t;
     return t;
 }
 
-wire::Flow cutBuffer() {
+wire::Flow cutBuffer()
+{
     return wire::receiveBuffer().cut([](int code, std::string_view rest) {
         EngineMessageHandler* handler = transport().handler;
         return handler ? handler->handleMessage(code, rest) : wire::Flow::Continue;
@@ -27,15 +29,18 @@ wire::Flow cutBuffer() {
 
 } // namespace
 
-void setEngineMessageHandler(EngineMessageHandler* handler) {
+void setEngineMessageHandler(EngineMessageHandler* handler)
+{
     transport().handler = handler;
 }
 
-EngineMessageHandler* engineMessageHandler() {
+EngineMessageHandler* engineMessageHandler()
+{
     return transport().handler;
 }
 
-wire::Flow dispatchSocketData(CClientSocket& socket) {
+wire::Flow dispatchSocketData(CClientSocket& socket)
+{
     if (EngineMessageHandler* handler = transport().handler)
         handler->dataArrived();
     char chunk[CClientSocket::kMaxReceive];
@@ -45,32 +50,38 @@ wire::Flow dispatchSocketData(CClientSocket& socket) {
     return cutBuffer();
 }
 
-wire::Flow dispatchSharedBlock(std::string_view text) {
+wire::Flow dispatchSharedBlock(std::string_view text)
+{
     if (EngineMessageHandler* handler = transport().handler)
         handler->dataArrived();
     wire::receiveBuffer().replace(text);
     return cutBuffer();
 }
 
-void setSocketMode(bool on) {
+void setSocketMode(bool on)
+{
     transport().socketMode = on;
 }
 
-bool socketMode() {
+bool socketMode()
+{
     return transport().socketMode;
 }
 
-void setSharedBlockWriter(SharedBlockWriter writer) {
+void setSharedBlockWriter(SharedBlockWriter writer)
+{
     transport().sharedBlockWriter = std::move(writer);
 }
 
-void noteSendResult(int result) {
+void noteSendResult(int result)
+{
     const bool lost = result == -1;
     if (session().communicationLost() != lost)
         session().setCommunicationLost(lost);
 }
 
-int sendRequest(std::string_view message) {
+int sendRequest(std::string_view message)
+{
     if (transport().socketMode) {
         CClientSocket* socket = CClientSocket::current();
         return socket ? socket->send(message) : -1;

@@ -18,12 +18,15 @@ public:
     // reader is left where it was); with LastMayEnd a non-empty remainder is the field,
     // and once the remainder has been taken every further field is missing.
     std::optional<QString> field(Ending ending = CommaRequired);
+    // The same field as a view into the rest, which must outlive it.
+    std::optional<QStringView> view(Ending ending = CommaRequired);
     // A field read as a decimal integer: leading digits, 0 when there are none.
     std::optional<int> number(Ending ending = CommaRequired);
 
     bool atEnd() const { return m_exhausted || m_rest.isEmpty(); }
+    // The last field has been taken as the remainder.
+    bool tookLast() const { return m_exhausted; }
     QString rest() const { return m_rest.toString(); }
-    bool hasComma() const { return m_rest.contains(QLatin1Char(',')); }
 
 private:
     QStringView m_rest;

@@ -2,7 +2,8 @@
 
 #include <QFile>
 
-IniSectionReader::IniSectionReader(const QString& path) {
+IniSectionReader::IniSectionReader(const QString& path)
+{
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return;
@@ -14,7 +15,8 @@ IniSectionReader::IniSectionReader(const QString& path) {
     }
 }
 
-bool IniSectionReader::findLine(const QByteArray& text) {
+bool IniSectionReader::findLine(const QByteArray& text)
+{
     for (qsizetype i = 0; i < m_lines.size(); ++i) {
         if (m_lines[i] == text) {
             m_next = i + 1;
@@ -25,7 +27,8 @@ bool IniSectionReader::findLine(const QByteArray& text) {
     return false;
 }
 
-bool IniSectionReader::readKeyLine(QByteArray* key, QByteArray* value) {
+bool IniSectionReader::readKeyLine(QByteArray* key, QByteArray* value)
+{
     while (m_next < m_lines.size()) {
         const QByteArray& line = m_lines[m_next];
         if (line.startsWith('['))

@@ -17,15 +17,18 @@ constexpr std::array kIgnored = {
 
 } // namespace
 
-void MessageDispatcher::setHandler(int code, Handler handler) {
+void MessageDispatcher::setHandler(int code, Handler handler)
+{
     m_handlers.insert(code, std::move(handler));
 }
 
-void MessageDispatcher::removeHandler(int code) {
+void MessageDispatcher::removeHandler(int code)
+{
     m_handlers.remove(code);
 }
 
-MessageDispatcher::Outcome MessageDispatcher::dispatch(int code, QStringView rest) const {
+MessageDispatcher::Outcome MessageDispatcher::dispatch(int code, QStringView rest) const
+{
     const auto handler = m_handlers.constFind(code);
     if (handler == m_handlers.cend() || !*handler) {
         if (!isRecognisedAndIgnored(code))
@@ -35,11 +38,13 @@ MessageDispatcher::Outcome MessageDispatcher::dispatch(int code, QStringView res
     return (*handler)(rest);
 }
 
-bool MessageDispatcher::isRecognisedAndIgnored(int code) {
+bool MessageDispatcher::isRecognisedAndIgnored(int code)
+{
     return std::find(kIgnored.begin(), kIgnored.end(), code) != kIgnored.end();
 }
 
-std::optional<BroadcastMessage> parseBroadcast(QStringView rest) {
+std::optional<BroadcastMessage> parseBroadcast(QStringView rest)
+{
     if (rest.count(QLatin1Char(',')) < 2)
         return std::nullopt;
     FieldReader reader(rest);

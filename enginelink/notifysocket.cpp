@@ -6,17 +6,20 @@ using namespace platform;
 
 NotifySocket::NotifySocket(QObject* parent) : QObject(parent) {}
 
-NotifySocket::~NotifySocket() {
+NotifySocket::~NotifySocket()
+{
     closeNotifySocket();
 }
 
-bool NotifySocket::setError(int socketError) {
+bool NotifySocket::setError(int socketError)
+{
     m_error = socketError;
     setLastSocketError(socketError);
     return false;
 }
 
-bool NotifySocket::create(quint16 port, quint32 localAddress, bool answerLogOffQueries) {
+bool NotifySocket::create(quint16 port, quint32 localAddress, bool answerLogOffQueries)
+{
     if (!m_socket.create())
         return setError(m_socket.error());
     m_answersLogOffQueries = answerLogOffQueries;
@@ -30,11 +33,13 @@ bool NotifySocket::create(quint16 port, quint32 localAddress, bool answerLogOffQ
     return true;
 }
 
-bool NotifySocket::listen(int backlog) {
+bool NotifySocket::listen(int backlog)
+{
     return m_socket.listen(backlog) || setError(m_socket.error());
 }
 
-void NotifySocket::notify(SocketEvent event, int error) {
+void NotifySocket::notify(SocketEvent event, int error)
+{
     switch (event) {
     case SocketRead:
         // Data that another read already took is no reason to call anybody.
@@ -62,7 +67,8 @@ void NotifySocket::notify(SocketEvent event, int error) {
     }
 }
 
-bool NotifySocket::accept(NotifySocket& socket) {
+bool NotifySocket::accept(NotifySocket& socket)
+{
     if (!m_socket.accept(socket.m_socket))
         return setError(m_socket.error());
     socket.m_socket.selectEvents(
@@ -70,30 +76,35 @@ bool NotifySocket::accept(NotifySocket& socket) {
     return true;
 }
 
-int NotifySocket::receive(char* buffer, int length) {
+int NotifySocket::receive(char* buffer, int length)
+{
     const int n = m_socket.receive(buffer, length);
     if (n < 0)
         setError(m_socket.error());
     return n;
 }
 
-int NotifySocket::send(const char* buffer, int length) {
+int NotifySocket::send(const char* buffer, int length)
+{
     const int n = m_socket.send(buffer, length);
     if (n < 0)
         setError(m_socket.error());
     return n;
 }
 
-void NotifySocket::close() {
+void NotifySocket::close()
+{
     closeNotifySocket();
 }
 
-void NotifySocket::closeNotifySocket() {
+void NotifySocket::closeNotifySocket()
+{
     m_socket.selectEvents(0, {});
     m_socket.close();
 }
 
-bool NotifySocket::connectTo(const QString& host, quint16 port) {
+bool NotifySocket::connectTo(const QString& host, quint16 port)
+{
     quint32 address = 0;
     if (!resolveHostAddress(host, &address))
         return setError(sockerr::InvalidArgument);

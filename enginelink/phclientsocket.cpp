@@ -6,9 +6,11 @@
 #include <string_view>
 
 CPHClientSocket::CPHClientSocket(PortManagerClient& client, QObject* parent)
-    : BlockingSocket(parent), m_client(client) {}
+    : BlockingSocket(parent), m_client(client)
+{}
 
-void CPHClientSocket::onReceive(int /*error*/) {
+void CPHClientSocket::onReceive(int /*error*/)
+{
     char chunk[kMaxReceive];
     const int n = receive(chunk, int(sizeof chunk));
     if (n <= 0)
@@ -31,6 +33,7 @@ void CPHClientSocket::onReceive(int /*error*/) {
         m_partial.clear(); // no reply of the port manager is that long
 }
 
-void CPHClientSocket::onClose(int /*error*/) {
+void CPHClientSocket::onClose(int /*error*/)
+{
     m_client.connectionClosed();
 }

@@ -18,7 +18,8 @@ constexpr int kClientMinor = 0;
 constexpr int kClientKind = -1;
 constexpr int kAcceptedStatus = 6;
 
-bool isTcpPort(int value) {
+bool isTcpPort(int value)
+{
     return value > 0 && value <= 65535;
 }
 
@@ -27,13 +28,16 @@ bool isTcpPort(int value) {
 PortManagerClient::PortManagerClient(IdleCallback idle) : m_idle(std::move(idle)) {}
 
 PortManagerClient::PortManagerClient(IdleCallback idle, ReplyWait wait)
-    : m_idle(std::move(idle)), m_wait(wait) {}
+    : m_idle(std::move(idle)), m_wait(wait)
+{}
 
-PortManagerClient::~PortManagerClient() {
+PortManagerClient::~PortManagerClient()
+{
     sayGoodbyeAndClose();
 }
 
-quint16 PortManagerClient::portManagerPort(const QString& settingsFile) {
+quint16 PortManagerClient::portManagerPort(const QString& settingsFile)
+{
     quint16 port = kDefaultPort;
     IniSectionReader reader(settingsFile);
     if (!reader.isOpen() || !reader.findLine("[Application]"))
@@ -51,17 +55,20 @@ quint16 PortManagerClient::portManagerPort(const QString& settingsFile) {
     return port;
 }
 
-quint16 PortManagerClient::portManagerPort() {
+quint16 PortManagerClient::portManagerPort()
+{
     return portManagerPort(installPaths().portManagerSettingsFile());
 }
 
 bool PortManagerClient::lookUpPort(const QString& host, quint16 managerPort, int service,
-                                   const IdleCallback& idle, int* port) {
+                                   const IdleCallback& idle, int* port)
+{
     PortManagerClient client(idle);
     return client.lookUp(host, managerPort, service, port);
 }
 
-bool PortManagerClient::lookUp(const QString& host, quint16 managerPort, int service, int* port) {
+bool PortManagerClient::lookUp(const QString& host, quint16 managerPort, int service, int* port)
+{
     if (!openConversation(host, managerPort))
         return false;
     const bool found = askPort(service, port);
@@ -69,7 +76,8 @@ bool PortManagerClient::lookUp(const QString& host, quint16 managerPort, int ser
     return found;
 }
 
-bool PortManagerClient::send(std::string_view message) {
+bool PortManagerClient::send(std::string_view message)
+{
     const QByteArray framed = wire::frame(message);
     if (!m_socket || m_socket->send(framed.constData(), int(framed.size())) != framed.size()) {
         m_socketError = m_socket ? m_socket->error() : 0;
@@ -78,7 +86,8 @@ bool PortManagerClient::send(std::string_view message) {
     return true;
 }
 
-bool PortManagerClient::openConversation(const QString& host, quint16 managerPort) {
+bool PortManagerClient::openConversation(const QString& host, quint16 managerPort)
+{
     if (managerPort == 0)
         managerPort =
             m_settingsFile.isEmpty() ? portManagerPort() : portManagerPort(m_settingsFile);
@@ -108,7 +117,8 @@ bool PortManagerClient::openConversation(const QString& host, quint16 managerPor
     return true;
 }
 
-bool PortManagerClient::askPort(int service, int* port) {
+bool PortManagerClient::askPort(int service, int* port)
+{
     if (!send(std::to_string(170) + ',' + std::to_string(service)))
         return false;
     m_answerPort = -1;
@@ -120,14 +130,16 @@ bool PortManagerClient::askPort(int service, int* port) {
     return true;
 }
 
-void PortManagerClient::sayGoodbyeAndClose() {
+void PortManagerClient::sayGoodbyeAndClose()
+{
     if (m_registered && m_socket)
         send("103");
     m_registered = false;
     m_socket.reset();
 }
 
-bool PortManagerClient::waitForReply() {
+bool PortManagerClient::waitForReply()
+{
     m_replySignalled = false;
     m_repliesSignalled = 0;
     m_waiting = true;
@@ -156,7 +168,8 @@ bool PortManagerClient::waitForReply() {
     return ok;
 }
 
-void PortManagerClient::signalReply() {
+void PortManagerClient::signalReply()
+{
     if (!m_waiting)
         return;
     m_replySignalled = true;
@@ -165,13 +178,15 @@ void PortManagerClient::signalReply() {
         m_loop->quit();
 }
 
-void PortManagerClient::connectionClosed() {
+void PortManagerClient::connectionClosed()
+{
     m_closed = true;
     if (m_loop)
         m_loop->quit();
 }
 
-void PortManagerClient::handleReply(std::string_view message) {
+void PortManagerClient::handleReply(std::string_view message)
+{
     const wire::Message reply = wire::decode(message);
     m_replyNumber = reply.code;
     wire::FieldReader fields(reply.rest);

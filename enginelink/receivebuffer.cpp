@@ -10,7 +10,8 @@ namespace {
 constexpr size_t kMinimumCapacity = 64 * 1024;
 
 // Position of the first "||" in [from, end), or end.
-const char* findTerminator(const char* from, const char* end) {
+const char* findTerminator(const char* from, const char* end)
+{
     while (from < end) {
         const void* bar = std::memchr(from, '|', size_t(end - from));
         if (!bar)
@@ -29,7 +30,8 @@ ReceiveBuffer::ReceiveBuffer(size_t limit) : m_limit(limit) {}
 
 ReceiveBuffer::~ReceiveBuffer() = default;
 
-void ReceiveBuffer::reserveFor(size_t length) {
+void ReceiveBuffer::reserveFor(size_t length)
+{
     if (m_capacity - m_end >= length)
         return;
     const size_t live = m_end - m_begin;
@@ -51,7 +53,8 @@ void ReceiveBuffer::reserveFor(size_t length) {
     m_end = live;
 }
 
-void ReceiveBuffer::append(const char* data, size_t length) {
+void ReceiveBuffer::append(const char* data, size_t length)
+{
     if (length == 0)
         return;
     reserveFor(length);
@@ -59,7 +62,8 @@ void ReceiveBuffer::append(const char* data, size_t length) {
     m_end += length;
 }
 
-void ReceiveBuffer::replace(std::string_view text) {
+void ReceiveBuffer::replace(std::string_view text)
+{
     if (m_depth > 0 && m_data) {
         m_retired.push_back(std::move(m_data));
         m_capacity = 0;
@@ -69,7 +73,8 @@ void ReceiveBuffer::replace(std::string_view text) {
     append(text.data(), text.size());
 }
 
-void ReceiveBuffer::dropUnterminated() {
+void ReceiveBuffer::dropUnterminated()
+{
     ++m_overflows;
     m_skipping = true;
     // A final "|" may be the first half of the terminator that ends the dropped text.
@@ -77,7 +82,8 @@ void ReceiveBuffer::dropUnterminated() {
     m_scanFrom = m_begin;
 }
 
-bool ReceiveBuffer::takeMessage(std::string_view* message) {
+bool ReceiveBuffer::takeMessage(std::string_view* message)
+{
     for (;;) {
         if (m_begin == m_end)
             return false;
@@ -116,7 +122,8 @@ bool ReceiveBuffer::takeMessage(std::string_view* message) {
     }
 }
 
-void ReceiveBuffer::leaveCut() {
+void ReceiveBuffer::leaveCut()
+{
     if (--m_depth > 0)
         return;
     m_retired.clear();
@@ -124,7 +131,8 @@ void ReceiveBuffer::leaveCut() {
         m_begin = m_end = m_scanFrom = 0;
 }
 
-ReceiveBuffer& receiveBuffer() {
+ReceiveBuffer& receiveBuffer()
+{
     static ReceiveBuffer buffer;
     return buffer;
 }

@@ -45,7 +45,8 @@ public:
 
     // Calls handler(code, rest) for each whole message until the buffer holds none or
     // a handler returns Flow::Stop.
-    template <class Handler> Flow cut(Handler&& handler) {
+    template <class Handler> Flow cut(Handler&& handler)
+    {
         const CutScope scope(*this);
         std::string_view text;
         while (takeMessage(&text)) {

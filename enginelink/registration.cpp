@@ -4,14 +4,16 @@
 
 namespace Registration {
 
-QString registerMessage(const QString& systemName, const QString& computerName) {
+QString registerMessage(const QString& systemName, const QString& computerName)
+{
     // The last field names the client's platform family; 0 is "neither of the two
     // families the engine distinguishes".
     return QString::asprintf("%d,%d,%d,%d,%s,%s,%d", 100, kConsoleMajor, kConsoleMinor, 1,
                              qUtf8Printable(systemName), qUtf8Printable(computerName.left(15)), 0);
 }
 
-Reply parseAccepted(QStringView rest) {
+Reply parseAccepted(QStringView rest)
+{
     Reply reply;
     if (!rest.contains(QLatin1Char(',')))
         return reply;
@@ -26,15 +28,18 @@ Reply parseAccepted(QStringView rest) {
     return reply;
 }
 
-bool versionRefused(int major, int minor) {
+bool versionRefused(int major, int minor)
+{
     return major == 10 && minor < 2;
 }
 
-int engineLevel(int major, int minor) {
+int engineLevel(int major, int minor)
+{
     return major > 10 || (major == 10 && minor >= 2) ? 2 : -1;
 }
 
-QList<int> initialRequests(int level, bool socketMode) {
+QList<int> initialRequests(int level, bool socketMode)
+{
     QList<int> codes;
     if (level >= 2)
         codes << 1001;
@@ -46,7 +51,8 @@ QList<int> initialRequests(int level, bool socketMode) {
     return codes;
 }
 
-QString refusalText(int reason) {
+QString refusalText(int reason)
+{
     switch (reason) {
     case 100:
         return QStringLiteral(

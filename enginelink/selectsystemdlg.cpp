@@ -7,8 +7,8 @@
 #include "console/shell/sessionstate.h"
 #include "console/shell/translatewindow.h"
 #include "enginelink/engineconnection.h"
-#include "enginelink/enginelog.h"
 #include "enginelink/enginelinkhost.h"
+#include "enginelink/enginelog.h"
 #include "enginelink/keepalivewatchdog.h"
 #include "platform/system/systeminfo.h"
 #include "ui_selectsystemdlg.h"
@@ -41,9 +41,9 @@ CSelectSystemDlg::CSelectSystemDlg(EngineConnection& connection, ConsoleSettings
     m_host.closeAllToolDialogs();
     m_connection.setSelectSystemDialog(this);
     if (!message.isEmpty()) {
-        GwMessageBox::show(message, parent,
-                           QStringLiteral("Gridwarden - ") + session().currentSystemName(),
-                           GwMessageBox::Ok | GwMessageBox::IconExclamation | GwMessageBox::SystemModal);
+        GwMessageBox::show(
+            message, parent, QStringLiteral("Gridwarden - ") + session().currentSystemName(),
+            GwMessageBox::Ok | GwMessageBox::IconExclamation | GwMessageBox::SystemModal);
     }
     qCInfo(lcEngine) << "Select System dialog open";
     Ui::CSelectSystemDlg ui;
@@ -68,8 +68,8 @@ CSelectSystemDlg::~CSelectSystemDlg()
 void CSelectSystemDlg::fillSystems(const QString& select)
 {
     m_systems->clear();
-    m_systems->addItems(m_settings.selectableSystems(session().currentSystemName(),
-                                                      platform::computerName()));
+    m_systems->addItems(
+        m_settings.selectableSystems(session().currentSystemName(), platform::computerName()));
     const int at = m_systems->findText(select);
     if (at >= 0)
         m_systems->setCurrentIndex(at);
@@ -90,7 +90,8 @@ bool CSelectSystemDlg::chooseSystem(QString name)
         name.remove(0, 1);
     if (name.isEmpty()) {
         GwMessageBox::show(QStringLiteral("Please specify a system with which to connect"), this,
-                           QStringLiteral("Gridwarden"), GwMessageBox::Ok | GwMessageBox::SystemModal);
+                           QStringLiteral("Gridwarden"),
+                           GwMessageBox::Ok | GwMessageBox::SystemModal);
         m_systems->setFocus();
         return false;
     }

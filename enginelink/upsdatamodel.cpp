@@ -12,15 +12,21 @@ constexpr int kMaxDecimals = 15;
 
 // A real number read as the C library reads one: as far as it goes, 0 when nothing.
 // Infinities and not-a-number are no measurement and read as 0.
-double leadingReal(const QString& text) {
-    const QByteArray bytes = text.toLatin1();
-    const double value = std::strtod(bytes.constData(), nullptr);
+double leadingReal(QStringView text)
+{
+    char digits[64];
+    const qsizetype length = std::min<qsizetype>(text.size(), qsizetype(sizeof digits) - 1);
+    for (qsizetype i = 0; i < length; ++i)
+        digits[i] = text[i].unicode() < 128 ? char(text[i].unicode()) : '?';
+    digits[length] = 0;
+    const double value = std::strtod(digits, nullptr);
     return std::isfinite(value) ? value : 0.0;
 }
 
 } // namespace
 
-int UpsDataModel::variableNumber(const QString& name) const {
+int UpsDataModel::variableNumber(const QString& name) const
+{
     for (int i = 0; i < m_variables.size(); ++i) {
         if (m_variables[i].name == name)
             return i;
@@ -28,34 +34,37 @@ int UpsDataModel::variableNumber(const QString& name) const {
     return -1;
 }
 
-QString UpsDataModel::variableName(int number) const {
+QString UpsDataModel::variableName(int number) const
+{
     return number >= 0 && number < m_variables.size() ? m_variables[number].name : QString();
 }
 
-QString UpsDataModel::formatValue(const UpsVariable& variable, const QString& value) const {
+QString UpsDataModel::formatValue(const UpsVariable& variable, QStringView value) const
+{
     switch (variable.kind) {
     case UpsVariable::Integer:
         return QString::number(platform::leadingInt(value));
     case UpsVariable::Real:
-        return QString::asprintf("%.*f", std::clamp(variable.decimals, 0, kMaxDecimals),
-                                 leadingReal(value));
+        return QString::number(leadingReal(value), 'f',
+                               std::clamp(variable.decimals, 0, kMaxDecimals));
     case UpsVariable::Choice: {
-        const QStringList choices = variable.unitsOrChoices.split(QLatin1Char(','));
         const int index = platform::leadingInt(value);
         // A choice the list does not have is shown as the engine sent it.
-        return index >= 0 && index < choices.size() ? m_presentation.translate(choices[index])
-                                                    : value;
+        return index >= 0 && index < variable.choices.size()
+                   ? m_presentation.translate(variable.choices[index])
+                   : value.toString();
     }
     case UpsVariable::Date:
         if (value.isEmpty() || value == QLatin1String("None"))
             return m_presentation.translate(QStringLiteral("Unknown"));
-        return m_presentation.showDate(value);
+        return m_presentation.showDate(value.toString());
     default:
-        return m_presentation.translate(value);
+        return m_presentation.translate(value.toString());
     }
 }
 
-ModelChanges UpsDataModel::applyDefinitions(QStringView rest, int engineLevel) {
+ModelChanges UpsDataModel::applyDefinitions(QStringView rest, int engineLevel)
+{
     m_variables.clear();
     m_graphedCount = 0;
     ModelChanges changes = applyRecords(rest, true, engineLevel);
@@ -69,11 +78,13 @@ ModelChanges UpsDataModel::applyDefinitions(QStringView rest, int engineLevel) {
     return changes;
 }
 
-ModelChanges UpsDataModel::applyValues(QStringView rest) {
+ModelChanges UpsDataModel::applyValues(QStringView rest)
+{
     return applyRecords(rest, false, 0);
 }
 
-ModelChanges UpsDataModel::applyRecords(QStringView rest, bool definitions, int engineLevel) {
+ModelChanges UpsDataModel::applyRecords(QStringView rest, bool definitions, int engineLevel)
+{
     ModelChanges changes;
     FieldReader reader(rest);
     while (!reader.atEnd()) {
@@ -98,9 +109,11 @@ ModelChanges UpsDataModel::applyRecords(QStringView rest, bool definitions, int 
             incoming.flagText = *flags;
             incoming.decimals = *decimals;
             incoming.unitsOrChoices = QString(*units).replace(QLatin1Char('|'), QLatin1Char(','));
+            if (incoming.kind == UpsVariable::Choice)
+                incoming.choices = incoming.unitsOrChoices.split(QLatin1Char(','));
         }
-        const bool valueIsLast = !reader.hasComma();
-        const QString value = reader.field(FieldReader::LastMayEnd).value_or(QString());
+        const QStringView value = reader.view(FieldReader::LastMayEnd).value_or(QStringView());
+        const bool valueIsLast = reader.tookLast();
         const int state = valueIsLast ? 0 : reader.number(FieldReader::LastMayEnd).value_or(0);
 
         if (definitions) {
@@ -125,7 +138,7 @@ ModelChanges UpsDataModel::applyRecords(QStringView rest, bool definitions, int 
         variable.valueText = formatValue(variable, value);
         if (variable.name == QLatin1String("UPS Name") && !value.isEmpty() &&
             identity.upsName != value) {
-            identity.upsName = value;
+            identity.upsName = value.toString();
             changes.upsNameChanged = true;
         }
         changes.variables.append(*number);
@@ -135,7 +148,8 @@ ModelChanges UpsDataModel::applyRecords(QStringView rest, bool definitions, int 
     return changes;
 }
 
-ModelChanges UpsDataModel::applyRanges(QStringView rest) {
+ModelChanges UpsDataModel::applyRanges(QStringView rest)
+{
     ModelChanges changes;
     FieldReader reader(rest);
     const std::optional<int> number = reader.number();
@@ -197,7 +211,8 @@ ModelChanges UpsDataModel::applyRanges(QStringView rest) {
     return changes;
 }
 
-ModelChanges UpsDataModel::applyStatus(QStringView rest) {
+ModelChanges UpsDataModel::applyStatus(QStringView rest)
+{
     ModelChanges changes;
     changes.statusChanged = true;
     changes.summaryChanged = true;
@@ -232,7 +247,8 @@ ModelChanges UpsDataModel::applyStatus(QStringView rest) {
     return changes;
 }
 
-ModelChanges UpsDataModel::applyBatteryAge(QStringView rest) {
+ModelChanges UpsDataModel::applyBatteryAge(QStringView rest)
+{
     ModelChanges changes;
     FieldReader reader(rest);
     if (!reader.field())
@@ -244,7 +260,8 @@ ModelChanges UpsDataModel::applyBatteryAge(QStringView rest) {
     return changes;
 }
 
-ModelChanges UpsDataModel::applyDriverInfo(QStringView rest) {
+ModelChanges UpsDataModel::applyDriverInfo(QStringView rest)
+{
     ModelChanges changes;
     FieldReader reader(rest);
     const std::optional<int> type = reader.number(FieldReader::LastMayEnd);
@@ -264,7 +281,8 @@ ModelChanges UpsDataModel::applyDriverInfo(QStringView rest) {
     return changes;
 }
 
-ModelChanges UpsDataModel::applyManufacturer(QStringView rest) {
+ModelChanges UpsDataModel::applyManufacturer(QStringView rest)
+{
     ModelChanges changes;
     FieldReader reader(rest);
     manufacturer = reader.field(FieldReader::LastMayEnd).value_or(QString());
@@ -273,7 +291,8 @@ ModelChanges UpsDataModel::applyManufacturer(QStringView rest) {
     return changes;
 }
 
-bool UpsDataModel::applyContacts(QStringView rest) {
+bool UpsDataModel::applyContacts(QStringView rest)
+{
     FieldReader reader(rest);
     for (int i = 0; i < 7; ++i) {
         const std::optional<QString> detail = reader.field();

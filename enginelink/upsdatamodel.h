@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <array>
 #include <functional>
@@ -14,6 +15,7 @@ struct UpsVariable {
     int decimals = 0;
     int kind = Integer;
     QString unitsOrChoices; // choices separated by "," for a choice variable
+    QStringList choices;    // the same choices, one by one
     QString valueText;      // the value as it is shown
     int graphNumber = -1;   // 1, 2, 3 ... for variables that may be graphed
     QString flagText;
@@ -121,7 +123,7 @@ public:
     std::array<MeterRecord, 4> meters;
 
 private:
-    QString formatValue(const UpsVariable& variable, const QString& value) const;
+    QString formatValue(const UpsVariable& variable, QStringView value) const;
     ModelChanges applyRecords(QStringView rest, bool definitions, int engineLevel);
 
     QList<UpsVariable> m_variables;

@@ -4,7 +4,8 @@
 
 namespace wire {
 
-int leadingInt(std::string_view text) {
+int leadingInt(std::string_view text)
+{
     size_t i = 0;
     while (i < text.size() && (text[i] == ' ' || (text[i] >= '\t' && text[i] <= '\r')))
         ++i;
@@ -23,14 +24,16 @@ int leadingInt(std::string_view text) {
     return value > INT_MAX ? INT_MAX : static_cast<int>(value);
 }
 
-Message decode(std::string_view message) {
+Message decode(std::string_view message)
+{
     const size_t comma = message.find(',');
     if (comma == std::string_view::npos)
         return {leadingInt(message), {}};
     return {leadingInt(message.substr(0, comma)), message.substr(comma + 1)};
 }
 
-QByteArray frame(std::string_view message) {
+QByteArray frame(std::string_view message)
+{
     QByteArray framed;
     framed.reserve(qsizetype(message.size() + kTerminator.size()));
     framed.append(message.data(), qsizetype(message.size()));
@@ -38,7 +41,8 @@ QByteArray frame(std::string_view message) {
     return framed;
 }
 
-std::string_view FieldReader::next() {
+std::string_view FieldReader::next()
+{
     if (m_done)
         return {};
     const size_t comma = m_text.find(',');

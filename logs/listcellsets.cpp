@@ -2,11 +2,13 @@
 
 #include <QHash>
 
-void CListCellSets::makeChoice(int row, int column, const QString& choices) {
+void CListCellSets::makeChoice(int row, int column, const QString& choices)
+{
     m_choices.prepend({row, column, choices});
 }
 
-bool CListCellSets::isChoice(int row, int column) const {
+bool CListCellSets::isChoice(int row, int column) const
+{
     for (const Choice& c : m_choices) {
         if (c.row == row && c.column == column)
             return true;
@@ -14,7 +16,8 @@ bool CListCellSets::isChoice(int row, int column) const {
     return false;
 }
 
-QString CListCellSets::choicesText(int row, int column) const {
+QString CListCellSets::choicesText(int row, int column) const
+{
     for (const Choice& c : m_choices) {
         if (c.row == row && c.column == column)
             return c.choices;
@@ -22,17 +25,20 @@ QString CListCellSets::choicesText(int row, int column) const {
     return {};
 }
 
-bool CListCellSets::hasClickableCells() const {
+bool CListCellSets::hasClickableCells() const
+{
     return !m_editable.empty() || !m_button.empty() || !m_check.empty() || !m_choices.isEmpty();
 }
 
-void CListCellSets::endEditing() {
+void CListCellSets::endEditing()
+{
     m_editable.clear();
     m_choices.clear();
 }
 
 // map(row) gives the row's new number, or -1 when the row is gone.
-template <typename F> void CListCellSets::remapRows(F map) {
+template <typename F> void CListCellSets::remapRows(F map)
+{
     std::set<int> rows;
     for (int row : m_headingRows) {
         if (const int to = map(row); to >= 0)
@@ -55,19 +61,23 @@ template <typename F> void CListCellSets::remapRows(F map) {
     m_choices.swap(choices);
 }
 
-void CListCellSets::rowInserted(int row) {
+void CListCellSets::rowInserted(int row)
+{
     remapRows([row](int r) { return r >= row ? r + 1 : r; });
 }
 
-void CListCellSets::rowRemoved(int row) {
+void CListCellSets::rowRemoved(int row)
+{
     remapRows([row](int r) { return r == row ? -1 : (r > row ? r - 1 : r); });
 }
 
-void CListCellSets::rowsCleared() {
+void CListCellSets::rowsCleared()
+{
     remapRows([](int) { return -1; });
 }
 
-void CListCellSets::rowsReordered(const QList<int>& newOrder) {
+void CListCellSets::rowsReordered(const QList<int>& newOrder)
+{
     QHash<int, int> newRowOf;
     for (int i = 0; i < newOrder.size(); ++i)
         newRowOf.insert(newOrder[i], i);
@@ -75,7 +85,8 @@ void CListCellSets::rowsReordered(const QList<int>& newOrder) {
     remapRows([&newRowOf](int r) { return newRowOf.value(r, r); });
 }
 
-QStringList ParseChoices(const QString& choices) {
+QStringList ParseChoices(const QString& choices)
+{
     QStringList result;
     qsizetype start = 0;
     for (;;) {

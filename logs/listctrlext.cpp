@@ -33,7 +33,8 @@ const QString kChecked = QStringLiteral("X");
 class CRowHeightDelegate : public QStyledItemDelegate {
 public:
     explicit CRowHeightDelegate(CListCtrlExt* list) : QStyledItemDelegate(list), m_list(list) {}
-    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
         return {QStyledItemDelegate::sizeHint(option, index).width(), m_list->rowHeight()};
     }
 
@@ -41,7 +42,8 @@ private:
     CListCtrlExt* m_list;
 };
 
-bool askPrinter(QPrinter& printer, QWidget* parent) {
+bool askPrinter(QPrinter& printer, QWidget* parent)
+{
     QPrintDialog dialog(&printer, parent);
     dialog.setWindowTitle(Translate("Print"));
     dialog.setOption(QAbstractPrintDialog::PrintSelection, false);
@@ -51,7 +53,8 @@ bool askPrinter(QPrinter& printer, QWidget* parent) {
     return dialog.exec() == QDialog::Accepted;
 }
 
-bool askFont(QFont& font, QWidget* parent) {
+bool askFont(QFont& font, QWidget* parent)
+{
     bool ok = false;
     const QFont chosen = QFontDialog::getFont(&ok, font, parent, Translate("Font"));
     if (ok)
@@ -61,7 +64,8 @@ bool askFont(QFont& font, QWidget* parent) {
 
 } // namespace
 
-CListCtrlExt::CListCtrlExt(QWidget* parent) : QTreeWidget(parent) {
+CListCtrlExt::CListCtrlExt(QWidget* parent) : QTreeWidget(parent)
+{
     setRootIsDecorated(false);
     setIndentation(0);
     setUniformRowHeights(true);
@@ -93,7 +97,8 @@ CListCtrlExt::~CListCtrlExt() = default;
 
 // --- columns and rows ---------------------------------------------------------------------
 
-int CListCtrlExt::insertColumn(int column, const QString& heading, int alignment, int width) {
+int CListCtrlExt::insertColumn(int column, const QString& heading, int alignment, int width)
+{
     const int count = columnCount();
     column = std::clamp(column, 0, count);
     setColumnCount(count + 1);
@@ -117,12 +122,14 @@ int CListCtrlExt::insertColumn(int column, const QString& heading, int alignment
     return column;
 }
 
-int CListCtrlExt::columnAlignment(int column) const {
+int CListCtrlExt::columnAlignment(int column) const
+{
     return column >= 0 && column < m_state.columns.size() ? m_state.columns[column].alignment
                                                           : int(Qt::AlignLeft);
 }
 
-int CListCtrlExt::insertItem(int row, const QString& label, int image) {
+int CListCtrlExt::insertItem(int row, const QString& label, int image)
+{
     row = std::clamp(row, 0, rowCount());
     auto* item = new QTreeWidgetItem;
     item->setText(0, label);
@@ -135,7 +142,8 @@ int CListCtrlExt::insertItem(int row, const QString& label, int image) {
     return row;
 }
 
-bool CListCtrlExt::setItemText(int row, int column, const QString& text) {
+bool CListCtrlExt::setItemText(int row, int column, const QString& text)
+{
     QTreeWidgetItem* item = topLevelItem(row);
     if (!item || column < 0 || column >= columnCount())
         return false;
@@ -143,12 +151,14 @@ bool CListCtrlExt::setItemText(int row, int column, const QString& text) {
     return true;
 }
 
-QString CListCtrlExt::itemText(int row, int column) const {
+QString CListCtrlExt::itemText(int row, int column) const
+{
     const QTreeWidgetItem* item = topLevelItem(row);
     return item && column >= 0 ? item->text(column) : QString();
 }
 
-bool CListCtrlExt::setItemData(int row, quintptr data) {
+bool CListCtrlExt::setItemData(int row, quintptr data)
+{
     QTreeWidgetItem* item = topLevelItem(row);
     if (!item)
         return false;
@@ -156,12 +166,14 @@ bool CListCtrlExt::setItemData(int row, quintptr data) {
     return true;
 }
 
-quintptr CListCtrlExt::itemData(int row) const {
+quintptr CListCtrlExt::itemData(int row) const
+{
     const QTreeWidgetItem* item = topLevelItem(row);
     return item ? static_cast<quintptr>(item->data(0, kItemDataRole).toULongLong()) : 0;
 }
 
-bool CListCtrlExt::setItemImage(int row, int image) {
+bool CListCtrlExt::setItemImage(int row, int image)
+{
     QTreeWidgetItem* item = topLevelItem(row);
     if (!item)
         return false;
@@ -169,7 +181,8 @@ bool CListCtrlExt::setItemImage(int row, int image) {
     return true;
 }
 
-bool CListCtrlExt::setItemStateImage(int row, int stateImage) {
+bool CListCtrlExt::setItemStateImage(int row, int stateImage)
+{
     QTreeWidgetItem* item = topLevelItem(row);
     if (!item)
         return false;
@@ -177,7 +190,8 @@ bool CListCtrlExt::setItemStateImage(int row, int stateImage) {
     return true;
 }
 
-bool CListCtrlExt::setItemCut(int row, bool cut) {
+bool CListCtrlExt::setItemCut(int row, bool cut)
+{
     QTreeWidgetItem* item = topLevelItem(row);
     if (!item)
         return false;
@@ -185,17 +199,20 @@ bool CListCtrlExt::setItemCut(int row, bool cut) {
     return true;
 }
 
-void CListCtrlExt::setSmallImages(const QList<QImage>& images) {
+void CListCtrlExt::setSmallImages(const QList<QImage>& images)
+{
     m_state.look.smallImages = images;
     updateRowHeight();
 }
 
-void CListCtrlExt::setStateImages(const QList<QImage>& images) {
+void CListCtrlExt::setStateImages(const QList<QImage>& images)
+{
     m_state.look.stateImages = images;
     updateRowHeight();
 }
 
-bool CListCtrlExt::deleteRow(int row) {
+bool CListCtrlExt::deleteRow(int row)
+{
     destroyEditors();
     m_editRow = m_editColumn = -1;
     QTreeWidgetItem* item = topLevelItem(row);
@@ -206,19 +223,22 @@ bool CListCtrlExt::deleteRow(int row) {
     return true;
 }
 
-void CListCtrlExt::deleteAllItems() {
+void CListCtrlExt::deleteAllItems()
+{
     destroyEditors();
     m_editRow = m_editColumn = -1;
     clear();
     m_state.cells.rowsCleared();
 }
 
-int CListCtrlExt::selectedRow() const {
+int CListCtrlExt::selectedRow() const
+{
     const QList<QTreeWidgetItem*> selected = selectedItems();
     return selected.isEmpty() ? -1 : indexOfTopLevelItem(selected.first());
 }
 
-void CListCtrlExt::selectRow(int row) {
+void CListCtrlExt::selectRow(int row)
+{
     clearSelection();
     if (QTreeWidgetItem* item = topLevelItem(row)) {
         setCurrentItem(item);
@@ -226,7 +246,8 @@ void CListCtrlExt::selectRow(int row) {
     }
 }
 
-int CListCtrlExt::rowHeight() const {
+int CListCtrlExt::rowHeight() const
+{
     int height = fontMetrics().height() + 4;
     for (const QList<QImage>* images : {&m_state.look.smallImages, &m_state.look.stateImages}) {
         for (const QImage& image : *images)
@@ -235,13 +256,15 @@ int CListCtrlExt::rowHeight() const {
     return height;
 }
 
-void CListCtrlExt::updateRowHeight() {
+void CListCtrlExt::updateRowHeight()
+{
     // Uniform rows cache their height; a new font or image list needs a fresh layout.
     doItemsLayout();
     viewport()->update();
 }
 
-QRect CListCtrlExt::cellRect(int row, int column) const {
+QRect CListCtrlExt::cellRect(int row, int column) const
+{
     QTreeWidgetItem* item = topLevelItem(row);
     if (!item || column < 0 || column >= columnCount())
         return {};
@@ -252,7 +275,8 @@ QRect CListCtrlExt::cellRect(int row, int column) const {
 
 // --- look ---------------------------------------------------------------------------------
 
-void CListCtrlExt::setWholeRowSelection(bool on) {
+void CListCtrlExt::setWholeRowSelection(bool on)
+{
     if (on == m_wholeRow)
         return;
     setUpdatesEnabled(false);
@@ -261,85 +285,101 @@ void CListCtrlExt::setWholeRowSelection(bool on) {
     viewport()->update();
 }
 
-void CListCtrlExt::setShadedRows(bool on) {
+void CListCtrlExt::setShadedRows(bool on)
+{
     m_state.look.shadedRows = on;
     viewport()->update();
 }
 
-void CListCtrlExt::setGridLines(bool on) {
+void CListCtrlExt::setGridLines(bool on)
+{
     m_state.look.gridLines = on;
     viewport()->update();
 }
 
-void CListCtrlExt::setShadeColour(const QColor& colour) {
+void CListCtrlExt::setShadeColour(const QColor& colour)
+{
     m_state.look.shade = colour;
     viewport()->update();
 }
 
-void CListCtrlExt::setTextColour(const QColor& colour) {
+void CListCtrlExt::setTextColour(const QColor& colour)
+{
     m_state.look.text = colour;
     QPalette pal = palette();
     pal.setColor(QPalette::Text, colour);
     setPalette(pal);
 }
 
-void CListCtrlExt::setTextBackgroundColour(const QColor& colour) {
+void CListCtrlExt::setTextBackgroundColour(const QColor& colour)
+{
     m_state.look.textBackground = colour;
     viewport()->update();
 }
 
-void CListCtrlExt::setBackgroundColour(const QColor& colour) {
+void CListCtrlExt::setBackgroundColour(const QColor& colour)
+{
     m_state.look.background = colour;
     QPalette pal = palette();
     pal.setColor(QPalette::Base, colour);
     setPalette(pal);
 }
 
-void CListCtrlExt::setShowSelectionAlways(bool on) {
+void CListCtrlExt::setShowSelectionAlways(bool on)
+{
     m_showSelectionAlways = on;
     viewport()->update();
 }
 
-void CListCtrlExt::markHeadingRow(int row) {
+void CListCtrlExt::markHeadingRow(int row)
+{
     m_state.cells.markHeadingRow(row);
     viewport()->update();
 }
 
-void CListCtrlExt::shadeColumn(int column) {
+void CListCtrlExt::shadeColumn(int column)
+{
     m_state.cells.shadeColumn(column);
     viewport()->update();
 }
 
-void CListCtrlExt::unshadeColumn(int column) {
+void CListCtrlExt::unshadeColumn(int column)
+{
     m_state.cells.unshadeColumn(column);
     viewport()->update();
 }
 
 // --- cells and editing --------------------------------------------------------------------
 
-void CListCtrlExt::makeCellEditable(int row, int column) {
+void CListCtrlExt::makeCellEditable(int row, int column)
+{
     m_state.cells.makeEditable(row, column);
 }
 
-void CListCtrlExt::makeButtonCell(int row, int column) {
+void CListCtrlExt::makeButtonCell(int row, int column)
+{
     m_state.cells.makeButton(row, column);
 }
 
-void CListCtrlExt::makeChoiceCell(int row, int column, const QString& choices) {
+void CListCtrlExt::makeChoiceCell(int row, int column, const QString& choices)
+{
     m_state.cells.makeChoice(row, column, choices);
 }
 
-void CListCtrlExt::makeCheckCell(int row, int column, bool checked) {
+void CListCtrlExt::makeCheckCell(int row, int column, bool checked)
+{
     m_state.cells.makeCheck(row, column);
     setItemText(row, column, checked ? kChecked : QString());
     viewport()->update();
 }
 
-bool CListCtrlExt::isChecked(int row, int column) const {
+bool CListCtrlExt::isChecked(int row, int column) const
+{
     return itemText(row, column) == kChecked;
 }
 
-QString CListCtrlExt::editorText() const {
+QString CListCtrlExt::editorText() const
+{
     if (m_edit)
         return m_edit->text();
     if (m_choice)
@@ -347,32 +387,38 @@ QString CListCtrlExt::editorText() const {
     return {};
 }
 
-QLineEdit* CListCtrlExt::editBox() const {
+QLineEdit* CListCtrlExt::editBox() const
+{
     return m_edit.data();
 }
 
-QComboBox* CListCtrlExt::choiceBox() const {
+QComboBox* CListCtrlExt::choiceBox() const
+{
     return m_choice.data();
 }
 
-void CListCtrlExt::commitEditor() {
+void CListCtrlExt::commitEditor()
+{
     // Without an open editor there is nothing to store; an empty text would wipe the cell.
     if (m_edit || m_choice)
         setItemText(m_editRow, m_editColumn, editorText());
 }
 
-void CListCtrlExt::endEditing() {
+void CListCtrlExt::endEditing()
+{
     destroyEditors();
     m_editRow = m_editColumn = -1;
     m_state.cells.endEditing();
 }
 
-void CListCtrlExt::destroyEditors() {
+void CListCtrlExt::destroyEditors()
+{
     delete m_edit.data();
     delete m_choice.data();
 }
 
-void CListCtrlExt::mousePressEvent(QMouseEvent* event) {
+void CListCtrlExt::mousePressEvent(QMouseEvent* event)
+{
     if (event->button() == Qt::LeftButton || event->button() == Qt::RightButton) {
         if (m_state.cells.hasClickableCells())
             handleClick(event->position().toPoint());
@@ -384,13 +430,15 @@ void CListCtrlExt::mousePressEvent(QMouseEvent* event) {
     QTreeWidget::mousePressEvent(event);
 }
 
-void CListCtrlExt::changeEvent(QEvent* event) {
+void CListCtrlExt::changeEvent(QEvent* event)
+{
     QTreeWidget::changeEvent(event);
     if (event->type() == QEvent::FontChange)
         updateRowHeight();
 }
 
-void CListCtrlExt::handleClick(const QPoint& pos) {
+void CListCtrlExt::handleClick(const QPoint& pos)
+{
     if (m_edit || m_choice) {
         // The callback may itself close the editors (ending the editing, say).
         if (m_validate && !m_validate()) {
@@ -440,7 +488,8 @@ void CListCtrlExt::handleClick(const QPoint& pos) {
     setFocusPolicy(Qt::ClickFocus);
 }
 
-void CListCtrlExt::openChoiceBox(int row, int column) {
+void CListCtrlExt::openChoiceBox(int row, int column)
+{
     const QRect cell = cellRect(row, column);
     auto* box = new QComboBox(viewport());
     box->setFont(font());
@@ -455,7 +504,8 @@ void CListCtrlExt::openChoiceBox(int row, int column) {
     m_choice = box;
 }
 
-void CListCtrlExt::openEditBox(int row, int column) {
+void CListCtrlExt::openEditBox(int row, int column)
+{
     auto* edit = new QLineEdit(viewport());
     edit->setFrame(true);
     edit->setFont(font());
@@ -468,12 +518,14 @@ void CListCtrlExt::openEditBox(int row, int column) {
 
 // --- sorting ------------------------------------------------------------------------------
 
-int CListCtrlExt::compareRows(int row1, int row2) const {
+int CListCtrlExt::compareRows(int row1, int row2) const
+{
     const int column = m_sort.column();
     return m_sort.compareTexts(itemText(row1, column), itemText(row2, column));
 }
 
-void CListCtrlExt::sort(int column, const CListSort::Compare& compare) {
+void CListCtrlExt::sort(int column, const CListSort::Compare& compare)
+{
     m_sorting = true;
     if (m_sort.clickColumn(column) < 0) {
         m_sorting = false;
@@ -515,7 +567,8 @@ void CListCtrlExt::sort(int column, const CListSort::Compare& compare) {
 
 // --- drawing ------------------------------------------------------------------------------
 
-CListRow CListCtrlExt::rowAt(int row) const {
+CListRow CListCtrlExt::rowAt(int row) const
+{
     CListRow r;
     const QTreeWidgetItem* item = topLevelItem(row);
     if (!item)
@@ -531,7 +584,8 @@ CListRow CListCtrlExt::rowAt(int row) const {
 }
 
 void CListCtrlExt::drawRow(QPainter* painter, const QStyleOptionViewItem& option,
-                           const QModelIndex& index) const {
+                           const QModelIndex& index) const
+{
     if (!m_wholeRow) {
         QTreeWidget::drawRow(painter, option, index);
         return;
@@ -556,7 +610,8 @@ void CListCtrlExt::drawRow(QPainter* painter, const QStyleOptionViewItem& option
 
 // --- printing -----------------------------------------------------------------------------
 
-CListContents CListCtrlExt::contents() const {
+CListContents CListCtrlExt::contents() const
+{
     CListContents copy = m_state;
     for (int c = 0; c < copy.columns.size(); ++c)
         copy.columns[c].width = columnWidth(c);
@@ -566,8 +621,8 @@ CListContents CListCtrlExt::contents() const {
     return copy;
 }
 
-bool CListCtrlExt::printTo(QPagedPaintDevice& device, const QFont& font,
-                           const QDateTime& at) const {
+bool CListCtrlExt::printTo(QPagedPaintDevice& device, const QFont& font, const QDateTime& at) const
+{
     const CListContents snapshot = contents();
     CListPrintJob job(snapshot, font);
     job.setTitle(m_printTitle);
@@ -576,7 +631,8 @@ bool CListCtrlExt::printTo(QPagedPaintDevice& device, const QFont& font,
     return job.print(device);
 }
 
-bool CListCtrlExt::printToPdf(const QString& path, const CListPrintSettings& settings) const {
+bool CListCtrlExt::printToPdf(const QString& path, const CListPrintSettings& settings) const
+{
     QPdfWriter writer(path);
     writer.setResolution(settings.resolution);
     writer.setPageLayout(settings.pageLayout);
@@ -585,7 +641,8 @@ bool CListCtrlExt::printToPdf(const QString& path, const CListPrintSettings& set
     return printTo(writer, settings.font, settings.printedAt);
 }
 
-bool CListCtrlExt::print() {
+bool CListCtrlExt::print()
+{
     QPrinter printer(QPrinter::HighResolution);
     printer.setDocName(m_printTitle);
     const auto choosePrinter = m_prompts.choosePrinter ? m_prompts.choosePrinter : askPrinter;

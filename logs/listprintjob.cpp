@@ -13,7 +13,8 @@
 namespace {
 
 // Fills "%d" markers in order; a translation with fewer markers drops the rest.
-QString fillNumbers(const QString& format, std::initializer_list<int> numbers) {
+QString fillNumbers(const QString& format, std::initializer_list<int> numbers)
+{
     QString out;
     auto next = numbers.begin();
     for (qsizetype i = 0; i < format.size(); ++i) {
@@ -30,25 +31,30 @@ QString fillNumbers(const QString& format, std::initializer_list<int> numbers) {
 
 } // namespace
 
-QString FormatPrintFooter(int part, int parts, int page, int pages) {
+QString FormatPrintFooter(int part, int parts, int page, int pages)
+{
     return fillNumbers(Translate("%d/%d parts %d/%d pages"), {part, parts, page, pages});
 }
 
-QString FormatPrintDateTime(const QDateTime& at) {
+QString FormatPrintDateTime(const QDateTime& at)
+{
     return QStringLiteral("%1 %2").arg(at.toString(QStringLiteral("MM/dd/yy")),
                                        at.toString(QStringLiteral("HH:mm:ss")));
 }
 
 CListPrintJob::CListPrintJob(const CListContents& contents, const QFont& font)
-    : m_contents(contents), m_font(font) {}
+    : m_contents(contents), m_font(font)
+{}
 
-int CListPrintJob::fontHeight(const QFont& font, int screenDpi) {
+int CListPrintJob::fontHeight(const QFont& font, int screenDpi)
+{
     if (font.pixelSize() > 0)
         return font.pixelSize();
     return static_cast<int>(std::lround(font.pointSizeF() * screenDpi / 72.0));
 }
 
-bool CListPrintJob::print(QPagedPaintDevice& device) const {
+bool CListPrintJob::print(QPagedPaintDevice& device) const
+{
     const int height = fontHeight(m_font, device.logicalDpiY());
     QFont printFont(m_font);
     printFont.setPixelSize(std::max(height, 1));

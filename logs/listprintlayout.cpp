@@ -5,7 +5,8 @@
 #include <cstdlib>
 
 CListPrintLayout::CListPrintLayout(const Input& input)
-    : m_pageWidth(input.pageWidth), m_pageHeight(input.pageHeight) {
+    : m_pageWidth(input.pageWidth), m_pageHeight(input.pageHeight)
+{
     m_scale = std::abs(static_cast<double>(input.fontHeight)) * 10.0 / 113.0;
     m_line = scaled(17);
     m_heading = (input.hasTitle ? m_line : 0) + (input.hasSubtitle ? m_line : 0);
@@ -37,11 +38,13 @@ CListPrintLayout::CListPrintLayout(const Input& input)
     }
 }
 
-int CListPrintLayout::scaled(int screenMeasure) const {
+int CListPrintLayout::scaled(int screenMeasure) const
+{
     return static_cast<int>(std::trunc(screenMeasure * m_scale));
 }
 
-QList<CListPrintLayout::ColumnPlace> CListPrintLayout::columnPlaces(int part) const {
+QList<CListPrintLayout::ColumnPlace> CListPrintLayout::columnPlaces(int part) const
+{
     QList<ColumnPlace> places;
     if (part < 0 || part >= m_parts.size())
         return places;
@@ -60,7 +63,8 @@ QList<CListPrintLayout::ColumnPlace> CListPrintLayout::columnPlaces(int part) co
     return places;
 }
 
-int CListPrintLayout::rowTop(int page, int row) const {
+int CListPrintLayout::rowTop(int page, int row) const
+{
     if (page < 0 || page >= m_pages.size())
         return rowsTop();
     return rowsTop() + (row - m_pages[page].first) * m_row;

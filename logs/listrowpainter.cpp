@@ -11,7 +11,8 @@
 namespace {
 
 // An image tinted half-way towards a colour, only where the image has pixels.
-QImage blended(const QImage& image, const QColor& colour) {
+QImage blended(const QImage& image, const QColor& colour)
+{
     QImage copy = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     QPainter p(&copy);
     p.setCompositionMode(QPainter::CompositionMode_SourceAtop);
@@ -24,14 +25,17 @@ QImage blended(const QImage& image, const QColor& colour) {
 } // namespace
 
 CListRowPainter::CListRowPainter(QPainter& painter, const CListContents& contents, double scale)
-    : m_painter(painter), m_contents(contents), m_scale(scale) {}
+    : m_painter(painter), m_contents(contents), m_scale(scale)
+{}
 
-int CListRowPainter::scaled(int measure) const {
+int CListRowPainter::scaled(int measure) const
+{
     return static_cast<int>(std::trunc(measure * m_scale));
 }
 
 void CListRowPainter::paint(const CListRow& row, const RowState& state, const QList<Place>& places,
-                            int top, int height) {
+                            int top, int height)
+{
     if (places.isEmpty() || height <= 0)
         return;
     const CListLook& look = m_contents.look;
@@ -113,7 +117,8 @@ void CListRowPainter::paint(const CListRow& row, const RowState& state, const QL
 }
 
 void CListRowPainter::drawImage(const QImage& image, int left, int top, int height, bool cut,
-                                bool selected) {
+                                bool selected)
+{
     const int w = scaled(image.width());
     const int h = scaled(image.height());
     const QRect target(left, top + (height - h) / 2, w, h);
@@ -129,7 +134,8 @@ void CListRowPainter::drawImage(const QImage& image, int left, int top, int heig
     }
 }
 
-void CListRowPainter::drawText(const QString& text, const QRect& rect, int margin, int alignment) {
+void CListRowPainter::drawText(const QString& text, const QRect& rect, int margin, int alignment)
+{
     if (text.isEmpty() || rect.width() <= 0)
         return;
     const int m = scaled(margin);
@@ -140,7 +146,8 @@ void CListRowPainter::drawText(const QString& text, const QRect& rect, int margi
                        fitted.text);
 }
 
-void CListRowPainter::drawCheckMark(const QRect& cell) {
+void CListRowPainter::drawCheckMark(const QRect& cell)
+{
     // A tick in a 9 x 7 box, centred in the cell.
     const double s = m_scale;
     const QPointF origin(cell.left() + (cell.width() - 9 * s) / 2.0,

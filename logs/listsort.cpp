@@ -4,7 +4,8 @@
 #include <climits>
 #include <numeric>
 
-int CListSort::clickColumn(int clickedColumn) {
+int CListSort::clickColumn(int clickedColumn)
+{
     if (m_fixed)
         return m_column;
     if (clickedColumn == m_column) {
@@ -16,12 +17,14 @@ int CListSort::clickColumn(int clickedColumn) {
     return m_column;
 }
 
-void CListSort::setColumn(int column, int direction) {
+void CListSort::setColumn(int column, int direction)
+{
     m_column = column;
     m_direction = direction < 0 ? -1 : 1;
 }
 
-int NumericCellValue(const QString& text) {
+int NumericCellValue(const QString& text)
+{
     const QString t = text.trimmed();
     qsizetype i = 0;
     bool negative = false;
@@ -40,7 +43,8 @@ int NumericCellValue(const QString& text) {
     return static_cast<int>(std::clamp<long long>(value, INT_MIN, INT_MAX));
 }
 
-int CListSort::compareTexts(const QString& a, const QString& b) const {
+int CListSort::compareTexts(const QString& a, const QString& b) const
+{
     int result;
     if (isNumericColumn(m_column)) {
         const int x = NumericCellValue(a);
@@ -56,7 +60,8 @@ int CListSort::compareTexts(const QString& a, const QString& b) const {
     return result * m_direction;
 }
 
-QList<int> CListSort::order(int count, const Compare& compare) {
+QList<int> CListSort::order(int count, const Compare& compare)
+{
     QList<int> rows(std::max(count, 0));
     std::iota(rows.begin(), rows.end(), 0);
     std::stable_sort(rows.begin(), rows.end(),

@@ -27,7 +27,8 @@ public:
     bool numeric() const { return m_numeric; }
     void addNumericColumn(int column) { m_numericColumns.insert(column); }
     void removeNumericColumn(int column) { m_numericColumns.remove(column); }
-    bool isNumericColumn(int column) const {
+    bool isNumericColumn(int column) const
+    {
         return m_numeric && m_numericColumns.contains(column);
     }
 

@@ -6,7 +6,8 @@ namespace {
 const QString kEllipsis = QStringLiteral("...");
 }
 
-FittedText FitText(const QString& text, int width, int margin, const TextMeasure& extent) {
+FittedText FitText(const QString& text, int width, int margin, const TextMeasure& extent)
+{
     if (text.isEmpty() || extent(text) + margin <= width)
         return {text, false};
     const int ellipsis = extent(kEllipsis);
@@ -22,12 +23,14 @@ FittedText FitText(const QString& text, int width, int margin, const TextMeasure
     return {text.left(length) + kEllipsis, true};
 }
 
-FittedText FitText(const QString& text, int width, int margin, const QFontMetrics& metrics) {
+FittedText FitText(const QString& text, int width, int margin, const QFontMetrics& metrics)
+{
     return FitText(text, width, margin,
                    [&metrics](const QString& s) { return metrics.horizontalAdvance(s); });
 }
 
-int FittedAlignment(int columnAlignment, const FittedText& fitted) {
+int FittedAlignment(int columnAlignment, const FittedText& fitted)
+{
     if (fitted.shortened)
         return Qt::AlignLeft;
     return columnAlignment & Qt::AlignHorizontal_Mask;

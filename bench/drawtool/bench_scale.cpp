@@ -20,7 +20,8 @@ namespace {
 const gdi::Rect kBounds{0, 0, 200, 200};
 const gdi::Rect kFace{10, 10, 190, 190};
 
-CScale makeScale() {
+CScale makeScale()
+{
     CScale s;
     s.m_equidistant = false;
     s.m_scale1.m_major = 11;
@@ -34,13 +35,15 @@ CScale makeScale() {
     return s;
 }
 
-gdi::Font labelFont() {
+gdi::Font labelFont()
+{
     gdi::Font f;
     f.height = 11;
     return f;
 }
 
-void BM_ScaleThroughDeviceContext(benchmark::State& state) {
+void BM_ScaleThroughDeviceContext(benchmark::State& state)
+{
     QImage img(200, 200, QImage::Format_RGB32);
     gdi::PainterDC dc(&img);
     dc.selectFont(labelFont());
@@ -56,7 +59,8 @@ void BM_ScaleThroughDeviceContext(benchmark::State& state) {
 // the plain way: one QPainter, pens and a font, no geometry work.
 struct Recorded {
     std::vector<gdi::DrawCall> calls;
-    Recorded() {
+    Recorded()
+    {
         QImage probe(1, 1, QImage::Format_RGB32);
         gdi::PainterDC measuring(&probe);
         measuring.selectFont(labelFont());
@@ -68,7 +72,8 @@ struct Recorded {
     }
 };
 
-void BM_SameDrawingWithQPainter(benchmark::State& state) {
+void BM_SameDrawingWithQPainter(benchmark::State& state)
+{
     static const Recorded recorded;
     QImage img(200, 200, QImage::Format_RGB32);
     QFont font(QStringLiteral("DejaVu Sans"));
@@ -99,12 +104,14 @@ BENCHMARK(BM_SameDrawingWithQPainter)->Unit(benchmark::kMicrosecond);
 
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
-    void ReportRuns(const std::vector<Run>& runs) override {
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
         for (const Run& r : runs)
             m_times[r.benchmark_name()] = r.GetAdjustedRealTime();
         ConsoleReporter::ReportRuns(runs);
     }
-    void Finalize() override {
+    void Finalize() override
+    {
         ConsoleReporter::Finalize();
         const double dc = m_times["BM_ScaleThroughDeviceContext"];
         const double direct = m_times["BM_SameDrawingWithQPainter"];
@@ -120,7 +127,8 @@ private:
 
 } // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     QFontDatabase::addApplicationFont("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");

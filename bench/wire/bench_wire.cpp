@@ -1,6 +1,7 @@
 // Cutting and decoding engine traffic against a plain memchr scan for "||" over the
 // same 64 MiB, measured in the same run; prints messages per second and the ratio.
 
+#include "bench/support/ratioreporter.h"
 #include "enginelink/receivebuffer.h"
 
 #include <benchmark/benchmark.h>
@@ -23,7 +24,8 @@ struct Traffic {
 
 // Mostly value updates (201 with one to eight changed variables), with status,
 // keep-alive echoes, event changes and range answers mixed in.
-const Traffic& traffic() {
+const Traffic& traffic()
+{
     static const Traffic t = [] {
         Traffic out;
         out.bytes.reserve(kTrafficSize + 256);
@@ -62,7 +64,8 @@ const Traffic& traffic() {
     return t;
 }
 
-void BM_MemchrScan(benchmark::State& state) {
+void BM_MemchrScan(benchmark::State& state)
+{
     const std::string& bytes = traffic().bytes;
     size_t found = 0;
     for (auto _ : state) {
@@ -89,7 +92,8 @@ void BM_MemchrScan(benchmark::State& state) {
 
 // What the engine link does: 4095 bytes per receive, each receive cut at once, every
 // message decoded into code and rest and handed to a handler.
-void BM_CutAndDecode(benchmark::State& state) {
+void BM_CutAndDecode(benchmark::State& state)
+{
     const std::string& bytes = traffic().bytes;
     wire::ReceiveBuffer buffer;
     size_t handled = 0;
@@ -116,26 +120,10 @@ void BM_CutAndDecode(benchmark::State& state) {
 BENCHMARK(BM_MemchrScan)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_CutAndDecode)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
-// Keeps each benchmark's time per iteration for the ratio printed at the end.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs) {
-            if (run.run_type == Run::RT_Iteration && !run.error_occurred) {
-                // Milliseconds per iteration; CPU time is steadier on a shared machine.
-                wall[run.benchmark_name()] = run.GetAdjustedRealTime() / 1e3;
-                cpu[run.benchmark_name()] = run.GetAdjustedCPUTime() / 1e3;
-            }
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> wall;
-    std::map<std::string, double> cpu;
-};
-
 } // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     benchmark::Initialize(&argc, argv);
     std::printf("traffic: %zu bytes, %zu messages (%.1f bytes each)\n", traffic().bytes.size(),
                 traffic().messages, double(traffic().bytes.size()) / double(traffic().messages));

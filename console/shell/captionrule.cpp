@@ -2,7 +2,8 @@
 
 #include "console/shell/languagetable.h"
 
-QString captionFor(const QString& windowText, const CaptionFacts& facts) {
+QString captionFor(const QString& windowText, const CaptionFacts& facts)
+{
     const qsizetype dash = windowText.indexOf(QLatin1String(" - "));
     const QString base = dash < 0 ? windowText : windowText.left(dash);
     const QString place = facts.socketMode ? facts.systemName : Translate("(Local System)");

@@ -10,13 +10,15 @@ namespace {
 const QString kApplication = QStringLiteral("Application");
 const QString kSystemList = QStringLiteral("System List");
 
-QString key(const char* format, int index) {
+QString key(const char* format, int index)
+{
     return QString::asprintf(format, index);
 }
 
 } // namespace
 
-bool ConsoleSettings::readApplication(ApplicationSettings& out) const {
+bool ConsoleSettings::readApplication(ApplicationSettings& out) const
+{
     QFile file(m_file.path());
     if (!file.open(QIODevice::ReadOnly))
         return false;
@@ -61,7 +63,8 @@ bool ConsoleSettings::readApplication(ApplicationSettings& out) const {
 }
 
 bool ConsoleSettings::readApplicationSettings(ApplicationSettings& out, LanguageTable& language,
-                                              const QString& computerName) const {
+                                              const QString& computerName) const
+{
     out = ApplicationSettings{};
     out.systemName = computerName;
     if (!readApplication(out))
@@ -71,18 +74,21 @@ bool ConsoleSettings::readApplicationSettings(ApplicationSettings& out, Language
     return true;
 }
 
-int ConsoleSettings::connectPortOf(const QString& system) const {
+int ConsoleSettings::connectPortOf(const QString& system) const
+{
     if (system.isEmpty())
         return 0;
     return m_file.readInt(system, QStringLiteral("Connect Port"), 0);
 }
 
-void ConsoleSettings::saveLastSystem(const QString& system, int port) {
+void ConsoleSettings::saveLastSystem(const QString& system, int port)
+{
     m_file.writeString(kApplication, QStringLiteral("Server Name"), system);
     m_file.writeInt(system, QStringLiteral("Connect Port"), port);
 }
 
-DriverInfo ConsoleSettings::driverOf(const QString& system) const {
+DriverInfo ConsoleSettings::driverOf(const QString& system) const
+{
     if (system.isEmpty())
         return {};
     return {m_file.readString(system, QStringLiteral("Driver Name")),
@@ -91,7 +97,8 @@ DriverInfo ConsoleSettings::driverOf(const QString& system) const {
 
 void ConsoleSettings::readSummaryLayout(const QString& system, const DriverInfo& driver,
                                         const VariableNames& variables, bool reset,
-                                        SummaryLayout& layout) const {
+                                        SummaryLayout& layout) const
+{
     if (reset)
         layout = SummaryLayout{};
     if (system.isEmpty())
@@ -121,8 +128,8 @@ void ConsoleSettings::readSummaryLayout(const QString& system, const DriverInfo&
 }
 
 void ConsoleSettings::saveSummaryLayout(const QString& system, const DriverInfo& driver,
-                                        const VariableNames& variables,
-                                        const SummaryLayout& layout) {
+                                        const VariableNames& variables, const SummaryLayout& layout)
+{
     if (system.isEmpty())
         return;
     auto nameOf = [&](int variable) {
@@ -145,7 +152,8 @@ void ConsoleSettings::saveSummaryLayout(const QString& system, const DriverInfo&
         m_file.writeString(system, key("Text%d", t + 1), nameOf(layout.textLines[t]));
 }
 
-int ConsoleSettings::meterType() {
+int ConsoleSettings::meterType()
+{
     const int type = m_file.readInt(QStringLiteral("Display"), QStringLiteral("Summary"), 0);
     if (type >= 1 && type <= 3)
         return type;
@@ -154,11 +162,13 @@ int ConsoleSettings::meterType() {
     return 1;
 }
 
-void ConsoleSettings::saveMeterType(int type) {
+void ConsoleSettings::saveMeterType(int type)
+{
     m_file.writeInt(QStringLiteral("Display"), QStringLiteral("Summary"), type);
 }
 
-void ConsoleSettings::addSystem(const QString& name, const QString& description) {
+void ConsoleSettings::addSystem(const QString& name, const QString& description)
+{
     int index = 0;
     for (;; ++index) {
         const QString existing = m_file.readString(kSystemList, key("Server%d", index));
@@ -171,7 +181,8 @@ void ConsoleSettings::addSystem(const QString& name, const QString& description)
     m_file.writeString(kSystemList, key("Desc%d", index), description);
 }
 
-QStringList ConsoleSettings::systemNames() const {
+QStringList ConsoleSettings::systemNames() const
+{
     QStringList names;
     for (int index = 0;; ++index) {
         const QString name = m_file.readString(kSystemList, key("Server%d", index));
@@ -181,11 +192,13 @@ QStringList ConsoleSettings::systemNames() const {
     }
 }
 
-QString ConsoleSettings::systemDescription(int index) const {
+QString ConsoleSettings::systemDescription(int index) const
+{
     return m_file.readString(kSystemList, key("Desc%d", index));
 }
 
-void ConsoleSettings::saveSystemList(const QList<SystemListRow>& rows) {
+void ConsoleSettings::saveSystemList(const QList<SystemListRow>& rows)
+{
     m_file.removeSection(kSystemList);
     for (int i = 0; i < rows.size(); ++i) {
         const SystemListRow& row = rows[i];
@@ -197,7 +210,8 @@ void ConsoleSettings::saveSystemList(const QList<SystemListRow>& rows) {
 }
 
 QStringList ConsoleSettings::selectableSystems(const QString& currentSystem,
-                                               const QString& computerName) {
+                                               const QString& computerName)
+{
     if (!currentSystem.isEmpty())
         addSystem(currentSystem, QString());
     addSystem(computerName, QString());
@@ -206,7 +220,8 @@ QStringList ConsoleSettings::selectableSystems(const QString& currentSystem,
 
 DisplayChanges ConsoleSettings::saveDisplayOptions(DisplaySettings& current,
                                                    const DisplaySettings& wanted,
-                                                   LanguageTable& language) {
+                                                   LanguageTable& language)
+{
     DisplayChanges changes;
     if (wanted.language.left(2) != current.language) {
         language.load(wanted.language.left(2));

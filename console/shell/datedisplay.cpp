@@ -11,7 +11,8 @@ const char* const kMonths[] = {"January",   "February", "March",    "April",
                                "May",       "June",     "July",     "August",
                                "September", "October",  "November", "December"};
 
-QString format0to5(int format, int year, int month, int day) {
+QString format0to5(int format, int year, int month, int day)
+{
     const char separator = format % 2 == 0 ? '/' : '-';
     int a = month, b = day, c = year;
     if (format == 2 || format == 3)
@@ -21,7 +22,8 @@ QString format0to5(int format, int year, int month, int day) {
     return QString::asprintf("%02d%c%02d%c%04d", a, separator, b, separator, c);
 }
 
-QString shown(int format, int year, int month, int day) {
+QString shown(int format, int year, int month, int day)
+{
     if (format == kMonthNameFormat) {
         const QString name = month >= 1 && month <= 12 ? Translate(kMonths[month - 1]) : QString();
         return QString::asprintf("%s %2d, %4d", qUtf8Printable(name), day, year);
@@ -32,7 +34,8 @@ QString shown(int format, int year, int month, int day) {
 }
 
 // Reads a decimal number as far as it goes; advances past it.
-std::optional<int> number(const QString& text, int& at) {
+std::optional<int> number(const QString& text, int& at)
+{
     while (at < text.size() && text[at] == QLatin1Char(' '))
         ++at;
     const int start = at;
@@ -45,7 +48,8 @@ std::optional<int> number(const QString& text, int& at) {
     return ok ? std::optional<int>(value) : std::nullopt;
 }
 
-std::optional<QDate> accepted(int year, int month, int day) {
+std::optional<QDate> accepted(int year, int month, int day)
+{
     if (year < 1990 || year > 9999 || month < 1 || month > 12 || day < 1)
         return std::nullopt;
     const QDate date(year, month, day);
@@ -54,7 +58,8 @@ std::optional<QDate> accepted(int year, int month, int day) {
 
 } // namespace
 
-QString compactToShown(const QString& compact, int format) {
+QString compactToShown(const QString& compact, int format)
+{
     if (compact.size() < 8)
         return compact;
     const int year = platform::leadingInt(compact.mid(0, 4));
@@ -63,12 +68,14 @@ QString compactToShown(const QString& compact, int format) {
     return shown(format == kCompactFormat ? 0 : format, year, month, day);
 }
 
-QString dateToShown(const QDate& date, int format, int currentFormat) {
+QString dateToShown(const QDate& date, int format, int currentFormat)
+{
     return shown(format == kCurrentFormat ? currentFormat : format, date.year(), date.month(),
                  date.day());
 }
 
-std::optional<QDate> shownToDate(const QString& text, int format, int currentFormat) {
+std::optional<QDate> shownToDate(const QString& text, int format, int currentFormat)
+{
     if (format == kCurrentFormat)
         format = currentFormat;
     if (format == kCompactFormat) {
@@ -108,7 +115,8 @@ std::optional<QDate> shownToDate(const QString& text, int format, int currentFor
     }
 }
 
-QString timeOfDayToShown(const QTime& time, bool use24Hour) {
+QString timeOfDayToShown(const QTime& time, bool use24Hour)
+{
     if (use24Hour)
         return time.toString(QStringLiteral("HH:mm:ss"));
     const int hour12 = time.hour() % 12 == 0 ? 12 : time.hour() % 12;

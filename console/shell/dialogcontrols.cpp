@@ -2,7 +2,8 @@
 
 #include <QVariant>
 
-QWidget* controlById(QWidget* dialog, int ctrlId) {
+QWidget* controlById(QWidget* dialog, int ctrlId)
+{
     if (!dialog)
         return nullptr;
     const QList<QWidget*> controls = dialog->findChildren<QWidget*>();

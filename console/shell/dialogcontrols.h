@@ -6,6 +6,7 @@
 // finds controls by the ids the dialogs were designed with.
 QWidget* controlById(QWidget* dialog, int ctrlId);
 
-template <typename T> T* controlById(QWidget* dialog, int ctrlId) {
+template <typename T> T* controlById(QWidget* dialog, int ctrlId)
+{
     return qobject_cast<T*>(controlById(dialog, ctrlId));
 }

@@ -21,7 +21,8 @@ bool g_scripted = false;
 QList<int> g_answers;
 QList<Shown> g_shown;
 
-QStyle::StandardPixmap iconFor(unsigned flags) {
+QStyle::StandardPixmap iconFor(unsigned flags)
+{
     switch (flags & kIconMask) {
     case IconError:
         return QStyle::SP_MessageBoxCritical;
@@ -40,7 +41,8 @@ QStyle::StandardPixmap iconFor(unsigned flags) {
 class CGwMessageBox : public QDialog {
 public:
     CGwMessageBox(const QString& text, const QString& caption, unsigned flags, QWidget* parent)
-        : QDialog(parent) {
+        : QDialog(parent)
+    {
         setWindowTitle(caption);
         setPalette(QPalette(QColor(0xC0, 0xC0, 0xC0)));
         setAutoFillBackground(true);
@@ -80,7 +82,8 @@ public:
 
 } // namespace
 
-QList<int> buttonsFor(unsigned flags) {
+QList<int> buttonsFor(unsigned flags)
+{
     switch (flags & kButtonMask) {
     case OkCancel:
         return {IdOk, IdCancel};
@@ -97,7 +100,8 @@ QList<int> buttonsFor(unsigned flags) {
     }
 }
 
-QString buttonText(int result) {
+QString buttonText(int result)
+{
     switch (result) {
     case IdOk:
         return QStringLiteral("OK");
@@ -118,7 +122,8 @@ QString buttonText(int result) {
     }
 }
 
-int show(const QString& text, QWidget* parent, const QString& caption, unsigned flags) {
+int show(const QString& text, QWidget* parent, const QString& caption, unsigned flags)
+{
     const QString shownText = Translate(text);
     const QString shownCaption =
         caption.isEmpty() ? QApplication::applicationName() : Translate(caption);
@@ -147,30 +152,37 @@ int show(const QString& text, QWidget* parent, const QString& caption, unsigned 
 }
 
 namespace Script {
-void answerWith(const QList<int>& answers) {
+void answerWith(const QList<int>& answers)
+{
     g_scripted = true;
     g_answers = answers;
 }
-void stop() {
+void stop()
+{
     g_scripted = false;
     g_answers.clear();
 }
-bool active() {
+bool active()
+{
     return g_scripted;
 }
-const QList<Shown>& shown() {
+const QList<Shown>& shown()
+{
     return g_shown;
 }
-void clearShown() {
+void clearShown()
+{
     g_shown.clear();
 }
 } // namespace Script
 
-void setTimeoutMs(int milliseconds) {
+void setTimeoutMs(int milliseconds)
+{
     g_timeoutMs = milliseconds;
 }
 
-int timeoutMs() {
+int timeoutMs()
+{
     return g_timeoutMs;
 }
 

@@ -1,7 +1,8 @@
 #include "console/shell/installationbitmap.h"
 
 QStringList installationBitmapCandidates(const QString& consoleDirectory, const QString& driverName,
-                                         const QString& fileName, const QString& fallbackName) {
+                                         const QString& fileName, const QString& fallbackName)
+{
     QStringList names{fileName};
     QString driverFile;
     if (!driverName.isEmpty()) {
@@ -16,7 +17,8 @@ QStringList installationBitmapCandidates(const QString& consoleDirectory, const 
 }
 
 QImage loadInstallationBitmap(const QString& consoleDirectory, const QString& driverName,
-                              const QString& fileName, const QString& fallbackName) {
+                              const QString& fileName, const QString& fallbackName)
+{
     for (const QString& path :
          installationBitmapCandidates(consoleDirectory, driverName, fileName, fallbackName)) {
         QImage image(path);

@@ -22,55 +22,64 @@ constexpr const char* kProgramFiles[] = {
 };
 
 // Everything from the last "/" on is removed; a text without one is left as it is.
-QString cutAtLastSlash(const QString& path) {
+QString cutAtLastSlash(const QString& path)
+{
     const int at = path.lastIndexOf(QLatin1Char('/'));
     return at < 0 ? path : path.left(at);
 }
 
 } // namespace
 
-InstallPaths::InstallPaths(const QString& programPath) {
+InstallPaths::InstallPaths(const QString& programPath)
+{
     QString path = programPath.isEmpty() ? QStringLiteral("/") : programPath;
     path = path.left(path.lastIndexOf(QLatin1Char('/')) + 1); // the program's directory + "/"
     m_root = cutAtLastSlash(cutAtLastSlash(path));
 }
 
-QString InstallPaths::componentName(int component) {
+QString InstallPaths::componentName(int component)
+{
     if (component < 1 || component > int(std::size(kComponents)))
         return {};
     return QString::fromLatin1(kComponents[component - 1].name);
 }
 
-QString InstallPaths::componentExtension(int component) {
+QString InstallPaths::componentExtension(int component)
+{
     if (component < 1 || component > int(std::size(kComponents)))
         return {};
     return QString::fromLatin1(kComponents[component - 1].extension);
 }
 
-QString InstallPaths::programBaseName(int programFile) {
+QString InstallPaths::programBaseName(int programFile)
+{
     if (programFile < 1 || programFile > int(std::size(kProgramFiles)))
         return {};
     return QString::fromLatin1(kProgramFiles[programFile - 1]);
 }
 
-QString InstallPaths::componentDirectory(int component) const {
+QString InstallPaths::componentDirectory(int component) const
+{
     const QString name = componentName(component);
     return name.isEmpty() ? m_root + QLatin1Char('/')
                           : m_root + QLatin1Char('/') + name + QLatin1Char('/');
 }
 
-QString InstallPaths::filePath(int component, int programFile) const {
+QString InstallPaths::filePath(int component, int programFile) const
+{
     return filePath(component, programBaseName(programFile), true);
 }
 
-QString InstallPaths::filePath(int component, const QString& baseName, bool withExtension) const {
+QString InstallPaths::filePath(int component, const QString& baseName, bool withExtension) const
+{
     const QString extension = componentExtension(component);
     if (!withExtension || extension.isEmpty())
         return componentDirectory(component) + baseName;
     return componentDirectory(component) + baseName + QLatin1Char('.') + extension;
 }
 
-const InstallPaths& installPaths() {
+const InstallPaths& installPaths()
+{
     static const InstallPaths paths(platform::programPath());
     return paths;
 }

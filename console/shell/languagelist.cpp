@@ -9,7 +9,8 @@
 
 namespace {
 
-QString displayNameOf(const QString& path, const QString& code, const LanguageTable& table) {
+QString displayNameOf(const QString& path, const QString& code, const LanguageTable& table)
+{
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return code;
@@ -28,7 +29,8 @@ QString displayNameOf(const QString& path, const QString& code, const LanguageTa
 
 } // namespace
 
-QList<LanguageChoice> availableLanguages(const LanguageTable& table) {
+QList<LanguageChoice> availableLanguages(const LanguageTable& table)
+{
     QList<LanguageChoice> choices;
     choices.append({table.translate(QStringLiteral("English")), QStringLiteral("EN"),
                     table.code() == QLatin1String("EN")});
@@ -46,7 +48,8 @@ QList<LanguageChoice> availableLanguages(const LanguageTable& table) {
     return choices;
 }
 
-void fillLanguageList(QComboBox* box, const LanguageTable& table) {
+void fillLanguageList(QComboBox* box, const LanguageTable& table)
+{
     for (const LanguageChoice& choice : availableLanguages(table)) {
         box->addItem(choice.displayName);
         box->setItemData(box->count() - 1, LanguageTable::codeNumber(choice.code));
@@ -55,7 +58,8 @@ void fillLanguageList(QComboBox* box, const LanguageTable& table) {
     }
 }
 
-void fillLanguageList(QListWidget* list, const LanguageTable& table) {
+void fillLanguageList(QListWidget* list, const LanguageTable& table)
+{
     for (const LanguageChoice& choice : availableLanguages(table)) {
         auto* item = new QListWidgetItem(choice.displayName, list);
         item->setData(Qt::UserRole, LanguageTable::codeNumber(choice.code));

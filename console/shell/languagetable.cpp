@@ -8,19 +8,22 @@ namespace {
 
 // Language files come from many editors: UTF-8 when they are valid UTF-8, otherwise
 // the single-byte Western code page.
-QString decodeLine(const QByteArray& bytes) {
+QString decodeLine(const QByteArray& bytes)
+{
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     QString text = utf8(bytes);
     return utf8.hasError() ? QString::fromLatin1(bytes) : text;
 }
 
-bool isKeyLine(const QByteArray& line) {
+bool isKeyLine(const QByteArray& line)
+{
     return line.size() >= 2 && line.front() == '[' && line.back() == ']';
 }
 
 } // namespace
 
-QString LanguageTable::translate(const QString& key) const {
+QString LanguageTable::translate(const QString& key) const
+{
     if (m_code == QLatin1String("EN"))
         return key;
     for (const Entry& entry : m_entries) {
@@ -30,11 +33,13 @@ QString LanguageTable::translate(const QString& key) const {
     return m_missingMarker ? QString::fromLatin1(kMissingMarker) : key;
 }
 
-QString LanguageTable::languageFilePath(const QString& code) const {
+QString LanguageTable::languageFilePath(const QString& code) const
+{
     return m_directory + code + QStringLiteral(".lng");
 }
 
-bool LanguageTable::load(const QString& code) {
+bool LanguageTable::load(const QString& code)
+{
     if (code.size() != 2 || code == m_code)
         return false;
     if (code == QLatin1String("EN")) {
@@ -53,7 +58,8 @@ bool LanguageTable::load(const QString& code) {
     return true;
 }
 
-QList<LanguageTable::Entry> LanguageTable::parse(const QByteArray& contents) {
+QList<LanguageTable::Entry> LanguageTable::parse(const QByteArray& contents)
+{
     QList<Entry> entries;
     QHash<QString, qsizetype> indexOfKey; // keeps large files linear
     QString pendingKey;
@@ -82,21 +88,25 @@ QList<LanguageTable::Entry> LanguageTable::parse(const QByteArray& contents) {
     return entries;
 }
 
-quint32 LanguageTable::codeNumber(const QString& code) {
+quint32 LanguageTable::codeNumber(const QString& code)
+{
     if (code.size() < 2)
         return 0;
     return quint32(code[0].unicode()) * 65536u + code[1].unicode();
 }
 
-QString LanguageTable::codeFromNumber(quint32 number) {
+QString LanguageTable::codeFromNumber(quint32 number)
+{
     return QString(QChar(char16_t(number >> 16))) + QChar(char16_t(number & 0xFFFF));
 }
 
-LanguageTable& languageTable() {
+LanguageTable& languageTable()
+{
     static LanguageTable table;
     return table;
 }
 
-QString Translate(const QString& english) {
+QString Translate(const QString& english)
+{
     return languageTable().translate(english);
 }

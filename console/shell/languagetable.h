@@ -51,6 +51,7 @@ LanguageTable& languageTable();
 
 // The text to show for an English text.
 QString Translate(const QString& english);
-inline QString Translate(const char* english) {
+inline QString Translate(const char* english)
+{
     return Translate(QString::fromUtf8(english));
 }

@@ -1,6 +1,7 @@
 #include "console/shell/sessionstate.h"
 
-SessionState& session() {
+SessionState& session()
+{
     static SessionState state;
     return state;
 }

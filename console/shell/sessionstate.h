@@ -18,7 +18,8 @@ public:
     // Set when the last send failed or there is no link; every set refreshes whatever
     // shows it (the status bar).
     bool communicationLost() const { return m_communicationLost; }
-    void setCommunicationLost(bool lost) {
+    void setCommunicationLost(bool lost)
+    {
         m_communicationLost = lost;
         emit communicationLostSet(lost);
     }

@@ -12,7 +12,8 @@
 
 namespace {
 
-bool translateText(QWidget* w) {
+bool translateText(QWidget* w)
+{
     if (w->property(kControlHostProperty).toBool())
         return false;
     if (auto* combo = qobject_cast<QComboBox*>(w)) {
@@ -40,7 +41,8 @@ bool translateText(QWidget* w) {
 
 // Qt nests controls inside group boxes and frames where the native dialog kept them
 // side by side, so those containers are looked through.
-bool isPlainContainer(const QWidget* w) {
+bool isPlainContainer(const QWidget* w)
+{
     if (qobject_cast<const QDialog*>(w) || w->property(kControlHostProperty).toBool())
         return false;
     const char* cls = w->metaObject()->className();
@@ -48,7 +50,8 @@ bool isPlainContainer(const QWidget* w) {
            qstrcmp(cls, "QFrame") == 0;
 }
 
-void translateControls(QWidget* parent) {
+void translateControls(QWidget* parent)
+{
     for (QObject* child : parent->children()) {
         auto* w = qobject_cast<QWidget*>(child);
         if (!w || w->isWindow())
@@ -61,7 +64,8 @@ void translateControls(QWidget* parent) {
 
 } // namespace
 
-bool TranslateWindow(QWidget* window, bool includeChildren) {
+bool TranslateWindow(QWidget* window, bool includeChildren)
+{
     if (!window)
         return false;
     const bool done = translateText(window);

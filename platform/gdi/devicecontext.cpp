@@ -6,77 +6,90 @@ namespace gdi {
 
 DeviceContext::~DeviceContext() = default;
 
-template <typename T> static T exchange(T& slot, const T& value) {
+template <typename T> static T exchange(T& slot, const T& value)
+{
     T old = slot;
     slot = value;
     return old;
 }
 
-Pen DeviceContext::selectPen(const Pen& pen) {
+Pen DeviceContext::selectPen(const Pen& pen)
+{
     Pen old = exchange(m_state.pen, pen);
     stateChanged();
     return old;
 }
 
-Brush DeviceContext::selectBrush(const Brush& brush) {
+Brush DeviceContext::selectBrush(const Brush& brush)
+{
     Brush old = exchange(m_state.brush, brush);
     stateChanged();
     return old;
 }
 
-Font DeviceContext::selectFont(const Font& font) {
+Font DeviceContext::selectFont(const Font& font)
+{
     Font old = exchange(m_state.font, font);
     stateChanged();
     return old;
 }
 
-ColorRef DeviceContext::setTextColor(ColorRef c) {
+ColorRef DeviceContext::setTextColor(ColorRef c)
+{
     ColorRef old = exchange(m_state.textColor, c);
     stateChanged();
     return old;
 }
 
-ColorRef DeviceContext::setBkColor(ColorRef c) {
+ColorRef DeviceContext::setBkColor(ColorRef c)
+{
     ColorRef old = exchange(m_state.bkColor, c);
     stateChanged();
     return old;
 }
 
-BkMode DeviceContext::setBkMode(BkMode mode) {
+BkMode DeviceContext::setBkMode(BkMode mode)
+{
     BkMode old = exchange(m_state.bkMode, mode);
     stateChanged();
     return old;
 }
 
-Rop2 DeviceContext::setRop2(Rop2 rop) {
+Rop2 DeviceContext::setRop2(Rop2 rop)
+{
     Rop2 old = exchange(m_state.rop2, rop);
     stateChanged();
     return old;
 }
 
-unsigned DeviceContext::setTextAlign(unsigned align) {
+unsigned DeviceContext::setTextAlign(unsigned align)
+{
     unsigned old = exchange(m_state.textAlign, align);
     stateChanged();
     return old;
 }
 
-FillMode DeviceContext::setPolyFillMode(FillMode mode) {
+FillMode DeviceContext::setPolyFillMode(FillMode mode)
+{
     FillMode old = exchange(m_state.fillMode, mode);
     stateChanged();
     return old;
 }
 
-Point DeviceContext::setWindowOrg(Point org) {
+Point DeviceContext::setWindowOrg(Point org)
+{
     Point old = exchange(m_state.org, org);
     stateChanged();
     return old;
 }
 
-void DeviceContext::saveDC() {
+void DeviceContext::saveDC()
+{
     m_saved.push_back(m_state);
 }
 
-void DeviceContext::restoreDC() {
+void DeviceContext::restoreDC()
+{
     if (m_saved.empty())
         return;
     m_state = std::move(m_saved.back());
@@ -84,26 +97,30 @@ void DeviceContext::restoreDC() {
     stateChanged();
 }
 
-void DeviceContext::setClip(QRegion region) {
+void DeviceContext::setClip(QRegion region)
+{
     m_state.clip = std::move(region);
     stateChanged();
 }
 
-void DeviceContext::intersectClipRect(const Rect& r) {
+void DeviceContext::intersectClipRect(const Rect& r)
+{
     const QRegion base = m_state.clip ? *m_state.clip : deviceRegion();
     const QRect dev(r.left - m_state.org.x, r.top - m_state.org.y, std::max(0, r.width()),
                     std::max(0, r.height()));
     setClip(base.intersected(dev));
 }
 
-void DeviceContext::excludeClipRect(const Rect& r) {
+void DeviceContext::excludeClipRect(const Rect& r)
+{
     const QRegion base = m_state.clip ? *m_state.clip : deviceRegion();
     const QRect dev(r.left - m_state.org.x, r.top - m_state.org.y, std::max(0, r.width()),
                     std::max(0, r.height()));
     setClip(base.subtracted(dev));
 }
 
-void DeviceContext::excludeClipPolygon(const Point* pts, int count) {
+void DeviceContext::excludeClipPolygon(const Point* pts, int count)
+{
     if (count < 3)
         return;
     QPolygon poly;
@@ -114,23 +131,27 @@ void DeviceContext::excludeClipPolygon(const Point* pts, int count) {
     setClip(base.subtracted(QRegion(poly, Qt::WindingFill)));
 }
 
-void DeviceContext::removeClip() {
+void DeviceContext::removeClip()
+{
     m_state.clip.reset();
     stateChanged();
 }
 
-Rect DeviceContext::clipBox() const {
+Rect DeviceContext::clipBox() const
+{
     const QRect b = (m_state.clip ? *m_state.clip : deviceRegion()).boundingRect();
     return {b.left() + m_state.org.x, b.top() + m_state.org.y, b.left() + b.width() + m_state.org.x,
             b.top() + b.height() + m_state.org.y};
 }
 
-void DeviceContext::lineTo(Point p) {
+void DeviceContext::lineTo(Point p)
+{
     drawLine(m_current, p);
     m_current = p;
 }
 
-void DeviceContext::frameRect(const Rect& r, const Brush& brush) {
+void DeviceContext::frameRect(const Rect& r, const Brush& brush)
+{
     if (r.isEmpty())
         return;
     fillRect({r.left, r.top, r.right, r.top + 1}, brush);
@@ -139,7 +160,8 @@ void DeviceContext::frameRect(const Rect& r, const Brush& brush) {
     fillRect({r.right - 1, r.top + 1, r.right, r.bottom - 1}, brush);
 }
 
-QImage halftonePattern(ColorRef zeroBits, ColorRef oneBits) {
+QImage halftonePattern(ColorRef zeroBits, ColorRef oneBits)
+{
     QImage img(8, 8, QImage::Format_RGB32);
     const QRgb c0 = qRgb(redOf(zeroBits), greenOf(zeroBits), blueOf(zeroBits));
     const QRgb c1 = qRgb(redOf(oneBits), greenOf(oneBits), blueOf(oneBits));

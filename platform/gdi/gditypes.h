@@ -13,16 +13,20 @@ namespace gdi {
 
 using ColorRef = std::uint32_t;
 
-constexpr ColorRef rgb(int r, int g, int b) {
+constexpr ColorRef rgb(int r, int g, int b)
+{
     return ColorRef(r & 0xFF) | (ColorRef(g & 0xFF) << 8) | (ColorRef(b & 0xFF) << 16);
 }
-constexpr int redOf(ColorRef c) {
+constexpr int redOf(ColorRef c)
+{
     return int(c & 0xFF);
 }
-constexpr int greenOf(ColorRef c) {
+constexpr int greenOf(ColorRef c)
+{
     return int((c >> 8) & 0xFF);
 }
-constexpr int blueOf(ColorRef c) {
+constexpr int blueOf(ColorRef c)
+{
     return int((c >> 16) & 0xFF);
 }
 
@@ -77,10 +81,12 @@ struct Brush {
     static Brush solid(ColorRef color) { return {BrushStyle::Solid, color, {}}; }
     static Brush null() { return {BrushStyle::Null, 0, {}}; }
     static Brush halftone() { return {BrushStyle::Halftone, 0, {}}; }
-    static Brush fromPattern(QImage image) {
+    static Brush fromPattern(QImage image)
+    {
         return {BrushStyle::Pattern, 0, std::make_shared<const QImage>(std::move(image))};
     }
-    bool operator==(const Brush& o) const {
+    bool operator==(const Brush& o) const
+    {
         return style == o.style && color == o.color && pattern == o.pattern;
     }
 };

@@ -7,26 +7,31 @@
 namespace gdi {
 
 PainterDC::PainterDC(bool rasterDisplay, int dpi)
-    : m_placeholder(1, 1, QImage::Format_RGB32), m_rasterDisplay(rasterDisplay), m_dpi(dpi) {
+    : m_placeholder(1, 1, QImage::Format_RGB32), m_rasterDisplay(rasterDisplay), m_dpi(dpi)
+{
     m_placeholder.fill(Qt::black);
 }
 
-PainterDC::PainterDC(QImage* target, bool rasterDisplay, int dpi) : PainterDC(rasterDisplay, dpi) {
+PainterDC::PainterDC(QImage* target, bool rasterDisplay, int dpi) : PainterDC(rasterDisplay, dpi)
+{
     begin(target && !target->isNull() ? target : &m_placeholder);
 }
 
-std::unique_ptr<PainterDC> PainterDC::memory(bool rasterDisplay, int dpi) {
+std::unique_ptr<PainterDC> PainterDC::memory(bool rasterDisplay, int dpi)
+{
     std::unique_ptr<PainterDC> dc(new PainterDC(rasterDisplay, dpi));
     dc->begin(&dc->m_placeholder);
     return dc;
 }
 
-PainterDC::~PainterDC() {
+PainterDC::~PainterDC()
+{
     if (m_painter.isActive())
         m_painter.end();
 }
 
-void PainterDC::begin(QImage* image) {
+void PainterDC::begin(QImage* image)
+{
     if (m_painter.isActive())
         m_painter.end();
     m_image = image;
@@ -40,11 +45,13 @@ void PainterDC::begin(QImage* image) {
     m_fontApplied = false;
 }
 
-QRegion PainterDC::deviceRegion() const {
+QRegion PainterDC::deviceRegion() const
+{
     return QRegion(0, 0, m_image->width(), m_image->height());
 }
 
-void PainterDC::prepare(bool useRop2) {
+void PainterDC::prepare(bool useRop2)
+{
     const State& s = state();
     if (!m_appliedOrg || *m_appliedOrg != s.org) {
         m_painter.setTransform(QTransform::fromTranslate(-s.org.x, -s.org.y));
@@ -77,7 +84,8 @@ void PainterDC::prepare(bool useRop2) {
     }
 }
 
-QPen PainterDC::qpen() const {
+QPen PainterDC::qpen() const
+{
     const Pen& p = state().pen;
     if (p.style == PenStyle::Null)
         return QPen(Qt::NoPen);
@@ -90,7 +98,8 @@ QPen PainterDC::qpen() const {
     return QPen(QBrush(toQColor(p.color)), p.width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
 }
 
-QBrush PainterDC::qbrush(const Brush& b) const {
+QBrush PainterDC::qbrush(const Brush& b) const
+{
     switch (b.style) {
     case BrushStyle::Solid:
         return QBrush(toQColor(b.color));
@@ -104,14 +113,16 @@ QBrush PainterDC::qbrush(const Brush& b) const {
     return QBrush(Qt::NoBrush);
 }
 
-static QPolygon toPolygon(const Point* pts, int count) {
+static QPolygon toPolygon(const Point* pts, int count)
+{
     QPolygon poly(count);
     for (int i = 0; i < count; ++i)
         poly.setPoint(i, pts[i].x, pts[i].y);
     return poly;
 }
 
-void PainterDC::drawLine(Point from, Point to) {
+void PainterDC::drawLine(Point from, Point to)
+{
     if (from == to || state().pen.style == PenStyle::Null)
         return;
     prepare(true);
@@ -135,7 +146,8 @@ void PainterDC::drawLine(Point from, Point to) {
         m_painter.drawLine(QPoint(from.x, from.y), last);
 }
 
-void PainterDC::polyline(const Point* pts, int count) {
+void PainterDC::polyline(const Point* pts, int count)
+{
     if (count < 2 || state().pen.style == PenStyle::Null)
         return;
     prepare(true);
@@ -143,7 +155,8 @@ void PainterDC::polyline(const Point* pts, int count) {
     m_painter.drawPolyline(toPolygon(pts, count));
 }
 
-void PainterDC::polygon(const Point* pts, int count) {
+void PainterDC::polygon(const Point* pts, int count)
+{
     if (count < 2)
         return;
     prepare(true);
@@ -154,7 +167,8 @@ void PainterDC::polygon(const Point* pts, int count) {
                                                      : Qt::OddEvenFill);
 }
 
-void PainterDC::rectangle(const Rect& r) {
+void PainterDC::rectangle(const Rect& r)
+{
     if (r.isEmpty())
         return;
     prepare(true);
@@ -174,7 +188,8 @@ void PainterDC::rectangle(const Rect& r) {
 
 // Per row of the box, the span of pixels whose centres lie inside the inscribed ellipse
 // (first > last for an empty row).
-static std::vector<std::pair<int, int>> ellipseSpans(const Rect& r) {
+static std::vector<std::pair<int, int>> ellipseSpans(const Rect& r)
+{
     const double a = r.width() / 2.0;
     const double b = r.height() / 2.0;
     const double cx = r.left + a;
@@ -192,7 +207,8 @@ static std::vector<std::pair<int, int>> ellipseSpans(const Rect& r) {
     return spans;
 }
 
-void PainterDC::ellipse(const Rect& r) {
+void PainterDC::ellipse(const Rect& r)
+{
     if (r.isEmpty())
         return;
     prepare(true);
@@ -249,7 +265,8 @@ void PainterDC::ellipse(const Rect& r) {
 
 // Start angle and counter-clockwise span, in sixteenths of a degree, of the part of the
 // ellipse between the rays through two points.
-static void arcAngles(const Rect& r, Point start, Point end, int* a16, int* span16) {
+static void arcAngles(const Rect& r, Point start, Point end, int* a16, int* span16)
+{
     const double cx = (r.left + r.right) / 2.0;
     const double cy = (r.top + r.bottom) / 2.0;
     double a1 = qRadiansToDegrees(std::atan2(cy - start.y, start.x - cx));
@@ -261,7 +278,8 @@ static void arcAngles(const Rect& r, Point start, Point end, int* a16, int* span
     *span16 = int(std::lround(span * 16));
 }
 
-void PainterDC::pie(const Rect& r, Point start, Point end) {
+void PainterDC::pie(const Rect& r, Point start, Point end)
+{
     if (r.isEmpty())
         return;
     int a = 0, span = 0;
@@ -272,7 +290,8 @@ void PainterDC::pie(const Rect& r, Point start, Point end) {
     m_painter.drawPie(QRect(r.left, r.top, r.width() - 1, r.height() - 1), a, span);
 }
 
-void PainterDC::arc(const Rect& r, Point start, Point end) {
+void PainterDC::arc(const Rect& r, Point start, Point end)
+{
     if (r.isEmpty() || state().pen.style == PenStyle::Null)
         return;
     int a = 0, span = 0;
@@ -282,14 +301,16 @@ void PainterDC::arc(const Rect& r, Point start, Point end) {
     m_painter.drawArc(QRect(r.left, r.top, r.width() - 1, r.height() - 1), a, span);
 }
 
-void PainterDC::fillRect(const Rect& r, const Brush& brush) {
+void PainterDC::fillRect(const Rect& r, const Brush& brush)
+{
     if (r.isEmpty() || brush.style == BrushStyle::Null)
         return;
     prepare(false);
     m_painter.fillRect(QRect(r.left, r.top, r.width(), r.height()), qbrush(brush));
 }
 
-const QFontMetrics& PainterDC::metrics() {
+const QFontMetrics& PainterDC::metrics()
+{
     const Font& f = state().font;
     if (!m_cachedFont || *m_cachedFont != f) {
         m_qfont = QFont(f.family);
@@ -307,7 +328,8 @@ const QFontMetrics& PainterDC::metrics() {
     return *m_metrics;
 }
 
-int PainterDC::textWidth(const QString& text) {
+int PainterDC::textWidth(const QString& text)
+{
     const QFontMetrics& fm = metrics();
     const auto it = m_widths.constFind(text);
     if (it != m_widths.constEnd())
@@ -319,7 +341,8 @@ int PainterDC::textWidth(const QString& text) {
     return w;
 }
 
-void PainterDC::textOut(Point p, const QString& text, const Rect* clip) {
+void PainterDC::textOut(Point p, const QString& text, const Rect* clip)
+{
     if (text.isEmpty())
         return;
     const int w = textWidth(text);
@@ -360,7 +383,8 @@ void PainterDC::textOut(Point p, const QString& text, const Rect* clip) {
         m_painter.restore();
 }
 
-void PainterDC::drawText(const Rect& box, const QString& text, unsigned format) {
+void PainterDC::drawText(const Rect& box, const QString& text, unsigned format)
+{
     if (text.isEmpty() || box.isEmpty())
         return;
     metrics();
@@ -379,12 +403,14 @@ void PainterDC::drawText(const Rect& box, const QString& text, unsigned format) 
     m_painter.drawText(QRect(box.left, box.top, box.width(), box.height()), flags, text);
 }
 
-Size PainterDC::textExtent(const QString& text) {
+Size PainterDC::textExtent(const QString& text)
+{
     const int w = textWidth(text);
     return {w, metrics().height()};
 }
 
-TextMetrics PainterDC::textMetrics() {
+TextMetrics PainterDC::textMetrics()
+{
     const QFontMetrics& fm = metrics();
     TextMetrics tm;
     tm.height = fm.height();
@@ -396,18 +422,21 @@ TextMetrics PainterDC::textMetrics() {
     return tm;
 }
 
-void PainterDC::drawImage(const Rect& target, const QImage& image) {
+void PainterDC::drawImage(const Rect& target, const QImage& image)
+{
     if (target.isEmpty() || image.isNull())
         return;
     prepare(false);
     m_painter.drawImage(QRect(target.left, target.top, target.width(), target.height()), image);
 }
 
-std::unique_ptr<DeviceContext> PainterDC::createCompatibleDC() {
+std::unique_ptr<DeviceContext> PainterDC::createCompatibleDC()
+{
     return memory(m_rasterDisplay, m_dpi);
 }
 
-Bitmap PainterDC::createCompatibleBitmap(int width, int height) {
+Bitmap PainterDC::createCompatibleBitmap(int width, int height)
+{
     if (width <= 0 || height <= 0)
         return {};
     auto img = std::make_shared<QImage>(width, height, QImage::Format_RGB32);
@@ -417,18 +446,21 @@ Bitmap PainterDC::createCompatibleBitmap(int width, int height) {
     return Bitmap(std::move(img));
 }
 
-Bitmap PainterDC::selectBitmap(const Bitmap& bitmap) {
+Bitmap PainterDC::selectBitmap(const Bitmap& bitmap)
+{
     Bitmap old = m_bitmap;
     m_bitmap = bitmap;
     begin(bitmap.isNull() ? &m_placeholder : bitmap.image());
     return old;
 }
 
-QRect PainterDC::devRectOf(const DeviceContext& dc, int x, int y, int w, int h) const {
+QRect PainterDC::devRectOf(const DeviceContext& dc, int x, int y, int w, int h) const
+{
     return QRect(x - dc.windowOrg().x, y - dc.windowOrg().y, w, h);
 }
 
-bool PainterDC::bitBlt(int x, int y, int w, int h, DeviceContext& src, int sx, int sy, Rop3 rop) {
+bool PainterDC::bitBlt(int x, int y, int w, int h, DeviceContext& src, int sx, int sy, Rop3 rop)
+{
     auto* source = dynamic_cast<PainterDC*>(&src);
     if (!source || w <= 0 || h <= 0)
         return false;
@@ -447,7 +479,8 @@ bool PainterDC::bitBlt(int x, int y, int w, int h, DeviceContext& src, int sx, i
 }
 
 bool PainterDC::transparentBlt(int x, int y, int w, int h, DeviceContext& src, int sx, int sy,
-                               ColorRef transparent) {
+                               ColorRef transparent)
+{
     auto* source = dynamic_cast<PainterDC*>(&src);
     if (!source || w <= 0 || h <= 0)
         return false;

@@ -84,10 +84,12 @@ private:
     QHash<QString, int> m_widths;
 };
 
-inline QColor toQColor(ColorRef c) {
+inline QColor toQColor(ColorRef c)
+{
     return QColor(redOf(c), greenOf(c), blueOf(c));
 }
-inline ColorRef fromQColor(const QColor& c) {
+inline ColorRef fromQColor(const QColor& c)
+{
     return rgb(c.red(), c.green(), c.blue());
 }
 

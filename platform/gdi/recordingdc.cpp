@@ -4,9 +4,11 @@ namespace gdi {
 
 RecordingDC::RecordingDC(int charWidth, int lineHeight, int width, int height, bool rasterDisplay)
     : m_charWidth(charWidth), m_lineHeight(lineHeight), m_width(width), m_height(height),
-      m_rasterDisplay(rasterDisplay) {}
+      m_rasterDisplay(rasterDisplay)
+{}
 
-std::vector<DrawCall> RecordingDC::callsOf(DrawCall::Op op) const {
+std::vector<DrawCall> RecordingDC::callsOf(DrawCall::Op op) const
+{
     std::vector<DrawCall> out;
     for (const DrawCall& c : m_calls)
         if (c.op == op)
@@ -14,7 +16,8 @@ std::vector<DrawCall> RecordingDC::callsOf(DrawCall::Op op) const {
     return out;
 }
 
-DrawCall RecordingDC::make(DrawCall::Op op) const {
+DrawCall RecordingDC::make(DrawCall::Op op) const
+{
     const State& s = state();
     DrawCall c;
     c.op = op;
@@ -29,62 +32,72 @@ DrawCall RecordingDC::make(DrawCall::Op op) const {
     return c;
 }
 
-QRegion RecordingDC::deviceRegion() const {
+QRegion RecordingDC::deviceRegion() const
+{
     return QRegion(0, 0, m_width, m_height);
 }
 
-void RecordingDC::drawLine(Point from, Point to) {
+void RecordingDC::drawLine(Point from, Point to)
+{
     DrawCall c = make(DrawCall::Op::Line);
     c.points = {from, to};
     m_calls.push_back(std::move(c));
 }
 
-void RecordingDC::polyline(const Point* pts, int count) {
+void RecordingDC::polyline(const Point* pts, int count)
+{
     DrawCall c = make(DrawCall::Op::Polyline);
     c.points.assign(pts, pts + std::max(0, count));
     m_calls.push_back(std::move(c));
 }
 
-void RecordingDC::polygon(const Point* pts, int count) {
+void RecordingDC::polygon(const Point* pts, int count)
+{
     DrawCall c = make(DrawCall::Op::Polygon);
     c.points.assign(pts, pts + std::max(0, count));
     m_calls.push_back(std::move(c));
 }
 
-void RecordingDC::rectangle(const Rect& r) {
+void RecordingDC::rectangle(const Rect& r)
+{
     DrawCall c = make(DrawCall::Op::Rectangle);
     c.rect = r;
     m_calls.push_back(std::move(c));
 }
 
-void RecordingDC::ellipse(const Rect& r) {
+void RecordingDC::ellipse(const Rect& r)
+{
     DrawCall c = make(DrawCall::Op::Ellipse);
     c.rect = r;
     m_calls.push_back(std::move(c));
 }
 
-void RecordingDC::pie(const Rect& r, Point start, Point end) {
+void RecordingDC::pie(const Rect& r, Point start, Point end)
+{
     DrawCall c = make(DrawCall::Op::Pie);
     c.rect = r;
     c.points = {start, end};
     m_calls.push_back(std::move(c));
 }
 
-void RecordingDC::arc(const Rect& r, Point start, Point end) {
+void RecordingDC::arc(const Rect& r, Point start, Point end)
+{
     DrawCall c = make(DrawCall::Op::Arc);
     c.rect = r;
     c.points = {start, end};
     m_calls.push_back(std::move(c));
 }
 
-void RecordingDC::fillRect(const Rect& r, const Brush& brush) {
+void RecordingDC::fillRect(const Rect& r, const Brush& brush)
+{
     DrawCall c = make(DrawCall::Op::FillRect);
     c.rect = r;
     c.brush = brush;
     m_calls.push_back(std::move(c));
 }
 
-void RecordingDC::textOut(Point p, const QString& text, const Rect* clip) {
+void RecordingDC::textOut(Point p, const QString& text, const Rect* clip)
+{
     DrawCall c = make(DrawCall::Op::TextOut);
     c.points = {p};
     c.text = text;
@@ -95,7 +108,8 @@ void RecordingDC::textOut(Point p, const QString& text, const Rect* clip) {
     m_calls.push_back(std::move(c));
 }
 
-void RecordingDC::drawText(const Rect& box, const QString& text, unsigned format) {
+void RecordingDC::drawText(const Rect& box, const QString& text, unsigned format)
+{
     DrawCall c = make(DrawCall::Op::DrawText);
     c.rect = box;
     c.text = text;
@@ -103,11 +117,13 @@ void RecordingDC::drawText(const Rect& box, const QString& text, unsigned format
     m_calls.push_back(std::move(c));
 }
 
-Size RecordingDC::textExtent(const QString& text) {
+Size RecordingDC::textExtent(const QString& text)
+{
     return {int(text.size()) * m_charWidth, m_lineHeight};
 }
 
-TextMetrics RecordingDC::textMetrics() {
+TextMetrics RecordingDC::textMetrics()
+{
     TextMetrics tm;
     tm.height = m_lineHeight;
     tm.ascent = m_lineHeight * 3 / 4;
@@ -117,24 +133,28 @@ TextMetrics RecordingDC::textMetrics() {
     return tm;
 }
 
-void RecordingDC::drawImage(const Rect& target, const QImage&) {
+void RecordingDC::drawImage(const Rect& target, const QImage&)
+{
     DrawCall c = make(DrawCall::Op::Image);
     c.rect = target;
     m_calls.push_back(std::move(c));
 }
 
-std::unique_ptr<DeviceContext> RecordingDC::createCompatibleDC() {
+std::unique_ptr<DeviceContext> RecordingDC::createCompatibleDC()
+{
     return std::make_unique<RecordingDC>(m_charWidth, m_lineHeight, m_width, m_height,
                                          m_rasterDisplay);
 }
 
-Bitmap RecordingDC::createCompatibleBitmap(int width, int height) {
+Bitmap RecordingDC::createCompatibleBitmap(int width, int height)
+{
     if (width <= 0 || height <= 0)
         return {};
     return Bitmap(std::make_shared<QImage>(width, height, QImage::Format_RGB32));
 }
 
-Bitmap RecordingDC::selectBitmap(const Bitmap& bitmap) {
+Bitmap RecordingDC::selectBitmap(const Bitmap& bitmap)
+{
     Bitmap old = m_bitmap;
     m_bitmap = bitmap;
     if (!bitmap.isNull()) {
@@ -144,7 +164,8 @@ Bitmap RecordingDC::selectBitmap(const Bitmap& bitmap) {
     return old;
 }
 
-bool RecordingDC::bitBlt(int x, int y, int w, int h, DeviceContext&, int sx, int sy, Rop3 rop) {
+bool RecordingDC::bitBlt(int x, int y, int w, int h, DeviceContext&, int sx, int sy, Rop3 rop)
+{
     DrawCall c = make(DrawCall::Op::BitBlt);
     c.rect = {x, y, x + w, y + h};
     c.points = {{sx, sy}};
@@ -154,7 +175,8 @@ bool RecordingDC::bitBlt(int x, int y, int w, int h, DeviceContext&, int sx, int
 }
 
 bool RecordingDC::transparentBlt(int x, int y, int w, int h, DeviceContext&, int sx, int sy,
-                                 ColorRef transparent) {
+                                 ColorRef transparent)
+{
     DrawCall c = make(DrawCall::Op::TransparentBlt);
     c.rect = {x, y, x + w, y + h};
     c.points = {{sx, sy}};

@@ -46,7 +46,8 @@ constexpr RoleOf kRoles[] = {
 
 } // namespace
 
-ColorRef sysColor(int index) {
+ColorRef sysColor(int index)
+{
     if (index < 0 || index >= int(std::size(kRoles)))
         return 0;
     const RoleOf& r = kRoles[index];
@@ -55,13 +56,15 @@ ColorRef sysColor(int index) {
     return fromQColor(QGuiApplication::palette().color(r.group, r.role));
 }
 
-ColorRef translateOleColor(OleColor c) {
+ColorRef translateOleColor(OleColor c)
+{
     if (isSystemOleColor(c))
         return sysColor(int(c & 0xFFFF));
     return c & 0x00FFFFFFu;
 }
 
-int borderWidthMetric() {
+int borderWidthMetric()
+{
     return 1;
 }
 

@@ -41,10 +41,12 @@ ColorRef sysColor(int index);
 
 using OleColor = std::uint32_t;
 
-constexpr bool isSystemOleColor(OleColor c) {
+constexpr bool isSystemOleColor(OleColor c)
+{
     return (c & 0xFF000000u) == 0x80000000u;
 }
-constexpr OleColor oleSystemColor(int index) {
+constexpr OleColor oleSystemColor(int index)
+{
     return 0x80000000u | OleColor(index);
 }
 

@@ -6,7 +6,8 @@
 
 namespace platform {
 
-QString ipcDirectory() {
+QString ipcDirectory()
+{
     QString dir = qEnvironmentVariable("GW_IPC_DIR");
     if (dir.isEmpty()) {
         const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
@@ -19,7 +20,8 @@ QString ipcDirectory() {
     return dir;
 }
 
-QString ipcObjectPath(const QString& name, const QString& suffix) {
+QString ipcObjectPath(const QString& name, const QString& suffix)
+{
     QString safe = name;
     safe.replace(QLatin1Char('/'), QLatin1Char('_'));
     return ipcDirectory() + QLatin1Char('/') + safe + suffix;

@@ -12,18 +12,21 @@
 
 namespace platform {
 
-NamedMutex::NamedMutex(const QString& name) {
+NamedMutex::NamedMutex(const QString& name)
+{
     const QByteArray path = QFile::encodeName(ipcObjectPath(name, QStringLiteral(".mutex")));
     m_fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
 }
 
-NamedMutex::~NamedMutex() {
+NamedMutex::~NamedMutex()
+{
     release();
     if (m_fd >= 0)
         ::close(m_fd);
 }
 
-bool NamedMutex::wait(int timeoutMs) {
+bool NamedMutex::wait(int timeoutMs)
+{
     if (m_fd < 0)
         return false;
     if (m_owned)
@@ -41,7 +44,8 @@ bool NamedMutex::wait(int timeoutMs) {
     }
 }
 
-void NamedMutex::release() {
+void NamedMutex::release()
+{
     if (m_owned && m_fd >= 0)
         ::flock(m_fd, LOCK_UN);
     m_owned = false;

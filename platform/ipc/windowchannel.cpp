@@ -12,7 +12,8 @@
 namespace platform {
 
 namespace {
-QString channelPath(const QString& title) {
+QString channelPath(const QString& title)
+{
     return ipcObjectPath(title, QStringLiteral(".window"));
 }
 
@@ -27,13 +28,16 @@ struct WindowChannel::Peer {
 };
 
 WindowChannel::WindowChannel(Handler handler, QObject* parent)
-    : QObject(parent), m_handler(std::move(handler)) {}
+    : QObject(parent), m_handler(std::move(handler))
+{}
 
-WindowChannel::~WindowChannel() {
+WindowChannel::~WindowChannel()
+{
     close();
 }
 
-bool WindowChannel::open(const QString& title) {
+bool WindowChannel::open(const QString& title)
+{
     close();
     if (windowExists(title))
         return false;
@@ -50,7 +54,8 @@ bool WindowChannel::open(const QString& title) {
     return true;
 }
 
-void WindowChannel::close() {
+void WindowChannel::close()
+{
     if (m_server) {
         m_server->close();
         delete m_server;
@@ -58,11 +63,13 @@ void WindowChannel::close() {
     }
 }
 
-bool WindowChannel::isOpen() const {
+bool WindowChannel::isOpen() const
+{
     return m_server && m_server->isListening();
 }
 
-void WindowChannel::accept() {
+void WindowChannel::accept()
+{
     while (QLocalSocket* socket = m_server->nextPendingConnection()) {
         auto peer = std::make_shared<Peer>();
         peer->socket = socket;
@@ -71,7 +78,8 @@ void WindowChannel::accept() {
     }
 }
 
-void WindowChannel::serve(Peer& peer) {
+void WindowChannel::serve(Peer& peer)
+{
     // A handler may run a nested event loop; frames arriving meanwhile wait their turn.
     if (peer.busy || !peer.socket)
         return;
@@ -97,7 +105,8 @@ void WindowChannel::serve(Peer& peer) {
     peer.busy = false;
 }
 
-bool windowExists(const QString& title) {
+bool windowExists(const QString& title)
+{
     QLocalSocket probe;
     probe.connectToServer(channelPath(title));
     const bool live = probe.waitForConnected(1000);
@@ -106,7 +115,8 @@ bool windowExists(const QString& title) {
 }
 
 std::optional<qint64> sendWindowMessage(const QString& title, const WindowMessage& message,
-                                        int timeoutMs) {
+                                        int timeoutMs)
+{
     if (message.copyData.size() > kMaxCopyData)
         return std::nullopt;
     QLocalSocket socket;

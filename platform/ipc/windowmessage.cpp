@@ -7,18 +7,21 @@ namespace platform {
 namespace {
 constexpr char kMagic[4] = {'G', 'W', 'W', 'M'};
 
-template <typename T> void put(QByteArray& out, T value) {
+template <typename T> void put(QByteArray& out, T value)
+{
     char bytes[sizeof(T)];
     qToLittleEndian(value, bytes);
     out.append(bytes, sizeof(T));
 }
 
-template <typename T> T get(const QByteArray& in, int at) {
+template <typename T> T get(const QByteArray& in, int at)
+{
     return qFromLittleEndian<T>(in.constData() + at);
 }
 } // namespace
 
-QByteArray encodeWindowMessage(const WindowMessage& m) {
+QByteArray encodeWindowMessage(const WindowMessage& m)
+{
     QByteArray out(kMagic, 4);
     put<quint32>(out, m.message);
     put<quint64>(out, m.wParam);
@@ -30,7 +33,8 @@ QByteArray encodeWindowMessage(const WindowMessage& m) {
     return out;
 }
 
-std::optional<WindowMessage> takeWindowMessage(QByteArray& buffer, bool& malformed) {
+std::optional<WindowMessage> takeWindowMessage(QByteArray& buffer, bool& malformed)
+{
     malformed = false;
     const int magicBytes = int(std::min<qsizetype>(buffer.size(), 4));
     if (QByteArray::fromRawData(buffer.constData(), magicBytes) !=

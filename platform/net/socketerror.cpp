@@ -95,7 +95,8 @@ thread_local int t_lastError = 0;
 
 } // namespace
 
-int socketErrorFromErrno(int errnoValue) {
+int socketErrorFromErrno(int errnoValue)
+{
     if (errnoValue == 0)
         return sockerr::None;
     for (const ErrnoEntry& e : kErrnoTable) {
@@ -105,7 +106,8 @@ int socketErrorFromErrno(int errnoValue) {
     return sockerr::InvalidArgument;
 }
 
-const char* socketErrorText(int socketError) {
+const char* socketErrorText(int socketError)
+{
     for (const TextEntry& e : kTexts) {
         if (e.socketError == socketError)
             return e.text;
@@ -113,11 +115,13 @@ const char* socketErrorText(int socketError) {
     return "unknown socket error";
 }
 
-int lastSocketError() {
+int lastSocketError()
+{
     return t_lastError;
 }
 
-void setLastSocketError(int socketError) {
+void setLastSocketError(int socketError)
+{
     t_lastError = socketError;
 }
 

@@ -19,7 +19,8 @@
 
 namespace platform {
 
-bool resolveHostAddress(const QString& host, quint32* address) {
+bool resolveHostAddress(const QString& host, quint32* address)
+{
     const QByteArray name = host.trimmed().toLatin1();
     if (name.isEmpty())
         return false;
@@ -41,22 +42,26 @@ bool resolveHostAddress(const QString& host, quint32* address) {
 
 StreamSocket::StreamSocket(QObject* parent) : QObject(parent) {}
 
-StreamSocket::~StreamSocket() {
+StreamSocket::~StreamSocket()
+{
     *m_alive = false;
     close();
 }
 
-bool StreamSocket::fail(int socketError) {
+bool StreamSocket::fail(int socketError)
+{
     m_error = socketError;
     setLastSocketError(socketError);
     return false;
 }
 
-bool StreamSocket::failFromErrno() {
+bool StreamSocket::failFromErrno()
+{
     return fail(socketErrorFromErrno(errno));
 }
 
-bool StreamSocket::create() {
+bool StreamSocket::create()
+{
     if (m_fd >= 0)
         return fail(sockerr::InvalidArgument);
     const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
@@ -67,7 +72,8 @@ bool StreamSocket::create() {
     return true;
 }
 
-void StreamSocket::adopt(int fd) {
+void StreamSocket::adopt(int fd)
+{
     m_fd = fd;
     m_error = 0;
     m_readArmed = true;
@@ -81,7 +87,8 @@ void StreamSocket::adopt(int fd) {
     ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
 }
 
-bool StreamSocket::bind(quint16 port, quint32 address) {
+bool StreamSocket::bind(quint16 port, quint32 address)
+{
     if (m_fd < 0)
         return fail(sockerr::NotSocket);
     const int one = 1;
@@ -96,7 +103,8 @@ bool StreamSocket::bind(quint16 port, quint32 address) {
     return true;
 }
 
-bool StreamSocket::listen(int backlog) {
+bool StreamSocket::listen(int backlog)
+{
     if (m_fd < 0)
         return fail(sockerr::NotSocket);
     if (::listen(m_fd, backlog) != 0)
@@ -107,7 +115,8 @@ bool StreamSocket::listen(int backlog) {
     return true;
 }
 
-bool StreamSocket::connectTo(quint32 address, quint16 port) {
+bool StreamSocket::connectTo(quint32 address, quint16 port)
+{
     if (m_fd < 0)
         return fail(sockerr::NotSocket);
     sockaddr_in sa{};
@@ -142,7 +151,8 @@ bool StreamSocket::connectTo(quint32 address, quint16 port) {
     return fail(socketErrorFromErrno(err));
 }
 
-bool StreamSocket::accept(StreamSocket& into) {
+bool StreamSocket::accept(StreamSocket& into)
+{
     if (m_fd < 0)
         return fail(sockerr::NotSocket);
     if (into.isOpen())
@@ -159,7 +169,8 @@ bool StreamSocket::accept(StreamSocket& into) {
     return true;
 }
 
-int StreamSocket::receive(char* data, int length) {
+int StreamSocket::receive(char* data, int length)
+{
     if (m_fd < 0) {
         fail(sockerr::NotSocket);
         return -1;
@@ -181,7 +192,8 @@ int StreamSocket::receive(char* data, int length) {
     return int(n);
 }
 
-int StreamSocket::send(const char* data, int length) {
+int StreamSocket::send(const char* data, int length)
+{
     if (m_fd < 0) {
         fail(sockerr::NotSocket);
         return -1;
@@ -204,7 +216,8 @@ int StreamSocket::send(const char* data, int length) {
     return int(n);
 }
 
-int StreamSocket::pendingBytes() {
+int StreamSocket::pendingBytes()
+{
     if (m_fd < 0) {
         fail(sockerr::NotSocket);
         return -1;
@@ -217,7 +230,8 @@ int StreamSocket::pendingBytes() {
     return count;
 }
 
-quint16 StreamSocket::localPort() const {
+quint16 StreamSocket::localPort() const
+{
     sockaddr_in sa{};
     socklen_t len = sizeof sa;
     if (m_fd < 0 || ::getsockname(m_fd, reinterpret_cast<sockaddr*>(&sa), &len) != 0)
@@ -225,7 +239,8 @@ quint16 StreamSocket::localPort() const {
     return ntohs(sa.sin_port);
 }
 
-int StreamSocket::pendingSocketError() const {
+int StreamSocket::pendingSocketError() const
+{
     int err = 0;
     socklen_t len = sizeof err;
     if (::getsockopt(m_fd, SOL_SOCKET, SO_ERROR, &err, &len) != 0)
@@ -233,7 +248,8 @@ int StreamSocket::pendingSocketError() const {
     return socketErrorFromErrno(err);
 }
 
-void StreamSocket::close() {
+void StreamSocket::close()
+{
     deleteNotifiers();
     if (m_fd >= 0)
         ::close(m_fd);
@@ -241,7 +257,8 @@ void StreamSocket::close() {
     m_state = State::Closed;
 }
 
-void StreamSocket::deleteNotifiers() {
+void StreamSocket::deleteNotifiers()
+{
     // Notifiers must stop watching before their descriptor closes. One of them may be
     // delivering right now (its handler closed the socket), so it goes later.
     for (QSocketNotifier** n : {&m_readNotifier, &m_writeNotifier, &m_exceptionNotifier}) {
@@ -256,7 +273,8 @@ void StreamSocket::deleteNotifiers() {
     }
 }
 
-void StreamSocket::selectEvents(unsigned mask, EventHandler handler) {
+void StreamSocket::selectEvents(unsigned mask, EventHandler handler)
+{
     m_mask = mask & SocketAllEvents;
     m_handler = std::move(handler);
     if (m_mask == 0) {
@@ -276,7 +294,8 @@ void StreamSocket::selectEvents(unsigned mask, EventHandler handler) {
     updateNotifiers();
 }
 
-void StreamSocket::updateNotifiers() {
+void StreamSocket::updateNotifiers()
+{
     if (!m_readNotifier)
         return;
     bool read = false;
@@ -302,7 +321,8 @@ void StreamSocket::updateNotifiers() {
     m_exceptionNotifier->setEnabled(exception);
 }
 
-StreamSocket::Taken StreamSocket::takeReadable() {
+StreamSocket::Taken StreamSocket::takeReadable()
+{
     Taken taken;
     if (m_state == State::Listening) {
         m_acceptArmed = false;
@@ -329,7 +349,8 @@ StreamSocket::Taken StreamSocket::takeReadable() {
     return taken;
 }
 
-StreamSocket::Taken StreamSocket::takeWritable() {
+StreamSocket::Taken StreamSocket::takeWritable()
+{
     Taken taken;
     if (m_state == State::Connecting) {
         taken.event = SocketConnect;
@@ -352,7 +373,8 @@ StreamSocket::Taken StreamSocket::takeWritable() {
     return taken;
 }
 
-void StreamSocket::deliver(SocketEvent event, int error) {
+void StreamSocket::deliver(SocketEvent event, int error)
+{
     if (event == 0 || !(m_mask & event) || !m_handler)
         return;
     ++m_dispatchDepth;
@@ -364,13 +386,15 @@ void StreamSocket::deliver(SocketEvent event, int error) {
         --m_dispatchDepth;
 }
 
-void StreamSocket::onReadable() {
+void StreamSocket::onReadable()
+{
     const Taken taken = takeReadable();
     updateNotifiers();
     deliver(taken.event, taken.error);
 }
 
-void StreamSocket::onWritable() {
+void StreamSocket::onWritable()
+{
     const std::shared_ptr<bool> alive = m_alive;
     const Taken taken = takeWritable();
     updateNotifiers();
@@ -384,13 +408,15 @@ void StreamSocket::onWritable() {
     }
 }
 
-void StreamSocket::onException() {
+void StreamSocket::onException()
+{
     m_oobArmed = false;
     updateNotifiers();
     deliver(SocketOutOfBand, 0);
 }
 
-SocketWaitResult StreamSocket::waitForEvent(unsigned mask, int timeoutMs, int wakeFd) {
+SocketWaitResult StreamSocket::waitForEvent(unsigned mask, int timeoutMs, int wakeFd)
+{
     SocketWaitResult result;
     if (m_fd < 0) {
         result.event = SocketClose;
@@ -470,17 +496,20 @@ SocketWaitResult StreamSocket::waitForEvent(unsigned mask, int timeoutMs, int wa
 
 WaitWaker::WaitWaker() : m_fd(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {}
 
-WaitWaker::~WaitWaker() {
+WaitWaker::~WaitWaker()
+{
     if (m_fd >= 0)
         ::close(m_fd);
 }
 
-void WaitWaker::wake() {
+void WaitWaker::wake()
+{
     const quint64 one = 1;
     [[maybe_unused]] const ssize_t n = ::write(m_fd, &one, sizeof one);
 }
 
-void WaitWaker::clear() {
+void WaitWaker::clear()
+{
     quint64 value;
     [[maybe_unused]] const ssize_t n = ::read(m_fd, &value, sizeof value);
 }

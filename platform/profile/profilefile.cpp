@@ -18,12 +18,14 @@ namespace platform {
 
 namespace {
 
-bool sameName(const QByteArray& bytes, const QString& name) {
+bool sameName(const QByteArray& bytes, const QString& name)
+{
     return QString::fromUtf8(bytes).compare(name.trimmed(), Qt::CaseInsensitive) == 0;
 }
 
 // The name of a section line, or nothing when the line is not one.
-std::optional<QByteArray> sectionOf(const QByteArray& line) {
+std::optional<QByteArray> sectionOf(const QByteArray& line)
+{
     const QByteArray t = line.trimmed();
     if (!t.startsWith('['))
         return std::nullopt;
@@ -32,14 +34,16 @@ std::optional<QByteArray> sectionOf(const QByteArray& line) {
 }
 
 // The key of a "key=value" line, or nothing when the line has no "=".
-std::optional<QByteArray> keyOf(const QByteArray& line) {
+std::optional<QByteArray> keyOf(const QByteArray& line)
+{
     const int eq = line.indexOf('=');
     if (eq < 0)
         return std::nullopt;
     return line.left(eq).trimmed();
 }
 
-QByteArray valueOf(const QByteArray& line) {
+QByteArray valueOf(const QByteArray& line)
+{
     QByteArray v = line.mid(line.indexOf('=') + 1).trimmed();
     if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front())
         v = v.mid(1, v.size() - 2);
@@ -53,7 +57,8 @@ struct SectionRange {
     int end = -1;
 };
 
-SectionRange findSection(const QList<QByteArray>& lines, const QString& section) {
+SectionRange findSection(const QList<QByteArray>& lines, const QString& section)
+{
     SectionRange r;
     for (int i = 0; i < lines.size(); ++i) {
         const auto name = sectionOf(lines[i]);
@@ -73,7 +78,8 @@ SectionRange findSection(const QList<QByteArray>& lines, const QString& section)
     return r;
 }
 
-int findKey(const QList<QByteArray>& lines, const SectionRange& r, const QString& key) {
+int findKey(const QList<QByteArray>& lines, const SectionRange& r, const QString& key)
+{
     for (int i = r.begin; i < r.end; ++i) {
         const auto k = keyOf(lines[i]);
         if (k && sameName(*k, key))
@@ -86,7 +92,8 @@ int findKey(const QList<QByteArray>& lines, const SectionRange& r, const QString
 // because the file itself is replaced by every write.
 class WriterLock {
 public:
-    explicit WriterLock(const QString& path) {
+    explicit WriterLock(const QString& path)
+    {
         const QFileInfo info(path);
         const QByteArray lockPath =
             QFile::encodeName(info.absolutePath() + "/." + info.fileName() + ".lock");
@@ -94,7 +101,8 @@ public:
         if (m_fd >= 0)
             ::flock(m_fd, LOCK_EX);
     }
-    ~WriterLock() {
+    ~WriterLock()
+    {
         if (m_fd >= 0)
             ::close(m_fd);
     }
@@ -116,7 +124,8 @@ struct ProfileFile::Edit {
 
 ProfileFile::ProfileFile(QString path) : m_path(std::move(path)) {}
 
-QList<QByteArray> ProfileFile::readLines() const {
+QList<QByteArray> ProfileFile::readLines() const
+{
     QFile file(m_path);
     if (!file.open(QIODevice::ReadOnly))
         return {};
@@ -131,7 +140,8 @@ QList<QByteArray> ProfileFile::readLines() const {
 }
 
 QString ProfileFile::readString(const QString& section, const QString& key,
-                                const QString& defaultValue, int limit) const {
+                                const QString& defaultValue, int limit) const
+{
     const QList<QByteArray> lines = readLines();
     const SectionRange r = findSection(lines, section);
     if (r.header < 0)
@@ -142,23 +152,27 @@ QString ProfileFile::readString(const QString& section, const QString& key,
     return QString::fromUtf8(valueOf(lines[at])).left(limit);
 }
 
-int ProfileFile::parseLeadingInt(const QString& text) {
+int ProfileFile::parseLeadingInt(const QString& text)
+{
     return leadingInt(text);
 }
 
-int ProfileFile::readInt(const QString& section, const QString& key, int defaultValue) const {
+int ProfileFile::readInt(const QString& section, const QString& key, int defaultValue) const
+{
     if (!hasKey(section, key))
         return defaultValue;
     return parseLeadingInt(readString(section, key));
 }
 
-bool ProfileFile::hasKey(const QString& section, const QString& key) const {
+bool ProfileFile::hasKey(const QString& section, const QString& key) const
+{
     const QList<QByteArray> lines = readLines();
     const SectionRange r = findSection(lines, section);
     return r.header >= 0 && findKey(lines, r, key) >= 0;
 }
 
-QStringList ProfileFile::sectionNames() const {
+QStringList ProfileFile::sectionNames() const
+{
     QStringList names;
     for (const QByteArray& line : readLines()) {
         if (const auto name = sectionOf(line))
@@ -167,7 +181,8 @@ QStringList ProfileFile::sectionNames() const {
     return names;
 }
 
-QStringList ProfileFile::keyNames(const QString& section) const {
+QStringList ProfileFile::keyNames(const QString& section) const
+{
     const QList<QByteArray> lines = readLines();
     const SectionRange r = findSection(lines, section);
     QStringList names;
@@ -178,23 +193,28 @@ QStringList ProfileFile::keyNames(const QString& section) const {
     return names;
 }
 
-bool ProfileFile::writeString(const QString& section, const QString& key, const QString& value) {
+bool ProfileFile::writeString(const QString& section, const QString& key, const QString& value)
+{
     return rewrite({Edit::SetValue, section, key, value});
 }
 
-bool ProfileFile::writeInt(const QString& section, const QString& key, int value) {
+bool ProfileFile::writeInt(const QString& section, const QString& key, int value)
+{
     return writeString(section, key, QString::number(value));
 }
 
-bool ProfileFile::removeKey(const QString& section, const QString& key) {
+bool ProfileFile::removeKey(const QString& section, const QString& key)
+{
     return rewrite({Edit::RemoveKey, section, key, {}});
 }
 
-bool ProfileFile::removeSection(const QString& section) {
+bool ProfileFile::removeSection(const QString& section)
+{
     return rewrite({Edit::RemoveSection, section, {}, {}});
 }
 
-bool ProfileFile::rewrite(const Edit& edit) {
+bool ProfileFile::rewrite(const Edit& edit)
+{
     // Names that could not be read back are refused rather than written.
     if (edit.section.trimmed().isEmpty() || edit.section.contains(QLatin1Char(']')) ||
         edit.key.contains(QLatin1Char('=')) || edit.key.contains(QLatin1Char('\n')) ||

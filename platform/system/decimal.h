@@ -9,7 +9,8 @@ namespace platform {
 
 // A decimal integer read as the C library reads one: leading blanks, an optional sign,
 // digits as far as they go; no digits give 0. Values beyond the int range saturate.
-inline int leadingInt(QStringView text) {
+inline int leadingInt(QStringView text)
+{
     qsizetype i = 0;
     while (i < text.size() && (text[i] == u' ' || text[i] == u'\t'))
         ++i;

@@ -7,12 +7,14 @@
 
 namespace platform {
 
-QString programPath() {
+QString programPath()
+{
     const QFileInfo self(QStringLiteral("/proc/self/exe"));
     return self.exists() ? self.canonicalFilePath() : QString();
 }
 
-QString computerName() {
+QString computerName()
+{
     char name[HOST_NAME_MAX + 1] = {};
     if (::gethostname(name, sizeof name - 1) != 0)
         return QStringLiteral("localhost");

@@ -75,8 +75,7 @@ std::optional<QByteArray> decodeCredentialText(const QByteArray& encoded)
         int chosen = -1;
         for (const int candidate : {e - i - length, e + 93 - i - length}) {
             const int ch = candidate & 0xFF;
-            if (ch >= 32 && ch <= 126
-                && static_cast<uint8_t>(shifted(ch + i + length, 93)) == e) {
+            if (ch >= 32 && ch <= 126 && static_cast<uint8_t>(shifted(ch + i + length, 93)) == e) {
                 chosen = ch;
                 break;
             }

@@ -14,8 +14,7 @@ CSimulationConfig simulationConfig(const CEngineSettings& settings)
 } // namespace
 
 CEngineCore::CEngineCore(CEngineSettings settings, QByteArray computerName)
-    : m_settings(std::move(settings)),
-      m_simulation(simulationConfig(m_settings)),
+    : m_settings(std::move(settings)), m_simulation(simulationConfig(m_settings)),
       m_computerName(std::move(computerName))
 {
     for (auto it = m_settings.thresholds.cbegin(); it != m_settings.thresholds.cend(); ++it)
@@ -48,16 +47,16 @@ void CEngineCore::advance(int seconds)
     for (const auto& notice : notices) {
         if (notice.kind == CUpsSimulation::CNotice::ThresholdCrossing) {
             const int v = notice.index;
-            broadcast("403," + QByteArray::number(v) + ',' + m_simulation.displayValue(v) + ','
-                      + QByteArray::number(m_simulation.number(v), 'f', 2));
+            broadcast("403," + QByteArray::number(v) + ',' + m_simulation.displayValue(v) + ',' +
+                      QByteArray::number(m_simulation.number(v), 'f', 2));
             continue;
         }
         const int e = notice.index;
         broadcast("402," + QByteArray::number(e) + ',' + QByteArray::number(notice.state));
         const CEventDef& def = m_simulation.event(e);
         if ((def.actionFlags & 1) && (m_settings.globalActionKinds & 1))
-            broadcast("650,0," + m_computerName + ','
-                      + (notice.state ? def.setMessage : def.clearedMessage));
+            broadcast("650,0," + m_computerName + ',' +
+                      (notice.state ? def.setMessage : def.clearedMessage));
     }
     publishStatus();
 }
@@ -80,11 +79,10 @@ QByteArray CEngineCore::definitionsMessage() const
     QList<QByteArray> records;
     for (int v = 0; v < defs.size(); ++v) {
         const CVariableDef& d = defs[v];
-        records.append(QByteArray::number(v) + ',' + d.name + ',' + d.category + ','
-                       + QByteArray::number(d.kind) + ',' + d.flags + ','
-                       + QByteArray::number(d.decimals) + ',' + d.units + ','
-                       + m_simulation.wireValue(v) + ','
-                       + QByteArray::number(m_simulation.state(v)));
+        records.append(QByteArray::number(v) + ',' + d.name + ',' + d.category + ',' +
+                       QByteArray::number(d.kind) + ',' + d.flags + ',' +
+                       QByteArray::number(d.decimals) + ',' + d.units + ',' +
+                       m_simulation.wireValue(v) + ',' + QByteArray::number(m_simulation.state(v)));
     }
     return "204," + records.join(',');
 }
@@ -93,8 +91,8 @@ QByteArray CEngineCore::valuesMessage(const QList<int>& variables) const
 {
     QList<QByteArray> records;
     for (const int v : variables)
-        records.append(QByteArray::number(v) + ',' + m_simulation.wireValue(v) + ','
-                       + QByteArray::number(m_simulation.state(v)));
+        records.append(QByteArray::number(v) + ',' + m_simulation.wireValue(v) + ',' +
+                       QByteArray::number(m_simulation.state(v)));
     return "201," + records.join(',');
 }
 
@@ -109,27 +107,27 @@ QByteArray CEngineCore::allValuesMessage() const
 QByteArray CEngineCore::rangesMessage(int variable) const
 {
     const CVariableDef& d = CUpsSimulation::definitions()[variable];
-    return "203," + QByteArray::number(variable) + ',' + QByteArray::number(d.rangeMin) + ','
-           + QByteArray::number(d.rangeMax) + ',' + m_simulation.zoneLimits(variable).join(',');
+    return "203," + QByteArray::number(variable) + ',' + QByteArray::number(d.rangeMin) + ',' +
+           QByteArray::number(d.rangeMax) + ',' + m_simulation.zoneLimits(variable).join(',');
 }
 
 QByteArray CEngineCore::thresholdsMessage(int variable) const
 {
-    return "221," + QByteArray::number(variable) + ','
-           + CEngineSettings::thresholdText(m_simulation.thresholds(variable));
+    return "221," + QByteArray::number(variable) + ',' +
+           CEngineSettings::thresholdText(m_simulation.thresholds(variable));
 }
 
 QByteArray CEngineCore::statusMessage() const
 {
-    return "301," + QByteArray::number(m_simulation.commLost() ? 1 : 0) + ','
-           + QByteArray::number(m_simulation.onBattery() ? 1 : 0) + ','
-           + QByteArray::number(m_simulation.batteryCode()) + ',' + m_simulation.shutdownText();
+    return "301," + QByteArray::number(m_simulation.commLost() ? 1 : 0) + ',' +
+           QByteArray::number(m_simulation.onBattery() ? 1 : 0) + ',' +
+           QByteArray::number(m_simulation.batteryCode()) + ',' + m_simulation.shutdownText();
 }
 
 QByteArray CEngineCore::driverMessage() const
 {
-    return "311," + QByteArray::number(m_settings.upsType) + ',' + m_settings.driverDate + ','
-           + m_settings.driverVersion + ',' + m_settings.driverName;
+    return "311," + QByteArray::number(m_settings.upsType) + ',' + m_settings.driverDate + ',' +
+           m_settings.driverVersion + ',' + m_settings.driverName;
 }
 
 QByteArray CEngineCore::contactsMessage() const
@@ -144,18 +142,20 @@ QByteArray CEngineCore::outletConfigMessage() const
 {
     const auto& outlets = m_simulation.outlets();
     const int columns = outlets.size() > 4 ? 4 : qMax(1, static_cast<int>(outlets.size()));
-    const int rows = outlets.isEmpty() ? 0 : static_cast<int>((outlets.size() + columns - 1) / columns);
-    QByteArray text = "315,1," + QByteArray::number(rows) + ',' + QByteArray::number(columns) + ",1";
+    const int rows =
+        outlets.isEmpty() ? 0 : static_cast<int>((outlets.size() + columns - 1) / columns);
+    QByteArray text =
+        "315,1," + QByteArray::number(rows) + ',' + QByteArray::number(columns) + ",1";
     for (const COutlet& o : outlets)
-        text += ',' + o.id + ',' + o.name + ',' + QByteArray::number(o.protection) + ','
-                + QByteArray::number(o.group);
+        text += ',' + o.id + ',' + o.name + ',' + QByteArray::number(o.protection) + ',' +
+                QByteArray::number(o.group);
     return text;
 }
 
 QByteArray CEngineCore::modelMessage() const
 {
-    return "317," + m_settings.manufacturer + ','
-           + m_simulation.wireValue(CUpsSimulation::UpsModel);
+    return "317," + m_settings.manufacturer + ',' +
+           m_simulation.wireValue(CUpsSimulation::UpsModel);
 }
 
 QByteArray CEngineCore::layoutMessage() const
@@ -168,8 +168,8 @@ QByteArray CEngineCore::layoutMessage() const
 
 QByteArray CEngineCore::batteryAgeMessage() const
 {
-    return "207,Battery Age," + QByteArray::number(m_simulation.batteryAgeYears(), 'f', 1)
-           + ",Years";
+    return "207,Battery Age," + QByteArray::number(m_simulation.batteryAgeYears(), 'f', 1) +
+           ",Years";
 }
 
 QByteArray CEngineCore::eventTableMessage() const
@@ -177,11 +177,11 @@ QByteArray CEngineCore::eventTableMessage() const
     QList<QByteArray> records;
     for (int e = 0; e < m_simulation.eventCount(); ++e) {
         const CEventDef& d = m_simulation.event(e);
-        records.append(QByteArray::number(e) + ',' + d.setMessage + ',' + d.clearedMessage + ','
-                       + QByteArray::number(d.category) + ',' + QByteArray::number(d.setColour)
-                       + ',' + QByteArray::number(d.clearedColour) + ",0,"
-                       + flagString(d.actionFlags) + ','
-                       + QByteArray::number(m_simulation.eventState(e)));
+        records.append(QByteArray::number(e) + ',' + d.setMessage + ',' + d.clearedMessage + ',' +
+                       QByteArray::number(d.category) + ',' + QByteArray::number(d.setColour) +
+                       ',' + QByteArray::number(d.clearedColour) + ",0," +
+                       flagString(d.actionFlags) + ',' +
+                       QByteArray::number(m_simulation.eventState(e)));
     }
     return "401," + records.join(',');
 }
@@ -196,8 +196,8 @@ QByteArray CEngineCore::actionKindsMessage(bool monitorOnly) const
 
 QByteArray CEngineCore::eventActionsMessage(int code, int event) const
 {
-    return QByteArray::number(code) + ',' + QByteArray::number(event) + ','
-           + flagString(m_simulation.event(event).actionFlags);
+    return QByteArray::number(code) + ',' + QByteArray::number(event) + ',' +
+           flagString(m_simulation.event(event).actionFlags);
 }
 
 QByteArray CEngineCore::outletStatusMessage() const
@@ -208,9 +208,9 @@ QByteArray CEngineCore::outletStatusMessage() const
 QByteArray CEngineCore::loggingMessage(int code) const
 {
     const CLoggingSettings& l = m_settings.logging;
-    return QByteArray::number(code) + ',' + QByteArray::number(l.dataLogging) + ','
-           + QByteArray::number(l.dataArchive) + ',' + QByteArray::number(l.interval) + ','
-           + QByteArray::number(l.eventArchive) + ',' + l.netAlertServer;
+    return QByteArray::number(code) + ',' + QByteArray::number(l.dataLogging) + ',' +
+           QByteArray::number(l.dataArchive) + ',' + QByteArray::number(l.interval) + ',' +
+           QByteArray::number(l.eventArchive) + ',' + l.netAlertServer;
 }
 
 } // namespace gwserver

@@ -39,23 +39,23 @@ public:
     // Broadcasts the status and outlet states when they differ from the last sent.
     void publishStatus();
 
-    QByteArray definitionsMessage() const;                    // 204
+    QByteArray definitionsMessage() const;                       // 204
     QByteArray valuesMessage(const QList<int>& variables) const; // 201
     QByteArray allValuesMessage() const;
-    QByteArray rangesMessage(int variable) const;             // 203
-    QByteArray thresholdsMessage(int variable) const;         // 221
-    QByteArray statusMessage() const;                         // 301
-    QByteArray driverMessage() const;                         // 311
-    QByteArray contactsMessage() const;                       // 313
-    QByteArray outletConfigMessage() const;                   // 315
-    QByteArray modelMessage() const;                          // 317
-    QByteArray layoutMessage() const;                         // 321
-    QByteArray batteryAgeMessage() const;                     // 207
-    QByteArray eventTableMessage() const;                     // 401
-    QByteArray actionKindsMessage(bool monitorOnly) const;    // 1000
+    QByteArray rangesMessage(int variable) const;              // 203
+    QByteArray thresholdsMessage(int variable) const;          // 221
+    QByteArray statusMessage() const;                          // 301
+    QByteArray driverMessage() const;                          // 311
+    QByteArray contactsMessage() const;                        // 313
+    QByteArray outletConfigMessage() const;                    // 315
+    QByteArray modelMessage() const;                           // 317
+    QByteArray layoutMessage() const;                          // 321
+    QByteArray batteryAgeMessage() const;                      // 207
+    QByteArray eventTableMessage() const;                      // 401
+    QByteArray actionKindsMessage(bool monitorOnly) const;     // 1000
     QByteArray eventActionsMessage(int code, int event) const; // 1010 or 510
-    QByteArray outletStatusMessage() const;                   // 1375
-    QByteArray loggingMessage(int code) const;                // 151 or 152
+    QByteArray outletStatusMessage() const;                    // 1375
+    QByteArray loggingMessage(int code) const;                 // 151 or 152
 
 private:
     CEngineSettings m_settings;

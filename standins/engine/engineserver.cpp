@@ -81,12 +81,12 @@ void CEngineServer::onNewConnection()
         connection->socket = socket;
         connection->cutter = CWireCutter(m_options.receiveLimit);
         connection->session = std::make_unique<CEngineSession>(m_core);
-        connection->peer = QStringLiteral("%1:%2")
-                               .arg(socket->peerAddress().toString())
-                               .arg(socket->peerPort());
+        connection->peer =
+            QStringLiteral("%1:%2").arg(socket->peerAddress().toString()).arg(socket->peerPort());
         log(QStringLiteral("console connected from %1").arg(connection->peer));
         connect(socket, &QTcpSocket::readyRead, this, [this, socket] { onReadyRead(socket); });
-        connect(socket, &QTcpSocket::disconnected, this, [this, socket] { onDisconnected(socket); });
+        connect(socket, &QTcpSocket::disconnected, this,
+                [this, socket] { onDisconnected(socket); });
         m_connections.push_back(std::move(connection));
     }
 }
@@ -122,13 +122,15 @@ void CEngineServer::onReadyRead(QTcpSocket* socket)
         log(QStringLiteral("%1: over-long message without terminator discarded").arg(c->peer));
     // Whatever is left is read on the next pass of the event loop.
     if (socket->bytesAvailable() > 0)
-        QMetaObject::invokeMethod(this, [this, socket] { onReadyRead(socket); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, socket] { onReadyRead(socket); }, Qt::QueuedConnection);
 }
 
 void CEngineServer::send(Connection& connection, const QByteArray& message)
 {
     if (m_options.verbose)
-        log(QStringLiteral("%1 -> %2").arg(connection.peer, QString::fromLatin1(message.left(300))));
+        log(QStringLiteral("%1 -> %2")
+                .arg(connection.peer, QString::fromLatin1(message.left(300))));
     connection.socket->write(frameMessage(message));
     if (connection.socket->bytesToWrite() > m_options.sendLimit)
         drop(connection.socket, "does not read what it asks for");

@@ -25,7 +25,7 @@ public:
     struct Options {
         QHostAddress address = QHostAddress::LocalHost;
         int port = 0;
-        double clockSpeed = 1;   // simulated seconds per real second
+        double clockSpeed = 1; // simulated seconds per real second
         int tickMilliseconds = 100;
         bool verbose = false;
         qsizetype receiveLimit = CWireCutter::kDefaultLimit;

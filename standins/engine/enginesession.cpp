@@ -101,8 +101,8 @@ void CEngineSession::onRegister(const CWireFields& f, const QByteArray&, QList<Q
     m_host = QString::fromLatin1(f.text(4)).trimmed().left(64);
     m_monitorOnly = s.isMonitorOnlyHost(m_host);
     m_registered = true;
-    out.append("101," + QByteArray::number(s.versionMajor) + ','
-               + QByteArray::number(s.versionMinor) + ",0,0,0," + (m_monitorOnly ? "1" : "0"));
+    out.append("101," + QByteArray::number(s.versionMajor) + ',' +
+               QByteArray::number(s.versionMinor) + ",0,0,0," + (m_monitorOnly ? "1" : "0"));
 }
 
 void CEngineSession::onGoodbye(const CWireFields&, const QByteArray&, QList<QByteArray>&)
@@ -165,9 +165,9 @@ void CEngineSession::onSaveLogging(const CWireFields& f, const QByteArray&, QLis
     const auto dataArchive = f.integer(1);
     const auto interval = f.integer(2);
     const auto eventArchive = f.integer(3);
-    if (!enabled || !dataArchive || !interval || !eventArchive || *enabled < 0 || *enabled > 1
-        || *dataArchive < -1 || *dataArchive > 2 || *interval < 1 || *interval > 86400
-        || *eventArchive < -1 || *eventArchive > 2 || f.count() < 5) {
+    if (!enabled || !dataArchive || !interval || !eventArchive || *enabled < 0 || *enabled > 1 ||
+        *dataArchive < -1 || *dataArchive > 2 || *interval < 1 || *interval > 86400 ||
+        *eventArchive < -1 || *eventArchive > 2 || f.count() < 5) {
         out.append(m_core.loggingMessage(151));
         return;
     }
@@ -217,8 +217,8 @@ void CEngineSession::onSaveThresholds(const CWireFields& f, const QByteArray& re
         return;
     CThresholds t;
     const qsizetype comma = rest.indexOf(',');
-    if (mayChange() && CEngineSettings::parseThresholdText(rest.mid(comma + 1), t)
-        && m_core.simulation().setThresholds(*v, t))
+    if (mayChange() && CEngineSettings::parseThresholdText(rest.mid(comma + 1), t) &&
+        m_core.simulation().setThresholds(*v, t))
         m_core.settings().saveThresholds(*v, t);
     // The echo carries what the engine holds now, stored or not.
     out.append(m_core.thresholdsMessage(*v));

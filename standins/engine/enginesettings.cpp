@@ -160,35 +160,44 @@ CEngineSettings CEngineSettings::load(const QString& path, QString* error)
         readReal(file, kSim, QStringLiteral("ShutdownAfter"), sim.shutdownAfter, 0, 86400);
     sim.shutdownDelay =
         readReal(file, kSim, QStringLiteral("ShutdownDelay"), sim.shutdownDelay, 0, 86400);
-    const QDate battery = QDate::fromString(
-        file.readString(kSim, QStringLiteral("BatteryDate")), QStringLiteral("yyyyMMdd"));
+    const QDate battery = QDate::fromString(file.readString(kSim, QStringLiteral("BatteryDate")),
+                                            QStringLiteral("yyyyMMdd"));
     if (battery.isValid())
         sim.batteryDate = battery;
     if (!CScenario::parse(s.scenarioText, sim.scenario, error))
         sim.scenario = {};
 
-    sim.upsName = fieldText(file.readString(kUps, QStringLiteral("Name"), QString::fromLatin1(sim.upsName)));
-    sim.model = fieldText(file.readString(kUps, QStringLiteral("Model"), QString::fromLatin1(sim.model)));
-    sim.firmware = fieldText(file.readString(kUps, QStringLiteral("Firmware"), QString::fromLatin1(sim.firmware)));
-    s.manufacturer = fieldText(file.readString(kUps, QStringLiteral("Manufacturer"), QString::fromLatin1(s.manufacturer)));
+    sim.upsName =
+        fieldText(file.readString(kUps, QStringLiteral("Name"), QString::fromLatin1(sim.upsName)));
+    sim.model =
+        fieldText(file.readString(kUps, QStringLiteral("Model"), QString::fromLatin1(sim.model)));
+    sim.firmware = fieldText(
+        file.readString(kUps, QStringLiteral("Firmware"), QString::fromLatin1(sim.firmware)));
+    s.manufacturer = fieldText(
+        file.readString(kUps, QStringLiteral("Manufacturer"), QString::fromLatin1(s.manufacturer)));
     s.upsType = file.readInt(kUps, QStringLiteral("Type"), 0);
-    s.driverName = fieldText(file.readString(kUps, QStringLiteral("DriverName"), QString::fromLatin1(s.driverName)));
-    s.driverVersion = fieldText(file.readString(kUps, QStringLiteral("DriverVersion"), QString::fromLatin1(s.driverVersion)));
-    s.driverDate = fieldText(file.readString(kUps, QStringLiteral("DriverDate"), QString::fromLatin1(s.driverDate)));
+    s.driverName = fieldText(
+        file.readString(kUps, QStringLiteral("DriverName"), QString::fromLatin1(s.driverName)));
+    s.driverVersion = fieldText(file.readString(kUps, QStringLiteral("DriverVersion"),
+                                                QString::fromLatin1(s.driverVersion)));
+    s.driverDate = fieldText(
+        file.readString(kUps, QStringLiteral("DriverDate"), QString::fromLatin1(s.driverDate)));
 
     static const char* const contactKeys[] = {
         "PrimaryName",   "PrimaryTelephone",   "PrimaryMobile",   "PrimaryEmail",
         "SecondaryName", "SecondaryTelephone", "SecondaryMobile", "SecondaryEmail"};
     for (const char* key : contactKeys)
-        s.contacts.append(fieldText(file.readString(QStringLiteral("Contacts"), QLatin1String(key))));
+        s.contacts.append(
+            fieldText(file.readString(QStringLiteral("Contacts"), QLatin1String(key))));
 
-    s.layout = {CUpsSimulation::InputVoltage,   CUpsSimulation::OutputLoad,
-                CUpsSimulation::BatteryCapacity, CUpsSimulation::RuntimeRemaining,
-                CUpsSimulation::OutputVoltage,  CUpsSimulation::InputFrequency,
-                CUpsSimulation::BatteryVoltage, CUpsSimulation::UpsTemperature,
-                CUpsSimulation::BatteryStatus,  CUpsSimulation::OutputCurrent,
+    s.layout = {CUpsSimulation::InputVoltage,      CUpsSimulation::OutputLoad,
+                CUpsSimulation::BatteryCapacity,   CUpsSimulation::RuntimeRemaining,
+                CUpsSimulation::OutputVoltage,     CUpsSimulation::InputFrequency,
+                CUpsSimulation::BatteryVoltage,    CUpsSimulation::UpsTemperature,
+                CUpsSimulation::BatteryStatus,     CUpsSimulation::OutputCurrent,
                 CUpsSimulation::AmbientTemperature};
-    if (const QString layout = file.readString(kUps, QStringLiteral("SummaryLayout")); !layout.isEmpty()) {
+    if (const QString layout = file.readString(kUps, QStringLiteral("SummaryLayout"));
+        !layout.isEmpty()) {
         QList<int> numbers;
         for (const QString& item : layout.split(QLatin1Char(',')).mid(0, 11)) {
             bool ok = false;
@@ -200,9 +209,11 @@ CEngineSettings CEngineSettings::load(const QString& path, QString* error)
 
     const QString actions = QStringLiteral("Actions");
     if (file.hasKey(actions, QStringLiteral("GlobalKinds")))
-        s.globalActionKinds = parseFlagString(file.readString(actions, QStringLiteral("GlobalKinds")).toLatin1());
+        s.globalActionKinds =
+            parseFlagString(file.readString(actions, QStringLiteral("GlobalKinds")).toLatin1());
     if (file.hasKey(actions, QStringLiteral("AvailableKinds")))
-        s.availableActionKinds = parseFlagString(file.readString(actions, QStringLiteral("AvailableKinds")).toLatin1());
+        s.availableActionKinds =
+            parseFlagString(file.readString(actions, QStringLiteral("AvailableKinds")).toLatin1());
     for (int e = 0; e < CUpsSimulation::EventCount; ++e) {
         const QString key = QStringLiteral("Event%1").arg(e);
         if (file.hasKey(actions, key))
@@ -213,15 +224,15 @@ CEngineSettings CEngineSettings::load(const QString& path, QString* error)
     s.logging.dataArchive = readBounded(file, kLogging, QStringLiteral("DataArchive"), 0, -1, 2);
     s.logging.interval = readBounded(file, kLogging, QStringLiteral("Interval"), 600, 1, 86400);
     s.logging.eventArchive = readBounded(file, kLogging, QStringLiteral("EventArchive"), 0, -1, 2);
-    s.logging.netAlertServer =
-        fieldText(file.readString(kLogging, QStringLiteral("NetAlertServer"), QStringLiteral("none")));
+    s.logging.netAlertServer = fieldText(
+        file.readString(kLogging, QStringLiteral("NetAlertServer"), QStringLiteral("none")));
 
     const auto& defs = CUpsSimulation::definitions();
     for (int v = 0; v < defs.size(); ++v) {
         const QString key = QString::fromLatin1(defs[v].name);
         CThresholds t;
-        if (file.hasKey(kThresholds, key)
-            && parseThresholdText(file.readString(kThresholds, key).toLatin1(), t))
+        if (file.hasKey(kThresholds, key) &&
+            parseThresholdText(file.readString(kThresholds, key).toLatin1(), t))
             s.thresholds.insert(v, t);
     }
 
@@ -243,8 +254,8 @@ CEngineSettings CEngineSettings::load(const QString& path, QString* error)
 
 bool CEngineSettings::isMonitorOnlyHost(const QString& host) const
 {
-    return monitorOnlyHosts.contains(QStringLiteral("*"))
-           || monitorOnlyHosts.contains(host.trimmed().toLower());
+    return monitorOnlyHosts.contains(QStringLiteral("*")) ||
+           monitorOnlyHosts.contains(host.trimmed().toLower());
 }
 
 bool CEngineSettings::isMonitorOnlyUser(const QString& user) const
@@ -267,12 +278,12 @@ bool CEngineSettings::saveLogging(const CLoggingSettings& l) const
     if (path.isEmpty())
         return false;
     platform::ProfileFile file(path);
-    return file.writeInt(kLogging, QStringLiteral("DataLogging"), l.dataLogging)
-           && file.writeInt(kLogging, QStringLiteral("DataArchive"), l.dataArchive)
-           && file.writeInt(kLogging, QStringLiteral("Interval"), l.interval)
-           && file.writeInt(kLogging, QStringLiteral("EventArchive"), l.eventArchive)
-           && file.writeString(kLogging, QStringLiteral("NetAlertServer"),
-                               QString::fromLatin1(l.netAlertServer));
+    return file.writeInt(kLogging, QStringLiteral("DataLogging"), l.dataLogging) &&
+           file.writeInt(kLogging, QStringLiteral("DataArchive"), l.dataArchive) &&
+           file.writeInt(kLogging, QStringLiteral("Interval"), l.interval) &&
+           file.writeInt(kLogging, QStringLiteral("EventArchive"), l.eventArchive) &&
+           file.writeString(kLogging, QStringLiteral("NetAlertServer"),
+                            QString::fromLatin1(l.netAlertServer));
 }
 
 } // namespace gwserver

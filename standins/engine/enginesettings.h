@@ -26,14 +26,14 @@ struct CEngineSettings {
     int commMode = 1;
     int port = 53334;
     QString bindAddress = QStringLiteral("127.0.0.1");
-    int portManagerPort = 0;  // 0: from the port manager's own settings file
+    int portManagerPort = 0; // 0: from the port manager's own settings file
     int versionMajor = 11;
     int versionMinor = 0;
 
     bool loginSecurity = true;
-    QMap<QString, QByteArray> users;  // lower-case name -> password
-    QStringList monitorOnlyUsers;     // lower case
-    QStringList monitorOnlyHosts;     // lower case; "*" for every host
+    QMap<QString, QByteArray> users; // lower-case name -> password
+    QStringList monitorOnlyUsers;    // lower case
+    QStringList monitorOnlyHosts;    // lower case; "*" for every host
 
     int refuseReason = 0;
     double slowStartSeconds = 0;
@@ -47,16 +47,16 @@ struct CEngineSettings {
     QByteArray driverVersion = "3.1";
     QByteArray driverDate = "20240110";
 
-    QList<QByteArray> contacts;       // eight texts
-    QList<int> layout;                // default summary: four meters, seven rows
+    QList<QByteArray> contacts; // eight texts
+    QList<int> layout;          // default summary: four meters, seven rows
     quint32 globalActionKinds = 0x3FF;
     quint32 availableActionKinds = 0x3FF;
     CLoggingSettings logging;
 
     CSimulationConfig simulation;
-    QMap<int, CThresholds> thresholds;   // stored by consoles
+    QMap<int, CThresholds> thresholds; // stored by consoles
     QMap<int, quint32> eventActions;
-    QList<COutlet> outlets;              // empty: the simulation's own
+    QList<COutlet> outlets; // empty: the simulation's own
 
     // Reads the file; a missing file gives the defaults. A bad scenario is reported
     // in error and leaves no scenario.

@@ -74,7 +74,8 @@ int main(int argc, char* argv[])
         say(QStringLiteral("%1: %2").arg(iniPath, error));
     if (parser.isSet(scenarioOption)) {
         settings.scenarioText = parser.value(scenarioOption);
-        if (!gwserver::CScenario::parse(settings.scenarioText, settings.simulation.scenario, &error)) {
+        if (!gwserver::CScenario::parse(settings.scenarioText, settings.simulation.scenario,
+                                        &error)) {
             say(error);
             return 2;
         }
@@ -112,7 +113,9 @@ int main(int argc, char* argv[])
 
     gwserver::CEngineServer server(core, options);
     if (!server.listen()) {
-        say(QStringLiteral("cannot listen on port %1: %2").arg(settings.port).arg(server.errorString()));
+        say(QStringLiteral("cannot listen on port %1: %2")
+                .arg(settings.port)
+                .arg(server.errorString()));
         return 1;
     }
 
@@ -137,7 +140,9 @@ int main(int argc, char* argv[])
 
     say(QStringLiteral("settings %1").arg(QFileInfo(iniPath).absoluteFilePath()));
     if (!settings.scenarioText.trimmed().isEmpty())
-        say(QStringLiteral("scenario \"%1\" at %2x speed").arg(settings.scenarioText).arg(settings.clockSpeed));
+        say(QStringLiteral("scenario \"%1\" at %2x speed")
+                .arg(settings.scenarioText)
+                .arg(settings.clockSpeed));
     const int portManager = settings.portManagerPort != 0
                                 ? settings.portManagerPort
                                 : gwserver::portManagerPortFrom(QFileInfo(iniPath).absolutePath());

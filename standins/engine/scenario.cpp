@@ -20,8 +20,7 @@ bool CScenario::parse(const QString& text, CScenario& out, QString* error)
     CScenario result;
     const QStringList parts = text.split(QLatin1Char(';'), Qt::SkipEmptyParts);
     for (const QString& part : parts) {
-        const QStringList words =
-            part.simplified().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        const QStringList words = part.simplified().split(QLatin1Char(' '), Qt::SkipEmptyParts);
         if (words.isEmpty())
             continue;
         const QString verb = words[0].toLower();
@@ -31,8 +30,8 @@ bool CScenario::parse(const QString& text, CScenario& out, QString* error)
             int numbers;
         };
         static const Verb verbs[] = {
-            {"fail", CScenarioStep::UtilityFail, 2}, {"load", CScenarioStep::Load, 2},
-            {"ambient", CScenarioStep::Ambient, 2},  {"commlost", CScenarioStep::CommLost, 2},
+            {"fail", CScenarioStep::UtilityFail, 2},   {"load", CScenarioStep::Load, 2},
+            {"ambient", CScenarioStep::Ambient, 2},    {"commlost", CScenarioStep::CommLost, 2},
             {"lowvolt", CScenarioStep::LowVoltage, 3},
         };
         const Verb* found = nullptr;

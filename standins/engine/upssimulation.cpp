@@ -70,7 +70,8 @@ const QList<CVariableDef>& CUpsSimulation::definitions()
         {"Battery Capacity", "Battery", kInteger, "111", 0, "%", 0, 100},
         {"Battery Voltage", "Battery", kReal, "111", 1, "V", 40, 60},
         {"Runtime Remaining", "Battery", kInteger, "111", 0, "Min", 0, 120},
-        {"Battery Status", "Battery", kChoice, "000", 0, "Fully Charged|Charging|Discharging|Low", 0, 0},
+        {"Battery Status", "Battery", kChoice, "000", 0, "Fully Charged|Charging|Discharging|Low",
+         0, 0},
         {"Battery Install Date", "Battery", kDate, "000", 0, "", 0, 0},
         {"UPS Temperature", "Environment", kReal, "111", 1, "C", 0, 70},
         {"Ambient Temperature", "Environment", kReal, "111", 1, "C", 0, 50},
@@ -209,8 +210,7 @@ void CUpsSimulation::step()
     const double inputV = failed ? 0.0 : (sag >= 0 ? sag : m_config.nominalVoltage) + noise(1.2);
     const double inputF = failed ? 0.0 : m_config.nominalFrequency + noise(0.03);
     const bool wasOnBattery = m_onBattery;
-    m_onBattery = inputV < m_config.transferLow
-                  || std::abs(inputF - m_config.nominalFrequency) > 5;
+    m_onBattery = inputV < m_config.transferLow || std::abs(inputF - m_config.nominalFrequency) > 5;
     if (m_onBattery && !wasOnBattery) {
         m_onBatterySince = t;
         setNumber(TransferCount, m_number[TransferCount] + 1);
@@ -226,9 +226,8 @@ void CUpsSimulation::step()
         }
     }
 
-    double load = std::clamp(scenario.lastValue(CScenarioStep::Load, t, m_config.baseLoad)
-                                 + noise(0.6),
-                             0.0, 150.0);
+    double load = std::clamp(
+        scenario.lastValue(CScenarioStep::Load, t, m_config.baseLoad) + noise(0.6), 0.0, 150.0);
     if (!m_outputOn)
         load = 0;
     const double fullRuntime =
@@ -265,8 +264,8 @@ void CUpsSimulation::step()
         setNumber(Humidity, m_humidity);
     }
 
-    const bool low = m_capacity < m_config.lowBattery
-                     || (m_onBattery && m_number[RuntimeRemaining] < m_config.lowRuntime);
+    const bool low = m_capacity < m_config.lowBattery ||
+                     (m_onBattery && m_number[RuntimeRemaining] < m_config.lowRuntime);
     if (low)
         setEvent(EvLowBattery, true);
     else if (!m_onBattery && m_capacity >= m_config.lowBattery + 5)
@@ -287,8 +286,8 @@ void CUpsSimulation::step()
     setNumber(BatteryStatus, batteryStatus);
 
     // Shutdown countdown: after a while on battery, or at once on a low battery.
-    if (m_onBattery && m_outputOn && m_shutdownAt < 0
-        && (t - m_onBatterySince >= m_config.shutdownAfter || m_eventState[EvLowBattery]))
+    if (m_onBattery && m_outputOn && m_shutdownAt < 0 &&
+        (t - m_onBatterySince >= m_config.shutdownAfter || m_eventState[EvLowBattery]))
         m_shutdownAt = t + m_config.shutdownDelay;
     if (m_shutdownAt >= 0 && t >= m_shutdownAt) {
         m_shutdownAt = -1;
@@ -357,8 +356,8 @@ QByteArray CUpsSimulation::displayValue(int variable) const
 
 bool CUpsSimulation::setThresholds(int variable, const CThresholds& thresholds)
 {
-    if (variable < 0 || variable >= VarCount || !definitions()[variable].hasMeter()
-        || !thresholds.valid())
+    if (variable < 0 || variable >= VarCount || !definitions()[variable].hasMeter() ||
+        !thresholds.valid())
         return false;
     m_thresholds[variable] = thresholds;
     return true;
@@ -374,7 +373,8 @@ QList<QByteArray> CUpsSimulation::zoneLimits(int variable) const
         while (zone < t.zones && t.codes[zone] != code)
             ++zone;
         if (zone == t.zones) {
-            limits << "MIN" << "MIN";
+            limits << "MIN"
+                   << "MIN";
             continue;
         }
         limits << (zone == 0 ? QByteArray("MIN") : limitText(t.bounds[zone - 1]));
@@ -421,8 +421,8 @@ QByteArray CUpsSimulation::outletStates() const
 {
     QByteArray digits(1, m_outputOn ? '1' : '0');
     for (int k = 0; k < m_outlets.size(); ++k) {
-        const bool on = m_outputOn && m_outletState[k] == 1
-                        && !(m_onBattery && m_outlets[k].protection == 0);
+        const bool on =
+            m_outputOn && m_outletState[k] == 1 && !(m_onBattery && m_outlets[k].protection == 0);
         digits.append(on ? '1' : '0');
     }
     return digits;

@@ -20,10 +20,10 @@ struct CVariableDef {
     QByteArray name;
     QByteArray category;
     int kind = kReal;
-    QByteArray flags;   // "1.." graphed, third character "1": meter and thresholds
+    QByteArray flags; // "1.." graphed, third character "1": meter and thresholds
     int decimals = 0;
-    QByteArray units;   // for choices: the choice texts joined by "|"
-    int rangeMin = 0;   // default meter range
+    QByteArray units; // for choices: the choice texts joined by "|"
+    int rangeMin = 0; // default meter range
     int rangeMax = 100;
     bool hasMeter() const { return flags.size() >= 3 && flags[2] == '1'; }
 };
@@ -42,7 +42,7 @@ struct CThresholds {
 struct CEventDef {
     QByteArray setMessage;
     QByteArray clearedMessage;
-    int category = 0;    // 0 information, 1 critical, 2 power, 3 threshold
+    int category = 0; // 0 information, 1 critical, 2 power, 3 threshold
     int setColour = 1;
     int clearedColour = 3;
     quint32 actionFlags = 0;
@@ -58,17 +58,17 @@ struct COutlet {
 struct CSimulationConfig {
     double nominalVoltage = 230;
     double nominalFrequency = 50;
-    double baseLoad = 35;            // percent
+    double baseLoad = 35; // percent
     double ratingVA = 3000;
-    double fullLoadRuntime = 12;     // minutes at 100 % load from a full battery
+    double fullLoadRuntime = 12; // minutes at 100 % load from a full battery
     double rechargeHours = 3;
     double startCapacity = 100;
     double ambient = 24;
-    double lowBattery = 20;          // percent
-    double lowRuntime = 5;           // minutes
-    double shutdownAfter = 30;       // seconds on battery before the countdown starts
-    double shutdownDelay = 120;      // seconds of countdown
-    double transferLow = 180;        // volts below which the UPS goes to battery
+    double lowBattery = 20;     // percent
+    double lowRuntime = 5;      // minutes
+    double shutdownAfter = 30;  // seconds on battery before the countdown starts
+    double shutdownDelay = 120; // seconds of countdown
+    double transferLow = 180;   // volts below which the UPS goes to battery
     double cycleSeconds = 5;
     unsigned seed = 1;
     QByteArray upsName = "Server Room UPS";
@@ -85,23 +85,47 @@ struct CSimulationConfig {
 class CUpsSimulation {
 public:
     enum Var {
-        InputVoltage, InputFrequency, InputSensitivity, TransferCount, LastTransferReason,
-        OutputVoltage, OutputFrequency, OutputLoad, OutputCurrent,
-        BatteryCapacity, BatteryVoltage, RuntimeRemaining, BatteryStatus, BatteryDate,
-        UpsTemperature, AmbientTemperature, Humidity,
-        UpsName, UpsModel, FirmwareRevision, SelfTestResult, LastSelfTest,
+        InputVoltage,
+        InputFrequency,
+        InputSensitivity,
+        TransferCount,
+        LastTransferReason,
+        OutputVoltage,
+        OutputFrequency,
+        OutputLoad,
+        OutputCurrent,
+        BatteryCapacity,
+        BatteryVoltage,
+        RuntimeRemaining,
+        BatteryStatus,
+        BatteryDate,
+        UpsTemperature,
+        AmbientTemperature,
+        Humidity,
+        UpsName,
+        UpsModel,
+        FirmwareRevision,
+        SelfTestResult,
+        LastSelfTest,
         VarCount
     };
     enum Event {
-        EvUtilityFailure, EvLowBattery, EvOverload, EvHighTemperature, EvCommLost,
-        EvShutdownPending, EvOutputOff, EvReplaceBattery, EventCount
+        EvUtilityFailure,
+        EvLowBattery,
+        EvOverload,
+        EvHighTemperature,
+        EvCommLost,
+        EvShutdownPending,
+        EvOutputOff,
+        EvReplaceBattery,
+        EventCount
     };
 
     struct CNotice {
         enum Kind { EventChange, ThresholdCrossing };
         Kind kind = EventChange;
-        int index = 0;   // event or variable number
-        int state = 0;   // event: 1 set, 0 cleared; crossing: the new zone
+        int index = 0; // event or variable number
+        int state = 0; // event: 1 set, 0 cleared; crossing: the new zone
     };
 
     explicit CUpsSimulation(CSimulationConfig config = {});
@@ -181,12 +205,12 @@ private:
     double m_upsTemp = 30;
     double m_humidity = 45;
     double m_onBatterySince = -1;
-    double m_shutdownAt = -1;   // simulated second at which the output goes off
+    double m_shutdownAt = -1; // simulated second at which the output goes off
     bool m_commLost = false;
     bool m_onBattery = false;
     bool m_outputOn = true;
     bool m_outputOffByShutdown = false;
-    double m_outputOnAt = -1;   // pending switch-on of a cycled output, or -1
+    double m_outputOnAt = -1; // pending switch-on of a cycled output, or -1
 };
 
 } // namespace gwserver

@@ -17,19 +17,22 @@ namespace {
 
 int g_signalPipe[2] = {-1, -1};
 
-void onSignal(int) {
+void onSignal(int)
+{
     const char c = 1;
     [[maybe_unused]] const ssize_t n = ::write(g_signalPipe[1], &c, 1);
 }
 
-QString defaultSettingsFile() {
+QString defaultSettingsFile()
+{
     const QDir programDir(QCoreApplication::applicationDirPath());
     return QFileInfo(programDir.filePath("../ini/portdesk.ini")).absoluteFilePath();
 }
 
 } // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     QCoreApplication app(argc, argv);
     QString settingsFile = qEnvironmentVariable("PORTDESK_INI");
     const QStringList args = app.arguments();

@@ -16,14 +16,16 @@ struct PortDeskServer::Client {
     bool registered = false;
 };
 
-void portdeskLog(const QString& line) {
+void portdeskLog(const QString& line)
+{
     std::fprintf(stderr, "portdesk: %s\n", line.toLocal8Bit().constData());
     std::fflush(stderr);
 }
 
 namespace {
 
-QString printable(const QByteArray& text) {
+QString printable(const QByteArray& text)
+{
     QString out;
     for (const char c : text.left(80))
         out += (c >= 32 && c < 127) ? QChar(c) : QChar('?');
@@ -32,7 +34,8 @@ QString printable(const QByteArray& text) {
     return out;
 }
 
-int leadingNumber(const QByteArray& text, bool* ok) {
+int leadingNumber(const QByteArray& text, bool* ok)
+{
     const QByteArray t = text.trimmed();
     qsizetype end = 0;
     if (end < t.size() && (t[end] == '-' || t[end] == '+'))
@@ -44,7 +47,8 @@ int leadingNumber(const QByteArray& text, bool* ok) {
 
 } // namespace
 
-PortDeskServer::Settings PortDeskServer::readSettings(const QString& path) {
+PortDeskServer::Settings PortDeskServer::readSettings(const QString& path)
+{
     const platform::ProfileFile ini(path);
     Settings s;
     const int port = ini.readInt("Application", "Port", kDefaultPort);
@@ -77,11 +81,13 @@ PortDeskServer::Settings PortDeskServer::readSettings(const QString& path) {
 }
 
 PortDeskServer::PortDeskServer(Settings settings, QObject* parent)
-    : QObject(parent), m_settings(std::move(settings)), m_server(new QTcpServer(this)) {
+    : QObject(parent), m_settings(std::move(settings)), m_server(new QTcpServer(this))
+{
     connect(m_server, &QTcpServer::newConnection, this, &PortDeskServer::accept);
 }
 
-bool PortDeskServer::listen() {
+bool PortDeskServer::listen()
+{
     if (!m_server->listen(m_settings.address, m_settings.port)) {
         portdeskLog(QStringLiteral("cannot listen on %1:%2: %3")
                         .arg(m_settings.address.toString())
@@ -95,7 +101,8 @@ bool PortDeskServer::listen() {
     return true;
 }
 
-PortDeskServer::~PortDeskServer() {
+PortDeskServer::~PortDeskServer()
+{
     if (!m_clients.empty())
         portdeskLog(QStringLiteral("closing %1 connections").arg(m_clients.size()));
     for (auto& [id, client] : m_clients) {
@@ -104,11 +111,13 @@ PortDeskServer::~PortDeskServer() {
     }
 }
 
-quint16 PortDeskServer::serverPort() const {
+quint16 PortDeskServer::serverPort() const
+{
     return m_server->serverPort();
 }
 
-void PortDeskServer::accept() {
+void PortDeskServer::accept()
+{
     while (QTcpSocket* socket = m_server->nextPendingConnection()) {
         auto owned = std::make_unique<Client>();
         Client* client = owned.get();
@@ -130,13 +139,15 @@ void PortDeskServer::accept() {
     }
 }
 
-void PortDeskServer::drop(Client* client, const char* why) {
+void PortDeskServer::drop(Client* client, const char* why)
+{
     portdeskLog(QStringLiteral("client %1: %2, closing").arg(client->id).arg(why));
     client->buffer.clear();
     client->socket->abort();
 }
 
-void PortDeskServer::readFrom(Client* client) {
+void PortDeskServer::readFrom(Client* client)
+{
     QPointer<QTcpSocket> socket = client->socket;
     while (socket && socket->state() == QAbstractSocket::ConnectedState &&
            socket->bytesAvailable() > 0) {
@@ -161,7 +172,8 @@ void PortDeskServer::readFrom(Client* client) {
     }
 }
 
-void PortDeskServer::reply(Client* client, const QByteArray& text) {
+void PortDeskServer::reply(Client* client, const QByteArray& text)
+{
     portdeskLog(QStringLiteral("client %1: answer %2").arg(client->id).arg(printable(text)));
     if (!m_settings.splitReplies || text.size() < 2) {
         client->socket->write(text);
@@ -179,7 +191,8 @@ void PortDeskServer::reply(Client* client, const QByteArray& text) {
     });
 }
 
-void PortDeskServer::handle(Client* client, const QByteArray& message) {
+void PortDeskServer::handle(Client* client, const QByteArray& message)
+{
     const qsizetype comma = message.indexOf(',');
     const QByteArray head = comma < 0 ? message : message.left(comma);
     const QByteArray rest = comma < 0 ? QByteArray() : message.mid(comma + 1);

@@ -16,4 +16,3 @@ inline void saveDocImage(QWidget* widget, const QString& name)
     QDir().mkpath(directory);
     widget->grab().save(QDir(directory).filePath(name));
 }
-

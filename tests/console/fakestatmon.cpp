@@ -8,14 +8,16 @@
 #include <QTimer>
 
 namespace {
-void note(const QByteArray& line) {
+void note(const QByteArray& line)
+{
     QFile log(qEnvironmentVariable("FAKESTATMON_LOG"));
     if (log.open(QIODevice::Append))
         log.write(line + '\n');
 }
 } // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     QCoreApplication app(argc, argv);
     platform::WindowChannel channel([](const platform::WindowMessage& m) {
         if (m.message == platform::kWmCommand) {

@@ -104,4 +104,3 @@ TEST(AboutDlg, OkClosesTheBox)
 }
 
 } // namespace
-

@@ -19,7 +19,8 @@ struct Case {
 
 class CommandLine : public ::testing::TestWithParam<Case> {};
 
-TEST_P(CommandLine, Parses) {
+TEST_P(CommandLine, Parses)
+{
     const Case& c = GetParam();
     const ConsoleCommandLine line = ConsoleCommandLine::parse(c.arguments);
     EXPECT_EQ(line.showVersion, c.version);

@@ -188,4 +188,3 @@ TEST(StatusBarSheet, EveryImage)
 }
 
 } // namespace
-

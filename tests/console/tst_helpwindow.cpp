@@ -172,4 +172,3 @@ TEST_F(ShippedHelp, PicturesLoadInTheViewer)
 }
 
 } // namespace
-

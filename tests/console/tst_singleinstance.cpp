@@ -61,7 +61,9 @@ protected:
         ASSERT_TRUE(QFile::copy(GWCLIENT_PATH, root.filePath("console/gwclient")));
         qputenv("GW_IPC_DIR", root.filePath("ipc").toUtf8());
         writeFile("ini/gwclient.ini", QString("[Application]\nServer Name=127.0.0.1\n[127.0.0.1]\n"
-                                              "Connect Port=%1\n").arg(engineA.serverPort()).toUtf8());
+                                              "Connect Port=%1\n")
+                                          .arg(engineA.serverPort())
+                                          .toUtf8());
         // A port manager port where nothing listens, unless a test starts one.
         writeFile("ini/portdesk.ini", QString("[Application]\nPort=%1\n").arg(freePort()).toUtf8());
     }
@@ -227,11 +229,14 @@ TEST_F(SingleInstance, MainWindowFollowsTheEngineStandIn)
         },
         10000));
     writeFile("ini/gwclient.ini",
-              QString("[Application]\nServer Name=127.0.0.1\n[127.0.0.1]\nConnect Port=%1\n").arg(port).toUtf8());
+              QString("[Application]\nServer Name=127.0.0.1\n[127.0.0.1]\nConnect Port=%1\n")
+                  .arg(port)
+                  .toUtf8());
 
     QProcess* console = startFirst();
     EXPECT_TRUE(said(console, "caption \"Gridwarden - Server Room UPS (127.0.0.1)\""));
-    EXPECT_TRUE(said(console, "status icons QList(1, 5, 6)")) << "logged out, on utility, battery OK";
+    EXPECT_TRUE(said(console, "status icons QList(1, 5, 6)"))
+        << "logged out, on utility, battery OK";
 
     ::kill(pid_t(engine->processId()), SIGTERM);
     EXPECT_TRUE(said(console, "status icons QList(0)")) << "the lost server";
@@ -296,4 +301,3 @@ TEST_F(SingleInstance, LocalModeReleasesAndRestartsTheStatusMonitor)
 }
 
 } // namespace
-

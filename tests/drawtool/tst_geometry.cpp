@@ -10,14 +10,16 @@
 namespace {
 
 struct SeparatorsGuard {
-    SeparatorsGuard(char d, char l) : oldDecimal(DecimalChar()), oldList(ListSeparator()) {
+    SeparatorsGuard(char d, char l) : oldDecimal(DecimalChar()), oldList(ListSeparator())
+    {
         SetNumberSeparators(d, l);
     }
     ~SeparatorsGuard() { SetNumberSeparators(oldDecimal, oldList); }
     char oldDecimal, oldList;
 };
 
-TEST(Tables, UseTheToolkitsPiAndCoverEveryDegree) {
+TEST(Tables, UseTheToolkitsPiAndCoverEveryDegree)
+{
     EXPECT_DOUBLE_EQ(CosTable()[0], 1.0);
     EXPECT_DOUBLE_EQ(SinTable()[90], std::sin(90 * 0.005555555555555556 * 3.142857));
     EXPECT_NE(SinTable()[180], 0.0); // not pi: sin is a little negative
@@ -26,7 +28,8 @@ TEST(Tables, UseTheToolkitsPiAndCoverEveryDegree) {
     EXPECT_DOUBLE_EQ(RadianToDegree(1), 57.27272987603318);
 }
 
-TEST(AnglesAndPoints, Table) {
+TEST(AnglesAndPoints, Table)
+{
     struct Case {
         const char* name;
         Point p;
@@ -49,7 +52,8 @@ TEST(AnglesAndPoints, Table) {
     }
 }
 
-TEST(AnglesAndPoints, DegreeArithmetic) {
+TEST(AnglesAndPoints, DegreeArithmetic)
+{
     struct Case {
         int a, b, range;
     };
@@ -77,7 +81,8 @@ TEST(AnglesAndPoints, DegreeArithmetic) {
     EXPECT_EQ(ei, 90);
 }
 
-TEST(AnglesAndPoints, QuadrantAndDegree) {
+TEST(AnglesAndPoints, QuadrantAndDegree)
+{
     const Point o{10, 10};
     struct Case {
         const char* name;
@@ -101,7 +106,8 @@ TEST(AnglesAndPoints, QuadrantAndDegree) {
     EXPECT_DOUBLE_EQ(GetHypo(3, 4), 5);
 }
 
-TEST(AnglesAndPoints, EllipseAndRadiusSearch) {
+TEST(AnglesAndPoints, EllipseAndRadiusSearch)
+{
     const Rect r{0, 0, 100, 50};
     Point p;
     EXPECT_EQ(GetMovePoint(r, p, 0), 50);
@@ -118,7 +124,8 @@ TEST(AnglesAndPoints, EllipseAndRadiusSearch) {
     EXPECT_EQ(GetRadius(Rect{0, 0, 5, 7}), (Point{2, 3}));
 }
 
-TEST(AnglesAndPoints, PolygonsAndHits) {
+TEST(AnglesAndPoints, PolygonsAndHits)
+{
     Point bar[4];
     GetHandlePolyPt({0, 0}, {10, 0}, 0, 3, bar);
     EXPECT_EQ(bar[0], (Point{10, -3}));
@@ -136,7 +143,8 @@ TEST(AnglesAndPoints, PolygonsAndHits) {
     EXPECT_TRUE(SamePoint(Rect{0, 0, 2, 10}, {1, 1}, {2, 2}));
 }
 
-TEST(Rectangles, Table) {
+TEST(Rectangles, Table)
+{
     Rect r{10, 10, 20, 20};
     ExpandRect(r, 2);
     EXPECT_EQ(r, (Rect{8, 8, 22, 22}));
@@ -181,7 +189,8 @@ TEST(Rectangles, Table) {
     EXPECT_EQ(y, 50);
 }
 
-TEST(Values, ClampCycleSwapMulDiv) {
+TEST(Values, ClampCycleSwapMulDiv)
+{
     short s = 8;
     RangeCheckCycle(s, 7);
     EXPECT_EQ(s, 0);
@@ -206,7 +215,8 @@ TEST(Values, ClampCycleSwapMulDiv) {
     EXPECT_EQ(MulDiv(1, 1, 0), -1);
 }
 
-TEST(Values, StorageNodes) {
+TEST(Values, StorageNodes)
+{
     double* values = nullptr;
     ASSERT_TRUE(GetDoubleNode(values, 3));
     EXPECT_EQ(values[0] + values[1] + values[2], 0.0);
@@ -231,7 +241,8 @@ TEST(Values, StorageNodes) {
     FreeNode(values);
 }
 
-TEST(Numbers, RoundWithDecimalCharacter) {
+TEST(Numbers, RoundWithDecimalCharacter)
+{
     SeparatorsGuard comma(',', ';');
     struct Case {
         const char* name;
@@ -261,7 +272,8 @@ TEST(Numbers, RoundWithDecimalCharacter) {
     EXPECT_DOUBLE_EQ(Round(1234.5678, 0), 1235.0);
 }
 
-TEST(Numbers, ReadAndFormatIgnoreTheLocale) {
+TEST(Numbers, ReadAndFormatIgnoreTheLocale)
+{
     SeparatorsGuard comma(',', ';');
     EXPECT_DOUBLE_EQ(ReadNumber("  1.5"), 1.5);
     EXPECT_DOUBLE_EQ(ReadNumber("+2e3x"), 2000);
@@ -275,7 +287,8 @@ TEST(Numbers, ReadAndFormatIgnoreTheLocale) {
     EXPECT_EQ(FormatG(0.0001), "0.0001");
 }
 
-TEST(DString, ItemsRepeatTheLast) {
+TEST(DString, ItemsRepeatTheLast)
+{
     const CDString labels("Low|Mid|High");
     EXPECT_EQ(labels.Item(0).str(), "Low");
     EXPECT_EQ(labels.Item(2).str(), "High");
@@ -286,7 +299,8 @@ TEST(DString, ItemsRepeatTheLast) {
     EXPECT_EQ(labels.Mid(40).str(), "");
 }
 
-TEST(BorderGeometry, StripsBandsAndBevelLines) {
+TEST(BorderGeometry, StripsBandsAndBevelLines)
+{
     const Rect outer{0, 0, 50, 40};
     const auto strips = BorderStrips(outer, 2);
     EXPECT_EQ(strips[0], (Rect{0, 0, 2, 40}));
@@ -316,7 +330,8 @@ TEST(BorderGeometry, StripsBandsAndBevelLines) {
     EXPECT_TRUE(BeveledOutsideLines({10, 10, 10, 20}, 2, nullptr).empty());
 }
 
-TEST(BorderGeometry, CircleRegionPolygon) {
+TEST(BorderGeometry, CircleRegionPolygon)
+{
     const Rect r{0, 0, 100, 100};
     const Point c = GetCenter(r);
     const auto full = CircleRegionPolygon(r, c, 30, {100, 50}, 360);
@@ -332,7 +347,8 @@ TEST(BorderGeometry, CircleRegionPolygon) {
     EXPECT_TRUE(CircleRegionPolygon(r, c, 1, {100, 50}, 360).empty());
 }
 
-TEST(Text, DisplayTextPlacesShadowThenTextAndReturnsTheBand) {
+TEST(Text, DisplayTextPlacesShadowThenTextAndReturnsTheBand)
+{
     gdi::RecordingDC dc(8, 16);
     dc.setBkMode(gdi::BkMode::Opaque);
     dc.setTextColor(0x0000FF);
@@ -366,7 +382,8 @@ TEST(Text, DisplayTextPlacesShadowThenTextAndReturnsTheBand) {
     ASSERT_EQ(dc.callsOf(gdi::DrawCall::Op::FillRect).size(), 1u) << "opaque box filled first";
 }
 
-TEST(Text, DisplayTextVerticallyStacksCharactersAndUnderlinesMnemonics) {
+TEST(Text, DisplayTextVerticallyStacksCharactersAndUnderlinesMnemonics)
+{
     gdi::RecordingDC dc(8, 16);
     const Rect r{0, 0, 100, 200};
     const Rect area = DisplayTextVertically(dc, r, 50, 50, "A&bc&&", 6, 10, 8, 0, 0, 1, 0);

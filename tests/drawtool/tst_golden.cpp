@@ -23,13 +23,15 @@ namespace {
 const QString kGoldenDir = QStringLiteral(GW_TEST_SOURCE_DIR "/../golden");
 const QString kDocsImages = QStringLiteral(GW_TEST_SOURCE_DIR "/../../docs/images");
 
-bool updating() {
+bool updating()
+{
     return qEnvironmentVariableIntValue("GW_UPDATE_GOLDEN") == 1;
 }
 
 // Pixels whose channels differ by more than 24 count as different; a few may (text
 // rasterisers differ in single pixels), no more than 0.2 percent of the image.
-::testing::AssertionResult matchesGolden(const QImage& image, const QString& name) {
+::testing::AssertionResult matchesGolden(const QImage& image, const QString& name)
+{
     const QString path = kGoldenDir + "/" + name;
     if (updating()) {
         QDir().mkpath(kGoldenDir);
@@ -62,7 +64,8 @@ bool updating() {
     return ::testing::AssertionSuccess();
 }
 
-CBorderDraw sampleBorder(short style) {
+CBorderDraw sampleBorder(short style)
+{
     CBorderDraw b;
     b.m_bevelStyle = style;
     b.m_highlightColor = rgb(230, 230, 240);
@@ -77,7 +80,8 @@ CBorderDraw sampleBorder(short style) {
 
 // Six bevel styles as the control data block paints them, then three bevelled outlines
 // and a disabled control's shading.
-void drawBorders(gdi::DeviceContext& dc, int left, int top) {
+void drawBorders(gdi::DeviceContext& dc, int left, int top)
+{
     CLinkManager::Options o;
     o.startTimer = false;
     o.startWatchdog = false;
@@ -107,7 +111,8 @@ void drawBorders(gdi::DeviceContext& dc, int left, int top) {
     dc.restoreDC();
 }
 
-CScale dialScale() {
+CScale dialScale()
+{
     CScale s;
     s.m_equidistant = false;
     s.m_borderColor = rgb(40, 40, 40);
@@ -125,7 +130,8 @@ CScale dialScale() {
     return s;
 }
 
-void drawDial(gdi::DeviceContext& dc, const Rect& bounds, CScale& scale) {
+void drawDial(gdi::DeviceContext& dc, const Rect& bounds, CScale& scale)
+{
     const Rect face{bounds.left + 10, bounds.top + 10, bounds.right - 10, bounds.bottom - 10};
     dc.selectPen(gdi::Pen::solid(1, rgb(60, 60, 60)));
     dc.selectBrush(gdi::Brush::solid(rgb(245, 245, 235)));
@@ -136,7 +142,8 @@ void drawDial(gdi::DeviceContext& dc, const Rect& bounds, CScale& scale) {
                         : GetDegreeRange(scale.m_startDegree, scale.m_endDegree));
 }
 
-QImage renderGallery() {
+QImage renderGallery()
+{
     QImage img(640, 460, QImage::Format_RGB32);
     img.fill(QColor(255, 255, 255));
     gdi::PainterDC dc(&img);
@@ -211,7 +218,8 @@ QImage renderGallery() {
     return img;
 }
 
-TEST(Golden, BevelsAndBorders) {
+TEST(Golden, BevelsAndBorders)
+{
     QImage img(560, 120, QImage::Format_RGB32);
     img.fill(QColor(255, 255, 255));
     {
@@ -221,7 +229,8 @@ TEST(Golden, BevelsAndBorders) {
     EXPECT_TRUE(matchesGolden(img, "drawtool-borders.png"));
 }
 
-TEST(Golden, Gallery) {
+TEST(Golden, Gallery)
+{
     const QImage img = renderGallery();
     EXPECT_TRUE(matchesGolden(img, "drawtool-gallery.png"));
     if (updating()) {
@@ -230,7 +239,8 @@ TEST(Golden, Gallery) {
     }
 }
 
-TEST(DrawingFunctions, ExcludedCircleAndPolygonsOnPixels) {
+TEST(DrawingFunctions, ExcludedCircleAndPolygonsOnPixels)
+{
     QImage img(100, 100, QImage::Format_RGB32);
     img.fill(QColor(255, 255, 255));
     gdi::PainterDC dc(&img);
@@ -261,7 +271,8 @@ TEST(DrawingFunctions, ExcludedCircleAndPolygonsOnPixels) {
 
 } // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     QGuiApplication app(argc, argv);
     QFontDatabase::addApplicationFont("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
     ::testing::InitGoogleTest(&argc, argv);

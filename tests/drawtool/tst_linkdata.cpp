@@ -32,7 +32,8 @@ public:
     bool IsEnabled() const override { return enabled; }
     gdi::OleColor BackColor() const override { return back; }
     void InvalidateControl() override { ++invalidations; }
-    void UpdateWindowNow() override {
+    void UpdateWindowNow() override
+    {
         ++updates;
         if (onUpdate)
             onUpdate();
@@ -41,7 +42,8 @@ public:
 };
 
 struct SeparatorsGuard {
-    SeparatorsGuard(char d, char l) : oldDecimal(DecimalChar()), oldList(ListSeparator()) {
+    SeparatorsGuard(char d, char l) : oldDecimal(DecimalChar()), oldList(ListSeparator())
+    {
         SetNumberSeparators(d, l);
     }
     ~SeparatorsGuard() { SetNumberSeparators(oldDecimal, oldList); }
@@ -50,7 +52,8 @@ struct SeparatorsGuard {
 
 class LinkDataTest : public ::testing::Test {
 protected:
-    static CLinkManager::Options options(std::uint32_t* clock) {
+    static CLinkManager::Options options(std::uint32_t* clock)
+    {
         CLinkManager::Options o;
         o.clock = [clock] { return *clock; };
         o.startTimer = false;
@@ -65,7 +68,8 @@ protected:
     std::vector<double> values() const { return {data.m_values, data.m_values + data.m_count}; }
 };
 
-TEST_F(LinkDataTest, ValueTextUsesTheListSeparator) {
+TEST_F(LinkDataTest, ValueTextUsesTheListSeparator)
+{
     SeparatorsGuard comma(',', ';');
     struct Case {
         const char* name;
@@ -95,7 +99,8 @@ TEST_F(LinkDataTest, ValueTextUsesTheListSeparator) {
     EXPECT_EQ(data.DoGetValue().str(), "1.5,2");
 }
 
-TEST_F(LinkDataTest, ClipTextRowsAndColumns) {
+TEST_F(LinkDataTest, ClipTextRowsAndColumns)
+{
     struct Case {
         const char* name;
         const char* text;
@@ -122,7 +127,8 @@ TEST_F(LinkDataTest, ClipTextRowsAndColumns) {
     }
 }
 
-TEST_F(LinkDataTest, TooManyValuesFireOutOfMemoryAndKeepNothing) {
+TEST_F(LinkDataTest, TooManyValuesFireOutOfMemoryAndKeepNothing)
+{
     data.DoSetValue(CDString(std::string(40000, ',')));
     ASSERT_EQ(control.errors, (std::vector<std::int32_t>{CLinkData::kOutOfMemory}));
     EXPECT_EQ(data.m_count, 0);
@@ -136,7 +142,8 @@ TEST_F(LinkDataTest, TooManyValuesFireOutOfMemoryAndKeepNothing) {
     EXPECT_EQ(values(), std::vector<double>{3});
 }
 
-TEST_F(LinkDataTest, FrameRectangle) {
+TEST_F(LinkDataTest, FrameRectangle)
+{
     CBorderDraw border; // thick bevel of 80 twips: 5 pixels at 96 per inch
     border.m_borderWidth = 1;
     Rect r;
@@ -167,7 +174,8 @@ TEST_F(LinkDataTest, FrameRectangle) {
     EXPECT_EQ(data.PixelsX(1440), 96);
 }
 
-TEST(CellLayout, RowsAndColumns) {
+TEST(CellLayout, RowsAndColumns)
+{
     const auto cells = LayoutCells({0, 0, 100, 50}, 2, 3, 6);
     ASSERT_EQ(cells.size(), 6u);
     EXPECT_EQ(cells[0], (Rect{0, 0, 32, 24}));
@@ -177,7 +185,8 @@ TEST(CellLayout, RowsAndColumns) {
     EXPECT_EQ(LayoutCells({0, 0, 100, 50}, 0, 0, 5).size(), 1u);
 }
 
-TEST_F(LinkDataTest, RecalcNewLayoutFillsCellsAndFaces) {
+TEST_F(LinkDataTest, RecalcNewLayoutFillsCellsAndFaces)
+{
     data.DoSetClip("1\t2\r\n3\t4");
     const Rect r{10, 10, 110, 60};
     ASSERT_EQ(data.RecalcNewLayout(&r), 1);
@@ -194,7 +203,8 @@ TEST_F(LinkDataTest, RecalcNewLayoutFillsCellsAndFaces) {
 
 class BufferedPaint : public LinkDataTest {
 protected:
-    BufferedPaint() : screen(120, 80, QImage::Format_RGB32) {
+    BufferedPaint() : screen(120, 80, QImage::Format_RGB32)
+    {
         screen.fill(QColor(0, 200, 0));
         border.m_bevelStyle = CBorderDraw::None;
         border.m_borderWidth = 1;
@@ -205,7 +215,8 @@ protected:
     CBorderDraw border;
 };
 
-TEST_F(BufferedPaint, PaintsThroughTheSharedBitmapAndCopiesTheInvalidArea) {
+TEST_F(BufferedPaint, PaintsThroughTheSharedBitmapAndCopiesTheInvalidArea)
+{
     gdi::PainterDC dc(&screen);
     Rect bounds{0, 0, 120, 80};
     const Rect invalid{20, 10, 60, 40};
@@ -228,7 +239,8 @@ TEST_F(BufferedPaint, PaintsThroughTheSharedBitmapAndCopiesTheInvalidArea) {
     EXPECT_EQ(at(60, 39), rgb(0, 200, 0));
 }
 
-TEST_F(BufferedPaint, SharedBitmapOnlyGrows) {
+TEST_F(BufferedPaint, SharedBitmapOnlyGrows)
+{
     gdi::PainterDC dc(&screen);
     for (const Rect& v : {Rect{0, 0, 50, 50}, Rect{0, 0, 30, 80}, Rect{5, 5, 15, 15}}) {
         Rect bounds{0, 0, 120, 80};
@@ -238,7 +250,8 @@ TEST_F(BufferedPaint, SharedBitmapOnlyGrows) {
     EXPECT_EQ(manager.SharedBitmapSize(), (gdi::Size{50, 80}));
 }
 
-TEST_F(BufferedPaint, ZeroWidthInvalidAreaPaintsNothing) {
+TEST_F(BufferedPaint, ZeroWidthInvalidAreaPaintsNothing)
+{
     gdi::PainterDC dc(&screen);
     border.m_bevelStyle = CBorderDraw::Thick;
     Rect bounds{0, 0, 120, 80};
@@ -249,7 +262,8 @@ TEST_F(BufferedPaint, ZeroWidthInvalidAreaPaintsNothing) {
         EXPECT_EQ(at(x, 0), rgb(0, 200, 0));
 }
 
-TEST_F(BufferedPaint, InnerRectangleAndLayout) {
+TEST_F(BufferedPaint, InnerRectangleAndLayout)
+{
     gdi::RecordingDC rec(8, 16, 200, 200, true);
     Rect bounds{0, 0, 100, 60};
     border.m_bevelStyle = CBorderDraw::Thick; // 5 pixels each way
@@ -268,7 +282,8 @@ TEST_F(BufferedPaint, InnerRectangleAndLayout) {
     data.EndBitmapDraw(0);
 }
 
-TEST_F(BufferedPaint, TransparentCopyLeavesTheBackColourOutExceptInDesignMode) {
+TEST_F(BufferedPaint, TransparentCopyLeavesTheBackColourOutExceptInDesignMode)
+{
     control.back = 0x00FF00FF; // magenta as OLE colour (0x00BBGGRR)
     for (const bool userMode : {true, false}) {
         SCOPED_TRACE(userMode ? "run mode" : "design mode");
@@ -285,7 +300,8 @@ TEST_F(BufferedPaint, TransparentCopyLeavesTheBackColourOutExceptInDesignMode) {
     }
 }
 
-TEST_F(BufferedPaint, DisabledControlIsShadedEveryOtherPixel) {
+TEST_F(BufferedPaint, DisabledControlIsShadedEveryOtherPixel)
+{
     control.enabled = false;
     gdi::PainterDC dc(&screen);
     Rect bounds{0, 0, 120, 80};
@@ -303,7 +319,8 @@ TEST_F(BufferedPaint, DisabledControlIsShadedEveryOtherPixel) {
     EXPECT_EQ(at(0, 0), rgb(250, 250, 250));
 }
 
-TEST_F(BufferedPaint, FlashPhaseOneBlanksTheContent) {
+TEST_F(BufferedPaint, FlashPhaseOneBlanksTheContent)
+{
     data.m_flashOn = true;
     data.CheckFlashOn();
     ASSERT_TRUE(manager.IsFlashing(&data));
@@ -322,7 +339,8 @@ TEST_F(BufferedPaint, FlashPhaseOneBlanksTheContent) {
     EXPECT_EQ(at(40, 40), rgb(0, 0, 255));
 }
 
-TEST_F(LinkDataTest, FlashOnTogglesThePhaseWithTheInjectedClock) {
+TEST_F(LinkDataTest, FlashOnTogglesThePhaseWithTheInjectedClock)
+{
     data.m_flashOn = true;
     data.m_flashSpeed = 10;
     data.CheckFlashOn();
@@ -350,7 +368,8 @@ TEST_F(LinkDataTest, FlashOnTogglesThePhaseWithTheInjectedClock) {
     EXPECT_EQ(control.updates, 3) << "stopping repaints at once";
 }
 
-TEST_F(LinkDataTest, LinkFlashingStopsAfterFlashTime) {
+TEST_F(LinkDataTest, LinkFlashingStopsAfterFlashTime)
+{
     data.m_flashEnabled = true;
     data.m_flashTime = 2000;
     data.InitiateFlash();
@@ -367,7 +386,8 @@ TEST_F(LinkDataTest, LinkFlashingStopsAfterFlashTime) {
     EXPECT_FALSE(manager.IsFlashing(&data)) << "neither flag: stops at the first tick";
 }
 
-TEST_F(LinkDataTest, FlashingStopsInDesignModeAndWithTheBlock) {
+TEST_F(LinkDataTest, FlashingStopsInDesignModeAndWithTheBlock)
+{
     data.m_flashOn = true;
     control.userMode = false;
     data.CheckFlashOn();
@@ -384,7 +404,8 @@ TEST_F(LinkDataTest, FlashingStopsInDesignModeAndWithTheBlock) {
     manager.OnTimer(); // nothing left to touch
 }
 
-TEST_F(LinkDataTest, ATickDuringATickIsSkipped) {
+TEST_F(LinkDataTest, ATickDuringATickIsSkipped)
+{
     data.m_flashOn = true;
     data.m_flashSpeed = 50;
     data.CheckFlashOn();
@@ -400,7 +421,8 @@ TEST_F(LinkDataTest, ATickDuringATickIsSkipped) {
     EXPECT_EQ(control.updates, 1);
 }
 
-TEST_F(LinkDataTest, ProcessLinkMembersDoNothingWithoutALinkEngine) {
+TEST_F(LinkDataTest, ProcessLinkMembersDoNothingWithoutALinkEngine)
+{
     data.DoSetValue("4");
     const double v[] = {1, 2};
     EXPECT_EQ(data.WriteData(v, 1, 2), 0);
@@ -411,7 +433,8 @@ TEST_F(LinkDataTest, ProcessLinkMembersDoNothingWithoutALinkEngine) {
     EXPECT_FALSE(data.IsItemActive());
 }
 
-TEST(ToolSettings, ReadFromTheInstallationsIniDirectory) {
+TEST(ToolSettings, ReadFromTheInstallationsIniDirectory)
+{
     const QString path = CToolSettings::DefaultPath();
     EXPECT_EQ(QFileInfo(path).fileName(), "QXTools.ini");
     EXPECT_EQ(QFileInfo(path).absoluteDir(), QDir(QStringLiteral(GW_ROOT_DIR "/ini")));
@@ -433,7 +456,8 @@ TEST(ToolSettings, ReadFromTheInstallationsIniDirectory) {
     EXPECT_EQ(s.refreshTimer, 30) << "a period that would spin is raised";
 }
 
-TEST(ToolSettings, BitmapDrawOffPaintsDirect) {
+TEST(ToolSettings, BitmapDrawOffPaintsDirect)
+{
     std::uint32_t now = 0;
     CLinkManager::Options o;
     o.clock = [&] { return now; };
@@ -452,7 +476,8 @@ TEST(ToolSettings, BitmapDrawOffPaintsDirect) {
 
 } // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     QGuiApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

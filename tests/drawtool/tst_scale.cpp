@@ -17,25 +17,29 @@ struct Line {
     bool operator==(const Line&) const = default;
 };
 
-std::ostream& operator<<(std::ostream& os, const Line& l) {
+std::ostream& operator<<(std::ostream& os, const Line& l)
+{
     return os << "(" << l.from.x << "," << l.from.y << ")-(" << l.to.x << "," << l.to.y << ")";
 }
 
-std::vector<Line> linesOf(const RecordingDC& dc) {
+std::vector<Line> linesOf(const RecordingDC& dc)
+{
     std::vector<Line> out;
     for (const DrawCall& c : dc.callsOf(DrawCall::Op::Line))
         out.push_back({c.points[0], c.points[1]});
     return out;
 }
 
-std::vector<std::string> textsOf(const RecordingDC& dc) {
+std::vector<std::string> textsOf(const RecordingDC& dc)
+{
     std::vector<std::string> out;
     for (const DrawCall& c : dc.callsOf(DrawCall::Op::TextOut))
         out.push_back(c.text.toStdString());
     return out;
 }
 
-std::vector<Point> textPositions(const RecordingDC& dc) {
+std::vector<Point> textPositions(const RecordingDC& dc)
+{
     std::vector<Point> out;
     for (const DrawCall& c : dc.callsOf(DrawCall::Op::TextOut))
         out.push_back(c.points[0]);
@@ -44,7 +48,8 @@ std::vector<Point> textPositions(const RecordingDC& dc) {
 
 class ScaleTest : public ::testing::Test {
 protected:
-    ScaleTest() : dc(kCharW, kLineH) {
+    ScaleTest() : dc(kCharW, kLineH)
+    {
         CScale::ForgetRememberedIntervals();
         scale.m_equidistant = false;
         CScaleDescriptor& d = scale.m_scale1;
@@ -58,7 +63,8 @@ protected:
         scale.m_scale2.m_visible = false;
         scale.m_scale2.m_numbersVisible = false;
     }
-    void onlyScale2() {
+    void onlyScale2()
+    {
         scale.m_scale2 = scale.m_scale1;
         scale.m_scale1.m_visible = false;
         scale.m_scale1.m_numbersVisible = false;
@@ -71,7 +77,8 @@ protected:
     CScale scale;
 };
 
-TEST_F(ScaleTest, MajorCountOneDrawsBothEnds) {
+TEST_F(ScaleTest, MajorCountOneDrawsBothEnds)
+{
     scale.m_scale1.m_major = 1;
     scale.DrawScale(dc, bounds, verticalTrack, CScale::Vertical, 0);
     // L = 20 pixels pointing left from x = 100; a leftward distance truncates one short.
@@ -88,7 +95,8 @@ TEST_F(ScaleTest, MajorCountOneDrawsBothEnds) {
     EXPECT_EQ(label.textClip, bounds);
 }
 
-TEST_F(ScaleTest, MajorCountZeroUsesTheProcessWideIntervalCount) {
+TEST_F(ScaleTest, MajorCountZeroUsesTheProcessWideIntervalCount)
+{
     scale.m_scale1.m_major = 0;
     scale.DrawScale(dc, bounds, verticalTrack, CScale::Vertical, 0);
     EXPECT_TRUE(dc.calls().empty()) << "no drawing has told the interval count yet";
@@ -116,7 +124,8 @@ TEST_F(ScaleTest, MajorCountZeroUsesTheProcessWideIntervalCount) {
     EXPECT_EQ(tops, (std::vector<int>{172, 132, 92, 52, 12}));
 }
 
-TEST_F(ScaleTest, OffsetsMoveTheTickBaseTowardTheBounds) {
+TEST_F(ScaleTest, OffsetsMoveTheTickBaseTowardTheBounds)
+{
     scale.m_scale1.m_offset = -50;
     scale.m_scale1.m_numbersVisible = false;
     scale.DrawScale(dc, bounds, verticalTrack, CScale::Vertical, 0);
@@ -136,7 +145,8 @@ TEST_F(ScaleTest, OffsetsMoveTheTickBaseTowardTheBounds) {
         << "half-way between the track's top (100) and the bounds' top, pointing up";
 }
 
-TEST_F(ScaleTest, FullCircleHasNoEndTickAndStartsWithTheSmallerEnd) {
+TEST_F(ScaleTest, FullCircleHasNoEndTickAndStartsWithTheSmallerEnd)
+{
     scale.m_rangeStart = 100;
     scale.m_rangeEnd = 0;
     scale.m_scale1Start = 100;
@@ -153,7 +163,8 @@ TEST_F(ScaleTest, FullCircleHasNoEndTickAndStartsWithTheSmallerEnd) {
     EXPECT_EQ(textsOf(dc), (std::vector<std::string>{"0", "75", "50", "25"}));
 }
 
-TEST_F(ScaleTest, StringLabelsRepeatTheLastItem) {
+TEST_F(ScaleTest, StringLabelsRepeatTheLastItem)
+{
     scale.m_scale1.m_major = 5;
     scale.m_stringLabels1 = true;
     scale.m_labelText1 = "Low|Mid|High";
@@ -165,7 +176,8 @@ TEST_F(ScaleTest, StringLabelsRepeatTheLastItem) {
     EXPECT_EQ(textPositions(dc)[0].x, 20);
 }
 
-TEST_F(ScaleTest, Scale2NumbersFollowTheirOwnEndsWhileTicksFollowTheRange) {
+TEST_F(ScaleTest, Scale2NumbersFollowTheirOwnEndsWhileTicksFollowTheRange)
+{
     onlyScale2();
     scale.m_scale2StartNumber = 0;
     scale.m_scale2EndNumber = 50;
@@ -182,7 +194,8 @@ TEST_F(ScaleTest, Scale2NumbersFollowTheirOwnEndsWhileTicksFollowTheRange) {
     EXPECT_TRUE(dc.calls().empty());
 }
 
-TEST_F(ScaleTest, LabelPlacementStylesOnAVerticalTrack) {
+TEST_F(ScaleTest, LabelPlacementStylesOnAVerticalTrack)
+{
     scale.m_scale1.m_major = 2; // labels "0" and "100" only
     struct Case {
         const char* name;
@@ -207,7 +220,8 @@ TEST_F(ScaleTest, LabelPlacementStylesOnAVerticalTrack) {
     }
 }
 
-TEST_F(ScaleTest, LabelPlacementStylesOnAHorizontalTrack) {
+TEST_F(ScaleTest, LabelPlacementStylesOnAHorizontalTrack)
+{
     scale.m_scale1.m_major = 2;
     struct Case {
         const char* name;
@@ -235,7 +249,8 @@ TEST_F(ScaleTest, LabelPlacementStylesOnAHorizontalTrack) {
     }
 }
 
-TEST_F(ScaleTest, LabelsAreKeptInsideTheBounds) {
+TEST_F(ScaleTest, LabelsAreKeptInsideTheBounds)
+{
     scale.m_scale1.m_major = 2;
     scale.DrawScale(dc, bounds, Rect{10, 20, 30, 196}, CScale::Vertical, 0);
     // Would be centred at -17 and reach below 200: moved to left + w/2 and bottom - h.
@@ -246,7 +261,8 @@ TEST_F(ScaleTest, LabelsAreKeptInsideTheBounds) {
 class ArcHost : public CScale {
 public:
     void GetArcType(int& arcType) override { arcType = 0; }
-    void GetMargin(const Rect&, int& l, int& t, int& r, int& b) override {
+    void GetMargin(const Rect&, int& l, int& t, int& r, int& b) override
+    {
         l = 5;
         t = 6;
         r = 7;
@@ -255,7 +271,8 @@ public:
     void GetHeightOfChar(int& h) override { h = 10; }
 };
 
-TEST_F(ScaleTest, ArcHostHooksShapeLabelBoundsAndFormatting) {
+TEST_F(ScaleTest, ArcHostHooksShapeLabelBoundsAndFormatting)
+{
     ArcHost arc;
     arc.m_equidistant = false;
     arc.m_scale1 = scale.m_scale1;
@@ -278,7 +295,8 @@ TEST_F(ScaleTest, ArcHostHooksShapeLabelBoundsAndFormatting) {
     EXPECT_EQ(textPositions(dc)[1], (Point{100, 44}));
 }
 
-TEST(ScaleTick, IndentedAndBevelSidesSwapWithDirection) {
+TEST(ScaleTick, IndentedAndBevelSidesSwapWithDirection)
+{
     struct Case {
         const char* name;
         short type;
@@ -316,7 +334,8 @@ TEST(ScaleTick, IndentedAndBevelSidesSwapWithDirection) {
     EXPECT_EQ(dc.pen(), gdi::Pen::solid(0, 0)); // the context's pen is back
 }
 
-TEST(ScaleMapping, SubRangesPositionsAndAngles) {
+TEST(ScaleMapping, SubRangesPositionsAndAngles)
+{
     CScale s;
     struct Fit {
         const char* name;
@@ -358,7 +377,8 @@ TEST(ScaleMapping, SubRangesPositionsAndAngles) {
     EXPECT_EQ(s.GetPositionInRect(track, 50, 0), 10);
 }
 
-TEST(ScaleMapping, CirclePointRule) {
+TEST(ScaleMapping, CirclePointRule)
+{
     struct Case {
         const char* name;
         int angle, cx, top;

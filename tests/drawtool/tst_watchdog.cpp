@@ -22,14 +22,16 @@ public:
     void PostUpdateWindow() override { ++posts; }
 };
 
-CLinkManager::Options quiet() {
+CLinkManager::Options quiet()
+{
     CLinkManager::Options o;
     o.startTimer = false;
     o.startWatchdog = false;
     return o;
 }
 
-TEST(PaintWatchdog, UpdatesAWindowWhosePaintIsOverdue) {
+TEST(PaintWatchdog, UpdatesAWindowWhosePaintIsOverdue)
+{
     CLinkManager manager(quiet());
     std::atomic<std::uint32_t> now{100};
     CPaintWatchdog watchdog(
@@ -58,7 +60,8 @@ TEST(PaintWatchdog, UpdatesAWindowWhosePaintIsOverdue) {
     EXPECT_EQ(data.PaintPendingTime(), 0u);
 }
 
-TEST(PaintWatchdog, RegistryChangesAreCountedAndEndedBlocksAreForgotten) {
+TEST(PaintWatchdog, RegistryChangesAreCountedAndEndedBlocksAreForgotten)
+{
     CLinkManager manager(quiet());
     const auto before = manager.Registry().ChangeCount();
     {
@@ -73,7 +76,8 @@ TEST(PaintWatchdog, RegistryChangesAreCountedAndEndedBlocksAreForgotten) {
 
 // Controls come and go on the control thread while the watchdog thread walks the
 // registry and posts updates: run under ThreadSanitizer.
-TEST(PaintWatchdog, ConcurrentRegistrationAndWalks) {
+TEST(PaintWatchdog, ConcurrentRegistrationAndWalks)
+{
     CLinkManager::Options o = quiet();
     o.startWatchdog = true;
     o.settings.thread = 1;

@@ -18,7 +18,8 @@ public:
     static QString program() { return QStringLiteral(GW_ROOT_DIR "/engine/portdesk"); }
 
     // applicationKeys: further "key=value" lines of [Application].
-    explicit PortDeskProcess(const QStringList& applicationKeys = {}) {
+    explicit PortDeskProcess(const QStringList& applicationKeys = {})
+    {
         QFile ini(settingsFile());
         ini.open(QIODevice::WriteOnly);
         QByteArray text = "[Application]\nPort=0\nAddress=127.0.0.1\n";
@@ -33,7 +34,8 @@ public:
     QString settingsFile() const { return m_dir.filePath("portdesk.ini"); }
     QString directory() const { return m_dir.path(); }
 
-    bool start() {
+    bool start()
+    {
         m_process.setProgram(program());
         m_process.setArguments({"--settings", settingsFile()});
         m_process.start();
@@ -55,13 +57,15 @@ public:
     quint16 port() const { return m_port; }
 
     // Everything the stand-in logged so far.
-    QString log() {
+    QString log()
+    {
         m_log += QString::fromLocal8Bit(m_process.readAllStandardError());
         return m_log;
     }
 
     // Serves events until the log holds text (the stand-in logs after it acts).
-    bool waitForLog(const QString& text, int timeoutMs = 5000) {
+    bool waitForLog(const QString& text, int timeoutMs = 5000)
+    {
         QDeadlineTimer deadline(timeoutMs);
         while (!log().contains(text)) {
             if (deadline.hasExpired())
@@ -72,7 +76,8 @@ public:
     }
 
     // SIGTERM and the exit code; -1 when it did not stop in time or crashed.
-    int stop() {
+    int stop()
+    {
         if (m_process.state() == QProcess::NotRunning)
             return m_exitCode;
         ::kill(pid_t(m_process.processId()), SIGTERM);

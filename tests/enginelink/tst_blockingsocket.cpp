@@ -16,14 +16,16 @@ using namespace platform;
 namespace {
 
 // A port of 127.0.0.1 on which nobody listens.
-quint16 closedPort() {
+quint16 closedPort()
+{
     StreamSocket probe;
     probe.create();
     probe.bind(0, 0x7f000001);
     return probe.localPort(); // closed again when probe goes
 }
 
-bool waitUntil(const std::function<bool()>& condition, int timeoutMs = 5000) {
+bool waitUntil(const std::function<bool()>& condition, int timeoutMs = 5000)
+{
     QElapsedTimer t;
     t.start();
     while (!condition()) {
@@ -37,20 +39,23 @@ bool waitUntil(const std::function<bool()>& condition, int timeoutMs = 5000) {
 // A listening BlockingSocket on 127.0.0.1 and the server side of one connection.
 class BlockingSocketTest : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         ASSERT_TRUE(listener.create(0, 0x7f000001));
         ASSERT_TRUE(listener.listen());
     }
 
     // Connects `client` (on its own thread when needed) and accepts the server side.
-    void acceptInto(BlockingSocket& server) {
+    void acceptInto(BlockingSocket& server)
+    {
         ASSERT_TRUE(listener.accept(server)) << listener.error();
     }
 
     BlockingSocket listener;
 };
 
-TEST_F(BlockingSocketTest, ConnectAcceptSendAndReceiveEverything) {
+TEST_F(BlockingSocketTest, ConnectAcceptSendAndReceiveEverything)
+{
     BlockingSocket client;
     ASSERT_TRUE(client.create());
     ASSERT_TRUE(client.connectTo("127.0.0.1", listener.localPort())) << client.error();
@@ -74,7 +79,8 @@ TEST_F(BlockingSocketTest, ConnectAcceptSendAndReceiveEverything) {
     EXPECT_EQ(client.send(data.constData(), 0), 0);
 }
 
-TEST_F(BlockingSocketTest, ConnectToAClosedPortFails) {
+TEST_F(BlockingSocketTest, ConnectToAClosedPortFails)
+{
     BlockingSocket client;
     ASSERT_TRUE(client.create());
     EXPECT_FALSE(client.connectTo("127.0.0.1", closedPort()));
@@ -82,14 +88,16 @@ TEST_F(BlockingSocketTest, ConnectToAClosedPortFails) {
     EXPECT_EQ(lastSocketError(), sockerr::ConnectionRefused);
 }
 
-TEST_F(BlockingSocketTest, ConnectWithoutAHostFails) {
+TEST_F(BlockingSocketTest, ConnectWithoutAHostFails)
+{
     BlockingSocket client;
     ASSERT_TRUE(client.create());
     EXPECT_FALSE(client.connectTo("", listener.localPort()));
     EXPECT_EQ(client.error(), sockerr::InvalidArgument);
 }
 
-TEST_F(BlockingSocketTest, WaitTimeoutOnlyRetriesTheReceive) {
+TEST_F(BlockingSocketTest, WaitTimeoutOnlyRetriesTheReceive)
+{
     BlockingSocket client;
     ASSERT_TRUE(client.create());
     client.setWaitTimeout(20);
@@ -111,7 +119,8 @@ TEST_F(BlockingSocketTest, WaitTimeoutOnlyRetriesTheReceive) {
 // the main thread meanwhile.
 class WaitingReceive : public BlockingSocketTest {
 protected:
-    void startReceive() {
+    void startReceive()
+    {
         thread.reset(QThread::create([this] {
             BlockingSocket client;
             client.setWaitTimeout(10000);
@@ -133,7 +142,8 @@ protected:
         clock.start();
     }
 
-    void join() {
+    void join()
+    {
         ASSERT_TRUE(thread->wait(5000));
         ASSERT_TRUE(finished);
     }
@@ -149,7 +159,8 @@ protected:
     QElapsedTimer clock;
 };
 
-TEST_F(WaitingReceive, SecondReceiveDuringTheWaitFailsAtOnce) {
+TEST_F(WaitingReceive, SecondReceiveDuringTheWaitFailsAtOnce)
+{
     startReceive();
     char buffer[8];
     EXPECT_EQ(socket.load()->receive(buffer, int(sizeof buffer)), -1);
@@ -165,7 +176,8 @@ TEST_F(WaitingReceive, SecondReceiveDuringTheWaitFailsAtOnce) {
     EXPECT_EQ(received, "190||");
 }
 
-TEST_F(WaitingReceive, CloseDuringTheWaitEndsItWithInterrupted) {
+TEST_F(WaitingReceive, CloseDuringTheWaitEndsItWithInterrupted)
+{
     startReceive();
     socket.load()->close();
     join();
@@ -175,7 +187,8 @@ TEST_F(WaitingReceive, CloseDuringTheWaitEndsItWithInterrupted) {
     EXPECT_FALSE(stillOpen);
 }
 
-TEST_F(WaitingReceive, CancelEndsTheWaitAndKeepsTheSocket) {
+TEST_F(WaitingReceive, CancelEndsTheWaitAndKeepsTheSocket)
+{
     startReceive();
     socket.load()->cancel();
     join();
@@ -184,7 +197,8 @@ TEST_F(WaitingReceive, CancelEndsTheWaitAndKeepsTheSocket) {
     EXPECT_TRUE(stillOpen);
 }
 
-TEST_F(WaitingReceive, PeerClosingEndsTheWaitWithAnEmptyReceive) {
+TEST_F(WaitingReceive, PeerClosingEndsTheWaitWithAnEmptyReceive)
+{
     startReceive();
     server.close();
     join();

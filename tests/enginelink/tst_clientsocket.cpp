@@ -20,7 +20,8 @@ using wire::Flow;
 
 namespace {
 
-bool serveUntil(const std::function<bool()>& condition, int timeoutMs = 5000) {
+bool serveUntil(const std::function<bool()>& condition, int timeoutMs = 5000)
+{
     QDeadlineTimer deadline(timeoutMs);
     while (!condition()) {
         if (deadline.hasExpired())
@@ -34,7 +35,8 @@ bool serveUntil(const std::function<bool()>& condition, int timeoutMs = 5000) {
 class RecordingHandler : public enginelink::EngineMessageHandler {
 public:
     void dataArrived() override { ++dispatches; }
-    Flow handleMessage(int code, std::string_view rest) override {
+    Flow handleMessage(int code, std::string_view rest) override
+    {
         messages.emplace_back(code, std::string(rest));
         return onMessage ? onMessage(code, rest) : Flow::Continue;
     }
@@ -47,7 +49,8 @@ public:
 // The console's engine connection against a plain TCP peer on 127.0.0.1.
 class ClientSocketTest : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         wire::receiveBuffer().clear();
         enginelink::setSocketMode(true);
         enginelink::setEngineMessageHandler(&handler);
@@ -60,13 +63,15 @@ protected:
         CClientSocket::setCurrent(socket.get());
     }
 
-    void TearDown() override {
+    void TearDown() override
+    {
         enginelink::setEngineMessageHandler(nullptr);
         socket.reset();
         EXPECT_EQ(CClientSocket::current(), nullptr);
     }
 
-    QByteArray peerReceives(qsizetype count) {
+    QByteArray peerReceives(qsizetype count)
+    {
         QByteArray got;
         serveUntil([&] {
             got += peer->readAll();
@@ -81,7 +86,8 @@ protected:
     std::unique_ptr<QTcpSocket> peer;
 };
 
-TEST_F(ClientSocketTest, RequestsGoOutWholeAndTheFlagFollowsTheResult) {
+TEST_F(ClientSocketTest, RequestsGoOutWholeAndTheFlagFollowsTheResult)
+{
     session().setCommunicationLost(true);
     QSignalSpy refreshes(&session(), &SessionState::communicationLostSet);
     EXPECT_EQ(enginelink::sendRequest("202,5"), 7);
@@ -92,7 +98,8 @@ TEST_F(ClientSocketTest, RequestsGoOutWholeAndTheFlagFollowsTheResult) {
     EXPECT_EQ(refreshes[0][0].toBool(), false);
 }
 
-TEST_F(ClientSocketTest, WithoutAConnectionNothingIsSentAndTheFlagStays) {
+TEST_F(ClientSocketTest, WithoutAConnectionNothingIsSentAndTheFlagStays)
+{
     CClientSocket::setCurrent(nullptr);
     for (const bool lost : {false, true}) {
         session().setCommunicationLost(lost);
@@ -103,7 +110,8 @@ TEST_F(ClientSocketTest, WithoutAConnectionNothingIsSentAndTheFlagStays) {
     }
 }
 
-TEST_F(ClientSocketTest, FailedSendSetsTheFlagAndTheNextGoodSendClearsIt) {
+TEST_F(ClientSocketTest, FailedSendSetsTheFlagAndTheNextGoodSendClearsIt)
+{
     session().setCommunicationLost(false);
     QSignalSpy refreshes(&session(), &SessionState::communicationLostSet);
     peer->abort();
@@ -122,7 +130,8 @@ TEST_F(ClientSocketTest, FailedSendSetsTheFlagAndTheNextGoodSendClearsIt) {
     EXPECT_FALSE(session().communicationLost());
 }
 
-TEST_F(ClientSocketTest, SharedMemoryModeSendsThroughItsWriter) {
+TEST_F(ClientSocketTest, SharedMemoryModeSendsThroughItsWriter)
+{
     std::vector<std::string> written;
     enginelink::setSharedBlockWriter([&](std::string_view m) {
         written.emplace_back(m);
@@ -139,7 +148,8 @@ TEST_F(ClientSocketTest, SharedMemoryModeSendsThroughItsWriter) {
     EXPECT_EQ(peer->bytesAvailable(), 0);
 }
 
-TEST_F(ClientSocketTest, ReceivedMessagesReachTheHandlerInOrder) {
+TEST_F(ClientSocketTest, ReceivedMessagesReachTheHandlerInOrder)
+{
     peer->write("101,11,0||19");
     peer->flush();
     ASSERT_TRUE(serveUntil([&] { return handler.messages.size() == 1; }));
@@ -149,7 +159,8 @@ TEST_F(ClientSocketTest, ReceivedMessagesReachTheHandlerInOrder) {
               (std::vector<std::pair<int, std::string>>{{101, "11,0"}, {190, ""}, {650, ""}}));
 }
 
-TEST_F(ClientSocketTest, EachNotificationTakesAtMost4095Bytes) {
+TEST_F(ClientSocketTest, EachNotificationTakesAtMost4095Bytes)
+{
     QByteArray traffic;
     int count = 0;
     while (traffic.size() < 20000) {
@@ -163,7 +174,8 @@ TEST_F(ClientSocketTest, EachNotificationTakesAtMost4095Bytes) {
 
 // A handler that shows a message box runs a nested loop; the messages arriving
 // meanwhile are handled inside it, and the outer handler's text stays intact.
-TEST_F(ClientSocketTest, HandlerWithANestedLoopSeesLaterMessagesInside) {
+TEST_F(ClientSocketTest, HandlerWithANestedLoopSeesLaterMessagesInside)
+{
     std::string outerRest;
     std::vector<int> insideNested;
     handler.onMessage = [&](int code, std::string_view rest) {
@@ -184,7 +196,8 @@ TEST_F(ClientSocketTest, HandlerWithANestedLoopSeesLaterMessagesInside) {
     EXPECT_EQ(handler.messages.size(), 3u);
 }
 
-TEST_F(ClientSocketTest, StoppedBatchWaitsForTheNextReceive) {
+TEST_F(ClientSocketTest, StoppedBatchWaitsForTheNextReceive)
+{
     handler.onMessage = [](int code, std::string_view) {
         return code == 102 ? Flow::Stop : Flow::Continue;
     };
@@ -198,7 +211,8 @@ TEST_F(ClientSocketTest, StoppedBatchWaitsForTheNextReceive) {
     EXPECT_EQ(handler.messages[2].first, 190);
 }
 
-TEST(ClientSocketConnect, ClosedPortAndMissingHostFail) {
+TEST(ClientSocketConnect, ClosedPortAndMissingHostFail)
+{
     quint16 port;
     {
         QTcpServer probe;

@@ -167,7 +167,8 @@ TEST_F(EngineConnectionTest, RegistrationSendsTheInitialBatchInOrder)
 {
     ASSERT_TRUE(registerWith("101,11,0,0,0,0,0"));
     ASSERT_TRUE(waitFor([&] { return engine.count(150) == 1; }));
-    EXPECT_EQ(engine.codes(), QList<int>({100, 1001, 310, 300, 400, 205, 320, 312, 314, 1376, 150}));
+    EXPECT_EQ(engine.codes(),
+              QList<int>({100, 1001, 310, 300, 400, 205, 320, 312, 314, 1376, 150}));
     EXPECT_TRUE(engine.messages[0].startsWith("100,11,0,1,127.0.0.1,"));
     EXPECT_EQ(session().registered, 1);
     EXPECT_EQ(session().availableActionKinds & 0xFFFF, 0x3Du);
@@ -228,7 +229,8 @@ TEST_F(EngineConnectionTest, VersionConflictIsNotRetried)
     ASSERT_TRUE(connection->connectTo("127.0.0.1", engine.serverPort()));
     ASSERT_TRUE(waitFor([&] { return host.exits == 1; }));
     EXPECT_EQ(engine.count(100), 1);
-    EXPECT_TRUE(shownTexts().first().startsWith("Error: Failed to register with the server due to version"));
+    EXPECT_TRUE(shownTexts().first().startsWith(
+        "Error: Failed to register with the server due to version"));
 }
 
 TEST_F(EngineConnectionTest, EngineExitEndsTheConsoleWhenNoOtherSystemIsChosen)
@@ -250,9 +252,10 @@ TEST_F(EngineConnectionTest, SilenceIsNoticedExactlyOnce)
     waitFor([] { return false; }, 400); // more ticks pass without any answer
     EXPECT_EQ(host.exits, 1);
     EXPECT_EQ(engine.count(190), 4);
-    EXPECT_EQ(shownTexts().count(
-                  "The server is not responding.  You will need to select another system to continue"),
-              1);
+    EXPECT_EQ(
+        shownTexts().count(
+            "The server is not responding.  You will need to select another system to continue"),
+        1);
 }
 
 TEST_F(EngineConnectionTest, DataKeepsTheEngineAlive)
@@ -339,7 +342,8 @@ TEST_F(StandInEngine, HoldsTheLiveVariableTable)
     EXPECT_FALSE(model.identity.driverName.isEmpty());
     EXPECT_FALSE(model.contacts[0].isEmpty());
     const int before = host.variableChanges;
-    EXPECT_TRUE(waitFor([&] { return host.variableChanges > before; }, 5000)) << "values keep coming";
+    EXPECT_TRUE(waitFor([&] { return host.variableChanges > before; }, 5000))
+        << "values keep coming";
 }
 
 TEST_F(StandInEngine, LogInThroughTheDialogsRefusedThenAccepted)
@@ -388,4 +392,3 @@ TEST_F(StandInEngine, EngineStoppingIsTheServerExiting)
 }
 
 } // namespace
-

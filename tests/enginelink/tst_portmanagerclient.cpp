@@ -10,7 +10,8 @@
 
 namespace {
 
-QString writeFile(const QTemporaryDir& dir, const QByteArray& text) {
+QString writeFile(const QTemporaryDir& dir, const QByteArray& text)
+{
     const QString path = dir.filePath("portdesk.ini");
     QFile f(path);
     f.open(QIODevice::WriteOnly | QIODevice::Truncate);
@@ -26,7 +27,8 @@ struct PortFileCase {
 
 class PortManagerPortFromFile : public ::testing::TestWithParam<PortFileCase> {};
 
-TEST_P(PortManagerPortFromFile, ReadsPortOfApplication) {
+TEST_P(PortManagerPortFromFile, ReadsPortOfApplication)
+{
     QTemporaryDir dir;
     const QString path =
         GetParam().text ? writeFile(dir, GetParam().text) : dir.filePath("portdesk.ini");
@@ -67,7 +69,8 @@ struct ReplyCase {
 class Replies : public ::testing::TestWithParam<ReplyCase> {};
 
 // What each reply does to the conversation's state, without a socket.
-TEST_P(Replies, UpdateTheConversation) {
+TEST_P(Replies, UpdateTheConversation)
+{
     PortManagerClient client;
     for (const char* reply : GetParam().replies)
         client.handleReply(reply);
@@ -109,7 +112,8 @@ struct ConversationCase {
 
 class Conversation : public ::testing::TestWithParam<ConversationCase> {};
 
-TEST_P(Conversation, AgainstThePortManagerStandIn) {
+TEST_P(Conversation, AgainstThePortManagerStandIn)
+{
     const ConversationCase& c = GetParam();
     PortDeskProcess portdesk(c.switches);
     ASSERT_TRUE(portdesk.start()) << portdesk.log().toStdString();
@@ -185,7 +189,8 @@ INSTANTIATE_TEST_SUITE_P(
         return std::string(info.param.name);
     });
 
-TEST(ConversationDetails, TwoRepliesInOneReadAreBothHandled) {
+TEST(ConversationDetails, TwoRepliesInOneReadAreBothHandled)
+{
     PortDeskProcess portdesk({"Together=1"});
     ASSERT_TRUE(portdesk.start());
     PortManagerClient client({}, kShortWait);
@@ -200,7 +205,8 @@ TEST(ConversationDetails, TwoRepliesInOneReadAreBothHandled) {
     EXPECT_TRUE(portdesk.waitForLog("103 goodbye"));
 }
 
-TEST(ConversationDetails, SilentPortManagerWaitsTheInjectedRoundsWithIdleCalls) {
+TEST(ConversationDetails, SilentPortManagerWaitsTheInjectedRoundsWithIdleCalls)
+{
     PortDeskProcess portdesk({"Registration=Silent"});
     ASSERT_TRUE(portdesk.start());
     int idleCalls = 0;
@@ -214,7 +220,8 @@ TEST(ConversationDetails, SilentPortManagerWaitsTheInjectedRoundsWithIdleCalls) 
     EXPECT_LT(clock.elapsed(), 3000);
 }
 
-TEST(ConversationDetails, IdleCallbackReturningZeroAbortsTheWait) {
+TEST(ConversationDetails, IdleCallbackReturningZeroAbortsTheWait)
+{
     PortDeskProcess portdesk({"Registration=Silent"});
     ASSERT_TRUE(portdesk.start());
     int idleCalls = 0;
@@ -227,7 +234,8 @@ TEST(ConversationDetails, IdleCallbackReturningZeroAbortsTheWait) {
     EXPECT_LT(clock.elapsed(), 1000);
 }
 
-TEST(ConversationDetails, PortManagerGoneEndsTheWaitEarly) {
+TEST(ConversationDetails, PortManagerGoneEndsTheWaitEarly)
+{
     PortDeskProcess portdesk({"Registration=Silent"});
     ASSERT_TRUE(portdesk.start());
     PortManagerClient client({}, PortManagerClient::ReplyWait{40, 250});
@@ -239,7 +247,8 @@ TEST(ConversationDetails, PortManagerGoneEndsTheWaitEarly) {
     EXPECT_LT(clock.elapsed(), 5000); // not the 10 s of 40 rounds
 }
 
-TEST(ConversationDetails, NobodyListeningFailsWithConnectionRefused) {
+TEST(ConversationDetails, NobodyListeningFailsWithConnectionRefused)
+{
     quint16 closed;
     {
         QTcpServer probe;
@@ -254,7 +263,8 @@ TEST(ConversationDetails, NobodyListeningFailsWithConnectionRefused) {
 
 // The console's own look-up with the product's wait: manager port 0 reads the port
 // manager's settings file, and the answer is the engine port the stand-in is set up with.
-TEST(ConsoleLookUp, EnginePortFromTheRunningStandIn) {
+TEST(ConsoleLookUp, EnginePortFromTheRunningStandIn)
+{
     PortDeskProcess portdesk;
     ASSERT_TRUE(portdesk.start());
     QTemporaryDir consoleIni;

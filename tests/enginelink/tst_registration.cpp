@@ -9,7 +9,8 @@ namespace {
 
 using namespace Registration;
 
-TEST(Registration, RegisterMessage) {
+TEST(Registration, RegisterMessage)
+{
     EXPECT_EQ(registerMessage("ups1", "MYCOMPUTERNAMEISLONG"), "100,11,0,1,ups1,MYCOMPUTERNAMEI,0");
 }
 
@@ -24,7 +25,8 @@ struct ReplyCase {
 
 class AcceptedReply : public ::testing::TestWithParam<ReplyCase> {};
 
-TEST_P(AcceptedReply, Parses) {
+TEST_P(AcceptedReply, Parses)
+{
     const ReplyCase& c = GetParam();
     const Reply r = parseAccepted(QString(c.rest));
     EXPECT_EQ(r.hasFields, c.hasFields);
@@ -45,14 +47,16 @@ INSTANTIATE_TEST_SUITE_P(
                       ReplyCase{"NoComma", "11", false, 0, 0, 0, false, -1}),
     [](const ::testing::TestParamInfo<ReplyCase>& info) { return std::string(info.param.name); });
 
-TEST(Registration, InitialRequestsByLevelAndMode) {
+TEST(Registration, InitialRequestsByLevelAndMode)
+{
     EXPECT_EQ(initialRequests(2, true),
               QList<int>({1001, 310, 300, 400, 205, 320, 312, 314, 1376, 150}));
     EXPECT_EQ(initialRequests(-1, true), QList<int>({310, 300, 400, 205, 320, 150}));
     EXPECT_EQ(initialRequests(-1, false), QList<int>({310, 300, 400, 205, 320}));
 }
 
-TEST(Registration, RefusalTexts) {
+TEST(Registration, RefusalTexts)
+{
     EXPECT_EQ(refusalText(101),
               "Error: Failed to register with the server, which is still initializing.");
     EXPECT_EQ(refusalText(7), "Error: Failed to register with the server.");
@@ -64,8 +68,8 @@ TEST(Credentials, Lengths)
         QByteArray plain;
         int encodedLength;
     } cases[] = {{"ann,pw", 24},
-                 {"abcdefghij,0123456789a", 24},  // 21 characters besides the ","
-                 {"abcdefghij,0123456789ab", 26}, // 22 besides the ","
+                 {"abcdefghij,0123456789a", 24},           // 21 characters besides the ","
+                 {"abcdefghij,0123456789ab", 26},          // 22 besides the ","
                  {"abcdefghijklmn,pqrstuvwxyz01234", 42}}; // 30 besides the ","
     for (const auto& c : cases)
         EXPECT_EQ(encodeCredentials(c.plain).size(), c.encodedLength) << c.plain.constData();
@@ -78,7 +82,8 @@ TEST(Credentials, WorkedExamples)
     QByteArray expected;
     for (int k = 1; k <= 10; ++k)
         expected.append(char(',' + 5 * k));
-    for (const char ch : {char('a' + 5), char('b' + 6), char(',' + 7), char('c' + 8), char('d' + 9)})
+    for (const char ch :
+         {char('a' + 5), char('b' + 6), char(',' + 7), char('c' + 8), char('d' + 9)})
         expected.append(ch);
     for (int k = 1; k <= 8; ++k)
         expected.append(char('d' + 2 * k));
@@ -99,7 +104,8 @@ TEST(Credentials, WorkedExamples)
     EXPECT_EQ(uchar(e[39]), uchar('A' + 7 + 30));
 }
 
-TEST(Broadcast, SenderAndText) {
+TEST(Broadcast, SenderAndText)
+{
     std::optional<BroadcastMessage> b = parseBroadcast(QString("0,ENGINE1,Power restored,ignored"));
     ASSERT_TRUE(b);
     EXPECT_EQ(b->sender, "ENGINE1");
@@ -110,7 +116,8 @@ TEST(Broadcast, SenderAndText) {
     EXPECT_FALSE(parseBroadcast(QString("0,only one field")));
 }
 
-TEST(Dispatcher, HandledIgnoredAndUnknown) {
+TEST(Dispatcher, HandledIgnoredAndUnknown)
+{
     MessageDispatcher d;
     QStringList seen;
     d.setHandler(201, [&](QStringView rest) {

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 namespace {
 
 // A smart UPS with an integer, a real, a choice, a text and a date variable.
@@ -15,7 +17,8 @@ const char* kDefinitions = "0,Input Voltage,Input,1,1,1,V,229.94,0,"
 
 class DataModel : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         UpsDataModel::Presentation p;
         p.translate = [](const QString& s) { return s == "Replace" ? QString("Ersetzen") : s; };
         p.showDate = [](const QString& s) { return "date:" + s; };
@@ -24,7 +27,8 @@ protected:
     UpsDataModel model;
 };
 
-TEST_F(DataModel, DefinitionsOfEveryKind) {
+TEST_F(DataModel, DefinitionsOfEveryKind)
+{
     const ModelChanges c = model.applyDefinitions(QString(kDefinitions), 2);
     ASSERT_EQ(model.variableCount(), 5);
     EXPECT_EQ(c.variables, QList<int>({0, 1, 2, 3, 4}));
@@ -46,19 +50,22 @@ TEST_F(DataModel, DefinitionsOfEveryKind) {
     EXPECT_EQ(c.requestRangesOf, 1);
 }
 
-TEST_F(DataModel, OldEngineHasNoCategory) {
+TEST_F(DataModel, OldEngineHasNoCategory)
+{
     model.applyDefinitions(QString("0,Battery Capacity,0,1,0,%,80,0"), -1);
     ASSERT_EQ(model.variableCount(), 1);
     EXPECT_EQ(model.variables()[0].category, "Unknown");
     EXPECT_EQ(model.batteryCapacityVariable(), 0);
 }
 
-TEST_F(DataModel, OnlyBatteryCapacityAsksForItsRanges) {
+TEST_F(DataModel, OnlyBatteryCapacityAsksForItsRanges)
+{
     const ModelChanges c = model.applyDefinitions(QString("0,Battery Capacity,B,0,1,0,%,80,0"), 2);
     EXPECT_EQ(c.requestRangesOf, 0);
 }
 
-TEST_F(DataModel, DefinitionsWithoutBatteryCapacityResetTheRanges) {
+TEST_F(DataModel, DefinitionsWithoutBatteryCapacityResetTheRanges)
+{
     model.applyDefinitions(QString(kDefinitions), 2);
     model.applyRanges(QString("1,0,100,MIN,20,20,50,50,MAX"));
     model.applyDefinitions(QString("0,Input Voltage,Input,1,1,1,V,229.94,0"), 2);
@@ -74,7 +81,8 @@ struct RecordCase {
 
 class DefinitionRecords : public ::testing::TestWithParam<RecordCase> {};
 
-TEST_P(DefinitionRecords, Count) {
+TEST_P(DefinitionRecords, Count)
+{
     UpsDataModel model;
     model.applyDefinitions(QString(GetParam().definitions), 2);
     EXPECT_EQ(model.variableCount(), GetParam().expectedCount);
@@ -92,7 +100,8 @@ INSTANTIATE_TEST_SUITE_P(
                       RecordCase{"TrailingComma", "0,A,C,0,1,0,,5,0,", 1}),
     [](const ::testing::TestParamInfo<RecordCase>& info) { return std::string(info.param.name); });
 
-TEST_F(DataModel, ManyDefinitionsAreBounded) {
+TEST_F(DataModel, ManyDefinitionsAreBounded)
+{
     QString big;
     for (int i = 0; i < UpsDataModel::kMaxVariables + 500; ++i)
         big += QString("%1,Var %1,C,0,1,0,,%1,0,").arg(i);
@@ -100,7 +109,8 @@ TEST_F(DataModel, ManyDefinitionsAreBounded) {
     EXPECT_EQ(model.variableCount(), UpsDataModel::kMaxVariables);
 }
 
-TEST_F(DataModel, ValuesChangeOnlyDefinedVariables) {
+TEST_F(DataModel, ValuesChangeOnlyDefinedVariables)
+{
     model.applyDefinitions(QString(kDefinitions), 2);
     ModelChanges c = model.applyValues(QString("0,231.26,2,1,55,0"));
     EXPECT_EQ(c.variables, QList<int>({0, 1}));
@@ -122,7 +132,8 @@ TEST_F(DataModel, ValuesChangeOnlyDefinedVariables) {
     EXPECT_EQ(model.variables()[0].valueText, "0.0");
 }
 
-TEST_F(DataModel, ValuesForAThreeVariableTableIgnoreNumberThree) {
+TEST_F(DataModel, ValuesForAThreeVariableTableIgnoreNumberThree)
+{
     model.applyDefinitions(QString("0,A,C,0,1,0,,1,0,1,B,C,0,1,0,,2,0,2,C,C,0,1,0,,3,0"), 2);
     const ModelChanges c = model.applyValues(QString("3,17,0"));
     EXPECT_TRUE(c.variables.isEmpty());
@@ -140,7 +151,8 @@ struct StatusCase {
 
 class Status : public ::testing::TestWithParam<StatusCase> {};
 
-TEST_P(Status, Applies) {
+TEST_P(Status, Applies)
+{
     UpsDataModel model;
     model.applyStatus(QString(GetParam().message));
     EXPECT_EQ(model.status.upsCommunicationLost, GetParam().lost);
@@ -163,7 +175,8 @@ INSTANTIATE_TEST_SUITE_P(
                       StatusCase{"Empty", "", 0, 0, -1, "NA"}),
     [](const ::testing::TestParamInfo<StatusCase>& info) { return std::string(info.param.name); });
 
-TEST_F(DataModel, RangesOfTheBatteryCapacityAndOfMeters) {
+TEST_F(DataModel, RangesOfTheBatteryCapacityAndOfMeters)
+{
     model.applyDefinitions(QString(kDefinitions), 2);
     model.meters[0].variable = 1;
     model.meters[1].variable = 0;
@@ -189,7 +202,8 @@ TEST_F(DataModel, RangesOfTheBatteryCapacityAndOfMeters) {
     EXPECT_FALSE(c.metersChanged);
 }
 
-TEST_F(DataModel, IdentityAgeAndContacts) {
+TEST_F(DataModel, IdentityAgeAndContacts)
+{
     ModelChanges c = model.applyDriverInfo(QString("1,20240301,4.2,Smart, Driver"));
     EXPECT_TRUE(c.upsTypeChanged);
     EXPECT_EQ(model.identity.upsType, 1);
@@ -215,6 +229,46 @@ TEST_F(DataModel, IdentityAgeAndContacts) {
     EXPECT_FALSE(model.applyContacts(QString("Cy,9,8")));
     EXPECT_EQ(model.contacts[0], "Cy");
     EXPECT_EQ(model.contacts[3], "a@x") << "details after the cut stay";
+}
+
+} // namespace
+
+namespace {
+
+// Whatever an engine sends, the model keeps a consistent table and nothing crashes.
+TEST(DataModelBadInput, RandomMessagesKeepTheModelConsistent)
+{
+    UpsDataModel model;
+    model.applyDefinitions(QString(kDefinitions), 2);
+    std::mt19937 rng(4242);
+    const QString alphabet = QStringLiteral("0123456789,,,,-+.|MINAXe \xe4");
+    for (int round = 0; round < 20000; ++round) {
+        QString rest;
+        const int length = int(rng() % 60);
+        for (int i = 0; i < length; ++i)
+            rest += alphabet[int(rng() % alphabet.size())];
+        switch (rng() % 8) {
+        case 0:
+            model.applyDefinitions(rest, int(rng() % 2) ? 2 : -1);
+            break;
+        case 1:
+            model.applyRanges(rest);
+            break;
+        case 2:
+            model.applyStatus(rest);
+            break;
+        case 3:
+            model.applyDriverInfo(rest);
+            break;
+        case 4:
+            model.applyContacts(rest);
+            break;
+        default:
+            model.applyValues(rest);
+        }
+        ASSERT_LE(model.variableCount(), UpsDataModel::kMaxVariables);
+        ASSERT_LT(model.batteryCapacityVariable(), model.variableCount());
+    }
 }
 
 } // namespace

@@ -17,7 +17,8 @@ using Cut = std::pair<int, std::string>;
 using Cuts = std::vector<Cut>;
 
 // Feeds each chunk as one receive and collects what the handler saw.
-Cuts feed(ReceiveBuffer& buffer, const std::vector<std::string>& chunks) {
+Cuts feed(ReceiveBuffer& buffer, const std::vector<std::string>& chunks)
+{
     Cuts seen;
     for (const std::string& chunk : chunks) {
         buffer.append(chunk);
@@ -29,7 +30,8 @@ Cuts feed(ReceiveBuffer& buffer, const std::vector<std::string>& chunks) {
     return seen;
 }
 
-TEST(WireMessage, LeadingIntFollowsDigitsAsFarAsTheyGo) {
+TEST(WireMessage, LeadingIntFollowsDigitsAsFarAsTheyGo)
+{
     const std::pair<std::string_view, int> cases[] = {
         {"", 0},
         {"abc", 0},
@@ -48,7 +50,8 @@ TEST(WireMessage, LeadingIntFollowsDigitsAsFarAsTheyGo) {
         EXPECT_EQ(wire::leadingInt(text), value) << '"' << text << '"';
 }
 
-TEST(WireMessage, DecodeSplitsAtTheFirstComma) {
+TEST(WireMessage, DecodeSplitsAtTheFirstComma)
+{
     const std::tuple<std::string_view, int, std::string_view> cases[] = {
         {"101,11,0", 101, "11,0"}, {"650", 650, ""}, {"abc,1", 0, "1"},         {"190,", 190, ""},
         {" 7,a,b", 7, "a,b"},      {",x", 0, "x"},   {"221,5,,,", 221, "5,,,"},
@@ -60,12 +63,14 @@ TEST(WireMessage, DecodeSplitsAtTheFirstComma) {
     }
 }
 
-TEST(WireMessage, FrameAppendsTheTerminator) {
+TEST(WireMessage, FrameAppendsTheTerminator)
+{
     EXPECT_EQ(wire::frame("202,5"), QByteArray("202,5||"));
     EXPECT_EQ(wire::frame(""), QByteArray("||"));
 }
 
-TEST(WireMessage, FieldReaderKeepsEmptyFields) {
+TEST(WireMessage, FieldReaderKeepsEmptyFields)
+{
     wire::FieldReader empty("");
     EXPECT_TRUE(empty.atEnd());
 
@@ -89,7 +94,8 @@ struct CutCase {
 
 class Cutting : public ::testing::TestWithParam<CutCase> {};
 
-TEST_P(Cutting, YieldsMessagesInOrder) {
+TEST_P(Cutting, YieldsMessagesInOrder)
+{
     const CutCase& c = GetParam();
     ReceiveBuffer buffer;
     EXPECT_EQ(feed(buffer, c.chunks), c.expected);
@@ -117,7 +123,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 // One stream of engine traffic, split into two receives at every position, and fed
 // one character per receive: the cuts never change.
-TEST(CuttingSplits, EverySplitPositionGivesTheSameMessages) {
+TEST(CuttingSplits, EverySplitPositionGivesTheSameMessages)
+{
     const std::string stream = "101,11,0,0,6||190||||201,0,230.5,0,1,50,0||650||abc,1||||"
                                "204,0,Mode,2,x|y,1,0||301,0,0,-1,NA||";
     ReceiveBuffer whole;
@@ -138,7 +145,8 @@ TEST(CuttingSplits, EverySplitPositionGivesTheSameMessages) {
 
 // A handler that runs a nested loop receives more data (so much that the buffer has
 // to grow) and cuts it; its own message must stay intact and nothing is handled twice.
-TEST(CuttingNested, HandlerThatReceivesMoreSeesAConsistentBuffer) {
+TEST(CuttingNested, HandlerThatReceivesMoreSeesAConsistentBuffer)
+{
     ReceiveBuffer buffer;
     std::vector<int> order;
     std::string outerRestAfterNesting;
@@ -162,7 +170,8 @@ TEST(CuttingNested, HandlerThatReceivesMoreSeesAConsistentBuffer) {
     EXPECT_EQ(order.back(), 5);
 }
 
-TEST(CuttingStop, StoppedBatchIsHandledWithTheNextReceive) {
+TEST(CuttingStop, StoppedBatchIsHandledWithTheNextReceive)
+{
     ReceiveBuffer buffer;
     Cuts seen;
     auto handler = [&](int code, std::string_view rest) {
@@ -178,7 +187,8 @@ TEST(CuttingStop, StoppedBatchIsHandledWithTheNextReceive) {
     EXPECT_EQ(seen, (Cuts{{102, "100"}, {201, "0,1,0"}, {190, ""}}));
 }
 
-TEST(CuttingReplace, TextOfAnIncompleteMessageIsDroppedByTheNextBlock) {
+TEST(CuttingReplace, TextOfAnIncompleteMessageIsDroppedByTheNextBlock)
+{
     ReceiveBuffer buffer;
     EXPECT_EQ(feed(buffer, {"190||201,0,"}), (Cuts{{190, ""}}));
     buffer.replace("301,0,0,-1,NA||");
@@ -196,7 +206,8 @@ protected:
     ReceiveBuffer buffer{kLimit};
 };
 
-TEST_F(CuttingBound, MessagesUpToTheLimitPass) {
+TEST_F(CuttingBound, MessagesUpToTheLimitPass)
+{
     const std::string longest = "1," + std::string(kLimit - 2, 'x');
     const std::string tooLong = longest + "y";
     // The first "|" of the terminator arrives alone, right at the limit.
@@ -207,7 +218,8 @@ TEST_F(CuttingBound, MessagesUpToTheLimitPass) {
     EXPECT_EQ(buffer.overflowCount(), 1u);
 }
 
-TEST_F(CuttingBound, PeerSendingMoreThanTheLimitLosesThatMessageOnly) {
+TEST_F(CuttingBound, PeerSendingMoreThanTheLimitLosesThatMessageOnly)
+{
     std::vector<std::string> chunks{"201,1,5,0||201,2,"};
     for (int i = 0; i < 100; ++i)
         chunks.emplace_back(10, 'x');
@@ -229,12 +241,14 @@ TEST_F(CuttingBound, PeerSendingMoreThanTheLimitLosesThatMessageOnly) {
     EXPECT_EQ(buffer.size(), 0u);
 }
 
-TEST_F(CuttingBound, TerminatorSplitRightAfterAnOverflowResynchronises) {
+TEST_F(CuttingBound, TerminatorSplitRightAfterAnOverflowResynchronises)
+{
     const Cuts seen = feed(buffer, {std::string(kLimit + 5, 'x') + "|", "|300||"});
     EXPECT_EQ(seen, (Cuts{{300, ""}}));
 }
 
-TEST(CuttingDefaults, ProcessBufferHasTheDocumentedLimit) {
+TEST(CuttingDefaults, ProcessBufferHasTheDocumentedLimit)
+{
     EXPECT_EQ(wire::receiveBuffer().limit(), size_t(1) << 20);
 }
 

@@ -5,7 +5,8 @@
 #include <QFontDatabase>
 #include <QPainter>
 
-QFont DejaVuSans(int pixelSize) {
+QFont DejaVuSans(int pixelSize)
+{
     static const bool loaded =
         QFontDatabase::addApplicationFont("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf") >= 0;
     Q_UNUSED(loaded);
@@ -16,7 +17,8 @@ QFont DejaVuSans(int pixelSize) {
     return font;
 }
 
-QList<QImage> DemoSmallImages() {
+QList<QImage> DemoSmallImages()
+{
     QList<QImage> images;
     for (const QColor colour : {QColor(0, 160, 0), QColor(220, 160, 0), QColor(200, 0, 0)}) {
         QImage image(16, 16, QImage::Format_ARGB32_Premultiplied);
@@ -31,7 +33,8 @@ QList<QImage> DemoSmallImages() {
     return images;
 }
 
-QList<QImage> DemoStateImages() {
+QList<QImage> DemoStateImages()
+{
     QList<QImage> images;
     for (const bool on : {false, true}) {
         QImage image(14, 16, QImage::Format_ARGB32_Premultiplied);
@@ -45,7 +48,8 @@ QList<QImage> DemoStateImages() {
     return images;
 }
 
-void FillDemoList(CListCtrlExt& list) {
+void FillDemoList(CListCtrlExt& list)
+{
     list.setFont(DejaVuSans(12));
     list.setSmallImages(DemoSmallImages());
     list.setStateImages(DemoStateImages());

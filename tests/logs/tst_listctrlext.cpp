@@ -22,29 +22,34 @@ constexpr int kFontPixels = 12;
 
 // A shown list in DejaVu Sans with the given columns (all 100 wide unless told).
 struct ListFixture {
-    explicit ListFixture(int columns, int width = 100) {
+    explicit ListFixture(int columns, int width = 100)
+    {
         list.setFont(DejaVuSans(kFontPixels));
         for (int c = 0; c < columns; ++c)
             list.insertColumn(c, QStringLiteral("Col %1").arg(c), Qt::AlignLeft, width);
         list.resize(columns * width + 40, 300);
         list.show();
     }
-    int addRow(const QStringList& texts) {
+    int addRow(const QStringList& texts)
+    {
         const int row = list.insertItem(list.rowCount(), texts.value(0));
         for (int c = 1; c < texts.size(); ++c)
             list.setItemText(row, c, texts[c]);
         return row;
     }
-    void click(int row, int column, Qt::MouseButton button = Qt::LeftButton) {
+    void click(int row, int column, Qt::MouseButton button = Qt::LeftButton)
+    {
         QTest::mouseClick(list.viewport(), button, Qt::NoModifier,
                           list.cellRect(row, column).center());
     }
-    void clickHeading(int column) {
+    void clickHeading(int column)
+    {
         QHeaderView* h = list.header();
         QTest::mouseClick(h->viewport(), Qt::LeftButton, Qt::NoModifier,
                           QPoint(h->sectionViewportPosition(column) + 5, h->height() / 2));
     }
-    QStringList column(int c) const {
+    QStringList column(int c) const
+    {
         QStringList texts;
         for (int r = 0; r < list.rowCount(); ++r)
             texts << list.itemText(r, c);
@@ -54,16 +59,19 @@ struct ListFixture {
     CListCtrlExt list;
 };
 
-QRgb rgbAt(const QImage& image, const QPoint& point) {
+QRgb rgbAt(const QImage& image, const QPoint& point)
+{
     return image.pixel(point) | 0xff000000u;
 }
 
-bool isInk(QRgb pixel) {
+bool isInk(QRgb pixel)
+{
     return qGray(pixel) < 128;
 }
 
 // Leftmost and rightmost columns with dark pixels inside a rectangle; (-1, -1) if none.
-QPair<int, int> inkSpan(const QImage& image, const QRect& rect) {
+QPair<int, int> inkSpan(const QImage& image, const QRect& rect)
+{
     int left = -1, right = -1;
     for (int x = rect.left(); x <= rect.right(); ++x) {
         for (int y = rect.top(); y <= rect.bottom(); ++y) {
@@ -78,7 +86,8 @@ QPair<int, int> inkSpan(const QImage& image, const QRect& rect) {
     return {left, right};
 }
 
-QStringList pdfPages(const QString& path) {
+QStringList pdfPages(const QString& path)
+{
     QProcess p;
     p.start("pdftotext", {"-layout", path, "-"});
     if (!p.waitForFinished(30000) || p.exitCode() != 0)
@@ -95,7 +104,8 @@ struct Word {
 };
 
 // The words of one page with their tops in points.
-QList<Word> pdfWords(const QString& path, int page) {
+QList<Word> pdfWords(const QString& path, int page)
+{
     QProcess p;
     p.start("pdftotext",
             {"-bbox", "-f", QString::number(page), "-l", QString::number(page), path, "-"});
@@ -112,7 +122,8 @@ QList<Word> pdfWords(const QString& path, int page) {
     return words;
 }
 
-CListPrintSettings testSettings() {
+CListPrintSettings testSettings()
+{
     CListPrintSettings settings;
     settings.font = DejaVuSans(40);
     settings.resolution = 300;
@@ -168,12 +179,14 @@ private:
     QTemporaryDir m_tmp;
 };
 
-void ListCtrlExtTest::initTestCase() {
+void ListCtrlExtTest::initTestCase()
+{
     QCOMPARE(QFontInfo(DejaVuSans(kFontPixels)).family(), QString("DejaVu Sans"));
     QVERIFY(m_tmp.isValid());
 }
 
-void ListCtrlExtTest::fitsTextsIntoColumns_data() {
+void ListCtrlExtTest::fitsTextsIntoColumns_data()
+{
     QTest::addColumn<int>("alignment");
     QTest::addColumn<QString>("text");
     QTest::addColumn<bool>("shortened");
@@ -186,7 +199,8 @@ void ListCtrlExtTest::fitsTextsIntoColumns_data() {
         << int(Qt::AlignRight) << "Utility voltage out of range" << true;
 }
 
-void ListCtrlExtTest::fitsTextsIntoColumns() {
+void ListCtrlExtTest::fitsTextsIntoColumns()
+{
     QFETCH(int, alignment);
     QFETCH(QString, text);
     QFETCH(bool, shortened);
@@ -222,7 +236,8 @@ void ListCtrlExtTest::fitsTextsIntoColumns() {
     QVERIFY2(right <= cell.right() - 6, "text stays inside its inset");
 }
 
-void ListCtrlExtTest::fittedScreenTextIsTheLongestThatFits() {
+void ListCtrlExtTest::fittedScreenTextIsTheLongestThatFits()
+{
     const QFontMetrics fm(DejaVuSans(kFontPixels));
     const QString text = "Battery needs replacement soon";
     for (int width = 20; width < fm.horizontalAdvance(text) + 12; width += 7) {
@@ -240,7 +255,8 @@ void ListCtrlExtTest::fittedScreenTextIsTheLongestThatFits() {
     }
 }
 
-void ListCtrlExtTest::insertingAColumnMovesLaterOnes() {
+void ListCtrlExtTest::insertingAColumnMovesLaterOnes()
+{
     ListFixture f(2);
     f.addRow({"a", "b"});
     f.list.setColumnWidth(1, 70);
@@ -257,7 +273,8 @@ void ListCtrlExtTest::insertingAColumnMovesLaterOnes() {
     QCOMPARE(f.list.columnAlignment(3), int(Qt::AlignHCenter));
 }
 
-void ListCtrlExtTest::headingClicksSortAscendingThenDescending() {
+void ListCtrlExtTest::headingClicksSortAscendingThenDescending()
+{
     ListFixture f(2);
     for (const char* name : {"beta", "gamma", "alpha"})
         f.addRow({name, QString(name).toUpper()});
@@ -274,14 +291,16 @@ void ListCtrlExtTest::headingClicksSortAscendingThenDescending() {
     QVERIFY(!f.list.isSorting());
 }
 
-void ListCtrlExtTest::numericSorting_data() {
+void ListCtrlExtTest::numericSorting_data()
+{
     QTest::addColumn<bool>("numeric");
     QTest::addColumn<QStringList>("expected");
     QTest::newRow("numeric column") << true << QStringList({"9", "10", "100"});
     QTest::newRow("text column") << false << QStringList({"10", "100", "9"});
 }
 
-void ListCtrlExtTest::numericSorting() {
+void ListCtrlExtTest::numericSorting()
+{
     QFETCH(bool, numeric);
     QFETCH(QStringList, expected);
     ListFixture f(2);
@@ -294,7 +313,8 @@ void ListCtrlExtTest::numericSorting() {
     QCOMPARE(f.column(1), expected);
 }
 
-void ListCtrlExtTest::fixedSortColumnAndCallersComparison() {
+void ListCtrlExtTest::fixedSortColumnAndCallersComparison()
+{
     ListFixture f(2);
     f.addRow({"b", "1"});
     f.addRow({"a", "3"});
@@ -337,7 +357,8 @@ void ListCtrlExtTest::fixedSortColumnAndCallersComparison() {
     QCOMPARE(f.column(1), QStringList({"3", "2"}));
 }
 
-void ListCtrlExtTest::sortingKeepsCellsDataAndSelectionWithTheirRows() {
+void ListCtrlExtTest::sortingKeepsCellsDataAndSelectionWithTheirRows()
+{
     ListFixture f(3);
     f.addRow({"b", "", "keep"});
     f.addRow({"a", "", ""});
@@ -356,7 +377,8 @@ void ListCtrlExtTest::sortingKeepsCellsDataAndSelectionWithTheirRows() {
     QCOMPARE(f.list.selectedRow(), 1);
 }
 
-void ListCtrlExtTest::sortableOffIgnoresHeadingClicks() {
+void ListCtrlExtTest::sortableOffIgnoresHeadingClicks()
+{
     ListFixture f(1);
     f.addRow({"b"});
     f.addRow({"a"});
@@ -366,7 +388,8 @@ void ListCtrlExtTest::sortableOffIgnoresHeadingClicks() {
     QCOMPARE(f.list.sortColumn(), -1);
 }
 
-void ListCtrlExtTest::checkCellTogglesWithoutCallback() {
+void ListCtrlExtTest::checkCellTogglesWithoutCallback()
+{
     ListFixture f(2);
     f.addRow({"row", ""});
     f.list.makeCheckCell(0, 1, true);
@@ -379,7 +402,8 @@ void ListCtrlExtTest::checkCellTogglesWithoutCallback() {
     QCOMPARE(f.list.itemText(0, 1), QString()); // marking again sets the state
 }
 
-void ListCtrlExtTest::checkCallbackReplacesToggling() {
+void ListCtrlExtTest::checkCallbackReplacesToggling()
+{
     ListFixture f(2);
     f.addRow({"row", ""});
     f.list.makeCheckCell(0, 1, true);
@@ -390,7 +414,8 @@ void ListCtrlExtTest::checkCallbackReplacesToggling() {
     QCOMPARE(f.list.itemText(0, 1), QString("X"));
 }
 
-void ListCtrlExtTest::buttonCellTakesTheCallbacksText() {
+void ListCtrlExtTest::buttonCellTakesTheCallbacksText()
+{
     ListFixture f(3);
     f.addRow({"row", "", "old"});
     f.list.makeButtonCell(0, 2);
@@ -405,14 +430,16 @@ void ListCtrlExtTest::buttonCellTakesTheCallbacksText() {
     QCOMPARE(f.list.selectedRow(), -1); // a button callback keeps the click to itself
 }
 
-void ListCtrlExtTest::choiceCellNeedsTwentyPixels_data() {
+void ListCtrlExtTest::choiceCellNeedsTwentyPixels_data()
+{
     QTest::addColumn<int>("width");
     QTest::addColumn<bool>("opens");
     QTest::newRow("19 pixels") << 19 << false;
     QTest::newRow("20 pixels") << 20 << true;
 }
 
-void ListCtrlExtTest::choiceCellNeedsTwentyPixels() {
+void ListCtrlExtTest::choiceCellNeedsTwentyPixels()
+{
     QFETCH(int, width);
     QFETCH(bool, opens);
     ListFixture f(2);
@@ -424,7 +451,8 @@ void ListCtrlExtTest::choiceCellNeedsTwentyPixels() {
     QCOMPARE(f.list.editRow(), opens ? 0 : -1);
 }
 
-void ListCtrlExtTest::choiceTexts_data() {
+void ListCtrlExtTest::choiceTexts_data()
+{
     QTest::addColumn<QString>("choices");
     QTest::addColumn<QString>("cell");
     QTest::addColumn<QStringList>("offered");
@@ -439,7 +467,8 @@ void ListCtrlExtTest::choiceTexts_data() {
                                        << "Yes" << QStringList() << "";
 }
 
-void ListCtrlExtTest::choiceTexts() {
+void ListCtrlExtTest::choiceTexts()
+{
     QFETCH(QString, choices);
     QFETCH(QString, cell);
     QFETCH(QStringList, offered);
@@ -466,7 +495,8 @@ void ListCtrlExtTest::choiceTexts() {
     }
 }
 
-void ListCtrlExtTest::editBoxOpensOverTheCellWithItsText() {
+void ListCtrlExtTest::editBoxOpensOverTheCellWithItsText()
+{
     ListFixture f(3);
     f.addRow({"a", "15", "x"});
     f.addRow({"b", "30", "y"});
@@ -484,7 +514,8 @@ void ListCtrlExtTest::editBoxOpensOverTheCellWithItsText() {
     QVERIFY(f.list.editBox());
 }
 
-void ListCtrlExtTest::validationRefusalKeepsTheEditorOpen() {
+void ListCtrlExtTest::validationRefusalKeepsTheEditorOpen()
+{
     ListFixture f(2);
     f.addRow({"a", "15"});
     f.addRow({"b", "20"});
@@ -526,7 +557,8 @@ void ListCtrlExtTest::validationRefusalKeepsTheEditorOpen() {
     QCOMPARE(f.list.itemText(1, 1), QString("20"));
 }
 
-void ListCtrlExtTest::clickOutsideRowsOnlyCommits() {
+void ListCtrlExtTest::clickOutsideRowsOnlyCommits()
+{
     ListFixture f(2);
     f.addRow({"a", "15"});
     f.list.makeCellEditable(0, 1);
@@ -544,7 +576,8 @@ void ListCtrlExtTest::clickOutsideRowsOnlyCommits() {
     QCOMPARE(f.list.itemText(0, 1), QString("17"));
 }
 
-void ListCtrlExtTest::editorsCloseOnEndEditingAndDeleteRow() {
+void ListCtrlExtTest::editorsCloseOnEndEditingAndDeleteRow()
+{
     ListFixture f(2);
     f.addRow({"a", "1"});
     f.addRow({"b", "2"});
@@ -571,7 +604,8 @@ void ListCtrlExtTest::editorsCloseOnEndEditingAndDeleteRow() {
     QVERIFY(!f.list.choiceBox()); // editing ended for good
 }
 
-void ListCtrlExtTest::commitWithoutEditorKeepsTheCell() {
+void ListCtrlExtTest::commitWithoutEditorKeepsTheCell()
+{
     ListFixture f(2);
     f.addRow({"a", "kept"});
     f.list.makeCellEditable(0, 1);
@@ -583,7 +617,8 @@ void ListCtrlExtTest::commitWithoutEditorKeepsTheCell() {
     QCOMPARE(f.list.editorText(), QString());
 }
 
-void ListCtrlExtTest::plainClicksStillSelect() {
+void ListCtrlExtTest::plainClicksStillSelect()
+{
     ListFixture f(2);
     f.addRow({"a", "1"});
     f.addRow({"b", "2"});
@@ -595,7 +630,8 @@ void ListCtrlExtTest::plainClicksStillSelect() {
     QCOMPARE(f.list.selectedRow(), 1); // with a validation callback the list keeps the click
 }
 
-void ListCtrlExtTest::drawsCheckMarksShadingAndGrid() {
+void ListCtrlExtTest::drawsCheckMarksShadingAndGrid()
+{
     ListFixture f(4);
     f.addRow({"a", "", "", "text"});
     f.addRow({"b", "", "", ""});
@@ -628,7 +664,8 @@ void ListCtrlExtTest::drawsCheckMarksShadingAndGrid() {
              QColor(f.list.palette().color(QPalette::Base)).rgb());
 }
 
-void ListCtrlExtTest::shadedRowsModeShadesHeadingsNotSelection() {
+void ListCtrlExtTest::shadedRowsModeShadesHeadingsNotSelection()
+{
     ListFixture f(2);
     f.addRow({"Heading", ""});
     f.addRow({"row", "x"});
@@ -646,7 +683,8 @@ void ListCtrlExtTest::shadedRowsModeShadesHeadingsNotSelection() {
     QCOMPARE(rgbAt(image, QPoint(blank)), QColor(f.list.palette().color(QPalette::Base)).rgb());
 }
 
-void ListCtrlExtTest::printsThreeColumnsInTwoParts() {
+void ListCtrlExtTest::printsThreeColumnsInTwoParts()
+{
     ListFixture f(3, 300);
     f.list.setPrintTitle("Data log");
     for (int r = 0; r < 120; ++r)
@@ -686,7 +724,8 @@ void ListCtrlExtTest::printsThreeColumnsInTwoParts() {
     }
 }
 
-void ListCtrlExtTest::printsSubtitleInFirstLineWhenTitleEmpty() {
+void ListCtrlExtTest::printsSubtitleInFirstLineWhenTitleEmpty()
+{
     ListFixture f(2);
     f.list.setPrintSubtitle("Subtitle");
     f.addRow({"Cell", "x"});
@@ -710,7 +749,8 @@ void ListCtrlExtTest::printsSubtitleInFirstLineWhenTitleEmpty() {
     QVERIFY2(cell >= 2 * line, qPrintable(QString::number(cell)));
 }
 
-void ListCtrlExtTest::printAsksForPrinterAndFont() {
+void ListCtrlExtTest::printAsksForPrinterAndFont()
+{
     ListFixture f(2);
     f.addRow({"asked", "x"});
     f.list.setPrintTitle("Asked");
@@ -748,7 +788,8 @@ void ListCtrlExtTest::printAsksForPrinterAndFont() {
     QVERIFY(startFontKnown);
 }
 
-void ListCtrlExtTest::printFailsQuietlyWhenDocumentCannotStart() {
+void ListCtrlExtTest::printFailsQuietlyWhenDocumentCannotStart()
+{
     ListFixture f(1);
     f.addRow({"a"});
     const QString path = m_tmp.filePath("missing-dir/out.pdf");
@@ -756,7 +797,8 @@ void ListCtrlExtTest::printFailsQuietlyWhenDocumentCannotStart() {
     QVERIFY(!QFile::exists(path));
 }
 
-void ListCtrlExtTest::printFontHeightIsInPrinterUnits() {
+void ListCtrlExtTest::printFontHeightIsInPrinterUnits()
+{
     QFont points("DejaVu Sans");
     points.setPointSizeF(10);
     QCOMPARE(CListPrintJob::fontHeight(points, 600), 83);
@@ -787,7 +829,8 @@ void ListCtrlExtTest::printFontHeightIsInPrinterUnits() {
     QVERIFY(found);
 }
 
-void ListCtrlExtTest::demoShowsEveryCellKind() {
+void ListCtrlExtTest::demoShowsEveryCellKind()
+{
     CListCtrlExt list;
     FillDemoList(list);
     list.resize(700, 150);

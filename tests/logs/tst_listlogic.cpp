@@ -17,7 +17,8 @@ namespace {
 
 // --- cell sets ----------------------------------------------------------------------------
 
-TEST(ListCellSets, MembershipAndEndEditing) {
+TEST(ListCellSets, MembershipAndEndEditing)
+{
     CListCellSets cells;
     EXPECT_FALSE(cells.hasClickableCells());
     cells.markHeadingRow(2);
@@ -47,7 +48,8 @@ TEST(ListCellSets, MembershipAndEndEditing) {
     EXPECT_TRUE(cells.hasClickableCells());
 }
 
-TEST(ListCellSets, NewestChoicesWin) {
+TEST(ListCellSets, NewestChoicesWin)
+{
     CListCellSets cells;
     cells.makeChoice(1, 1, "old\n");
     cells.makeChoice(1, 1, "new\n");
@@ -55,7 +57,8 @@ TEST(ListCellSets, NewestChoicesWin) {
     EXPECT_EQ(cells.choicesText(1, 2), "");
 }
 
-TEST(ListCellSets, SetsFollowTheirRows) {
+TEST(ListCellSets, SetsFollowTheirRows)
+{
     CListCellSets cells;
     cells.markHeadingRow(0);
     cells.makeCheck(1, 2);
@@ -95,7 +98,8 @@ struct ChoicesCase {
 
 class ParseChoicesTest : public ::testing::TestWithParam<ChoicesCase> {};
 
-TEST_P(ParseChoicesTest, Parses) {
+TEST_P(ParseChoicesTest, Parses)
+{
     EXPECT_EQ(ParseChoices(GetParam().text), GetParam().expected);
 }
 
@@ -122,7 +126,8 @@ struct FitCase {
 class FitTextTest : public ::testing::TestWithParam<FitCase> {};
 
 // Every character (UTF-16 unit) is 10 wide, so "..." is 30.
-TEST_P(FitTextTest, Fits) {
+TEST_P(FitTextTest, Fits)
+{
     const FitCase& c = GetParam();
     const FittedText fitted =
         FitText(c.text, c.width, c.margin, [](const QString& s) { return int(s.size()) * 10; });
@@ -143,7 +148,8 @@ INSTANTIATE_TEST_SUITE_P(
                               QString::fromUtf8("😀...")}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(FitText, AlignmentHoldsOnlyForWholeTexts) {
+TEST(FitText, AlignmentHoldsOnlyForWholeTexts)
+{
     EXPECT_EQ(FittedAlignment(Qt::AlignHCenter, {"abc", false}), Qt::AlignHCenter);
     EXPECT_EQ(FittedAlignment(Qt::AlignRight | Qt::AlignVCenter, {"abc", false}), Qt::AlignRight);
     EXPECT_EQ(FittedAlignment(Qt::AlignHCenter, {"a...", true}), Qt::AlignLeft);
@@ -152,7 +158,8 @@ TEST(FitText, AlignmentHoldsOnlyForWholeTexts) {
 
 // --- sorting ------------------------------------------------------------------------------
 
-TEST(ListSort, HeadingClicksAlternateDirection) {
+TEST(ListSort, HeadingClicksAlternateDirection)
+{
     CListSort sort;
     EXPECT_EQ(sort.column(), -1);
     const struct {
@@ -164,7 +171,8 @@ TEST(ListSort, HeadingClicksAlternateDirection) {
     }
 }
 
-TEST(ListSort, FixedColumnIgnoresTheClickedOne) {
+TEST(ListSort, FixedColumnIgnoresTheClickedOne)
+{
     CListSort sort;
     sort.setFixedColumn(true);
     EXPECT_EQ(sort.clickColumn(1), -1) << "nothing remembered yet";
@@ -185,7 +193,8 @@ struct CompareCase {
 
 class CompareTextsTest : public ::testing::TestWithParam<CompareCase> {};
 
-TEST_P(CompareTextsTest, Compares) {
+TEST_P(CompareTextsTest, Compares)
+{
     const CompareCase& c = GetParam();
     CListSort sort;
     sort.setNumeric(c.numericOn);
@@ -212,7 +221,8 @@ INSTANTIATE_TEST_SUITE_P(
                       CompareCase{"PrefixFirst", "ab", "abc", false, false, 1, -1}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(ListSort, NumericValues) {
+TEST(ListSort, NumericValues)
+{
     EXPECT_EQ(NumericCellValue("  42  "), 42);
     EXPECT_EQ(NumericCellValue("12 V"), 12);
     EXPECT_EQ(NumericCellValue("+8"), 8);
@@ -221,7 +231,8 @@ TEST(ListSort, NumericValues) {
     EXPECT_EQ(NumericCellValue("-99999999999999999999"), INT_MIN);
 }
 
-TEST(ListSort, OrderIsStable) {
+TEST(ListSort, OrderIsStable)
+{
     const QList<int> keys{2, 1, 2, 1, 0};
     const QList<int> order =
         CListSort::order(5, [&keys](int a, int b) { return keys[a] - keys[b]; });
@@ -244,7 +255,8 @@ struct LayoutCase {
 };
 
 CListPrintLayout::Input page(QList<int> widths, int rows, int fontHeight = 113, bool title = true,
-                             bool subtitle = true, int rowHeight = 20) {
+                             bool subtitle = true, int rowHeight = 20)
+{
     CListPrintLayout::Input in;
     in.columnWidths = std::move(widths);
     in.rowHeight = rowHeight;
@@ -257,14 +269,16 @@ CListPrintLayout::Input page(QList<int> widths, int rows, int fontHeight = 113, 
     return in;
 }
 
-CListPrintLayout::Input pageWidth(CListPrintLayout::Input in, int width) {
+CListPrintLayout::Input pageWidth(CListPrintLayout::Input in, int width)
+{
     in.pageWidth = width;
     return in;
 }
 
 class PrintLayoutTest : public ::testing::TestWithParam<LayoutCase> {};
 
-TEST_P(PrintLayoutTest, Splits) {
+TEST_P(PrintLayoutTest, Splits)
+{
     const LayoutCase& c = GetParam();
     const CListPrintLayout layout(c.input);
     EXPECT_EQ(layout.lineHeight(), c.line);
@@ -332,7 +346,8 @@ INSTANTIATE_TEST_SUITE_P(
                                  {{0, 1}, {1, 1}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(PrintLayout, ColumnPlacesOfParts) {
+TEST(PrintLayout, ColumnPlacesOfParts)
+{
     const CListPrintLayout layout(page({100, 120, 100, 300}, 1));
     const auto first = layout.columnPlaces(0);
     ASSERT_EQ(first.size(), 2);
@@ -354,13 +369,15 @@ TEST(PrintLayout, ColumnPlacesOfParts) {
 
 // --- footer -------------------------------------------------------------------------------
 
-TEST(PrintFooter, FormatsPartsPagesAndTime) {
+TEST(PrintFooter, FormatsPartsPagesAndTime)
+{
     EXPECT_EQ(FormatPrintFooter(2, 2, 1, 3), "2/2 parts 1/3 pages");
     EXPECT_EQ(FormatPrintDateTime(QDateTime(QDate(2026, 3, 4), QTime(5, 6, 7))),
               "03/04/26 05:06:07");
 }
 
-TEST(PrintFooter, GoesThroughTheLanguageTable) {
+TEST(PrintFooter, GoesThroughTheLanguageTable)
+{
     QTemporaryDir dir;
     QFile file(dir.filePath("DE.lng"));
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));

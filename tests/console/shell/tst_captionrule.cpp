@@ -14,7 +14,8 @@ struct CaptionCase {
 
 class Caption : public ::testing::TestWithParam<CaptionCase> {};
 
-TEST_P(Caption, Follows) {
+TEST_P(Caption, Follows)
+{
     EXPECT_EQ(captionFor(GetParam().window, GetParam().facts), GetParam().expected);
 }
 

@@ -10,13 +10,15 @@
 
 namespace {
 
-QByteArray readAll(const QString& path) {
+QByteArray readAll(const QString& path)
+{
     QFile f(path);
     f.open(QIODevice::ReadOnly);
     return f.readAll();
 }
 
-void writeFile(const QString& path, const QByteArray& contents) {
+void writeFile(const QString& path, const QByteArray& contents)
+{
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write(contents);
@@ -36,7 +38,8 @@ struct AppCase {
 
 class ApplicationSection : public ::testing::TestWithParam<AppCase> {};
 
-TEST_P(ApplicationSection, Reads) {
+TEST_P(ApplicationSection, Reads)
+{
     const AppCase& c = GetParam();
     QTemporaryDir dir;
     const QString path = dir.filePath("gwclient.ini");
@@ -80,7 +83,8 @@ INSTANTIATE_TEST_SUITE_P(
                 "EN", 1, 0, 0, 0}),
     [](const ::testing::TestParamInfo<AppCase>& info) { return std::string(info.param.name); });
 
-TEST(ApplicationSectionBadInput, HugeLinesAndBinaryBytes) {
+TEST(ApplicationSectionBadInput, HugeLinesAndBinaryBytes)
+{
     QTemporaryDir dir;
     const QString path = dir.filePath("gwclient.ini");
     QByteArray file = QByteArray(100000, 'q') +
@@ -112,7 +116,8 @@ protected:
         }};
 };
 
-TEST_F(SettingsFile, LastSystemAndPorts) {
+TEST_F(SettingsFile, LastSystemAndPorts)
+{
     settings.saveLastSystem("ups7", 4000);
     settings.saveLastSystem("ups8", 0);
     EXPECT_EQ(settings.connectPortOf("UPS7"), 4000);
@@ -124,7 +129,8 @@ TEST_F(SettingsFile, LastSystemAndPorts) {
     EXPECT_EQ(out.systemName, "ups8");
 }
 
-TEST_F(SettingsFile, SummaryLayoutRoundTripAndDriverRule) {
+TEST_F(SettingsFile, SummaryLayoutRoundTripAndDriverRule)
+{
     SummaryLayout layout;
     layout.meters[0] = {0, true, 90, true, 150.7};
     layout.meters[2] = {2, false, 0, true, 100};
@@ -157,7 +163,8 @@ TEST_F(SettingsFile, SummaryLayoutRoundTripAndDriverRule) {
     EXPECT_TRUE(readAll(path).contains("Meter1Min=\n"));
 }
 
-TEST_F(SettingsFile, UnknownVariableNamesAndBadBounds) {
+TEST_F(SettingsFile, UnknownVariableNamesAndBadBounds)
+{
     writeFile(path, "[ups1]\nDriver Name=D\nDriver Version=1\nMeter1=Nonsense\nMeter1Min=abc\n"
                     "Meter1Max=\nText1=Output Load\n");
     SummaryLayout read;
@@ -169,7 +176,8 @@ TEST_F(SettingsFile, UnknownVariableNamesAndBadBounds) {
     EXPECT_EQ(read.textLines[0], 1);
 }
 
-TEST_F(SettingsFile, MeterTypeDefaultsAndIsWrittenBack) {
+TEST_F(SettingsFile, MeterTypeDefaultsAndIsWrittenBack)
+{
     EXPECT_EQ(settings.meterType(), 1);
     EXPECT_TRUE(readAll(path).contains("[Display]\nSummary=1"));
     settings.saveMeterType(3);
@@ -178,7 +186,8 @@ TEST_F(SettingsFile, MeterTypeDefaultsAndIsWrittenBack) {
     EXPECT_EQ(settings.meterType(), 1);
 }
 
-TEST_F(SettingsFile, SystemList) {
+TEST_F(SettingsFile, SystemList)
+{
     settings.addSystem("alpha", "first");
     settings.addSystem("beta", "");
     settings.addSystem("alpha", "again");
@@ -195,7 +204,8 @@ TEST_F(SettingsFile, SystemList) {
     EXPECT_EQ(settings.connectPortOf("two"), 1234567890);
 }
 
-TEST_F(SettingsFile, DisplayOptionsWriteOnlyChanges) {
+TEST_F(SettingsFile, DisplayOptionsWriteOnlyChanges)
+{
     writeFile(dir.filePath("DE.lng"), "[x]\ny\n");
     LanguageTable language;
     language.setDirectory(dir.path() + "/");

@@ -17,7 +17,8 @@ struct ShowCase {
 
 class CompactToShown : public ::testing::TestWithParam<ShowCase> {};
 
-TEST_P(CompactToShown, Writes) {
+TEST_P(CompactToShown, Writes)
+{
     EXPECT_EQ(compactToShown(GetParam().compact, GetParam().format), GetParam().shown);
 }
 
@@ -37,7 +38,8 @@ INSTANTIATE_TEST_SUITE_P(
                       ShowCase{"LongerTextUsesFirstEight", "20260307123", 5, "2026-03-07"}),
     [](const ::testing::TestParamInfo<ShowCase>& info) { return std::string(info.param.name); });
 
-TEST(DateToShown, CurrentAndCompactFormats) {
+TEST(DateToShown, CurrentAndCompactFormats)
+{
     const QDate date(2001, 12, 31);
     EXPECT_EQ(dateToShown(date, kCurrentFormat, 2), "31/12/2001");
     EXPECT_EQ(dateToShown(date, kCompactFormat, 2), "20011231");
@@ -53,7 +55,8 @@ struct ReadCase {
 
 class ShownToDate : public ::testing::TestWithParam<ReadCase> {};
 
-TEST_P(ShownToDate, Reads) {
+TEST_P(ShownToDate, Reads)
+{
     const std::optional<QDate> read = shownToDate(GetParam().text, GetParam().format, 0);
     if (GetParam().expected.isValid()) {
         ASSERT_TRUE(read.has_value());
@@ -89,14 +92,16 @@ INSTANTIATE_TEST_SUITE_P(
                       ReadCase{"CompactNotDigits", "2026Mar7", 7, QDate()}),
     [](const ::testing::TestParamInfo<ReadCase>& info) { return std::string(info.param.name); });
 
-TEST(DateDisplay, LeapDaysEveryYearFrom1990) {
+TEST(DateDisplay, LeapDaysEveryYearFrom1990)
+{
     for (int year = 1990; year <= 2099; ++year) {
         const bool leap = year % 4 == 0;
         EXPECT_EQ(shownToDate(QString::asprintf("02/29/%d", year), 0, 0).has_value(), leap) << year;
     }
 }
 
-TEST(TimeOfDay, TwelveAndTwentyFourHourClocks) {
+TEST(TimeOfDay, TwelveAndTwentyFourHourClocks)
+{
     EXPECT_EQ(timeOfDayToShown(QTime(13, 5, 9), true), "13:05:09");
     EXPECT_EQ(timeOfDayToShown(QTime(0, 30, 0), true), "00:30:00");
     EXPECT_EQ(timeOfDayToShown(QTime(12, 0, 0), false), "12:00:00 PM");

@@ -12,7 +12,8 @@ namespace {
 
 using namespace GwMessageBox;
 
-TEST(MessageBox, ButtonsByFlags) {
+TEST(MessageBox, ButtonsByFlags)
+{
     EXPECT_EQ(buttonsFor(Ok), QList<int>({IdOk}));
     EXPECT_EQ(buttonsFor(YesNo | IconQuestion | SystemModal), QList<int>({IdYes, IdNo}));
     EXPECT_EQ(buttonsFor(AbortRetryIgnore), QList<int>({IdAbort, IdRetry, IdIgnore}));
@@ -20,7 +21,8 @@ TEST(MessageBox, ButtonsByFlags) {
     EXPECT_EQ(buttonText(IdNo), "No");
 }
 
-TEST(MessageBox, ModalBoxClosesItselfAfterItsTimeout) {
+TEST(MessageBox, ModalBoxClosesItselfAfterItsTimeout)
+{
     setTimeoutMs(200);
     QElapsedTimer clock;
     clock.start();
@@ -30,7 +32,8 @@ TEST(MessageBox, ModalBoxClosesItselfAfterItsTimeout) {
     setTimeoutMs(kDefaultTimeoutMs);
 }
 
-TEST(MessageBox, ModalBoxReturnsTheButtonPressed) {
+TEST(MessageBox, ModalBoxReturnsTheButtonPressed)
+{
     QTimer::singleShot(50, [] {
         for (QWidget* w : QApplication::topLevelWidgets()) {
             for (QPushButton* b : w->findChildren<QPushButton*>()) {
@@ -42,7 +45,8 @@ TEST(MessageBox, ModalBoxReturnsTheButtonPressed) {
     EXPECT_EQ(show("Really?", nullptr, "Gridwarden", YesNo | SystemModal), IdNo);
 }
 
-TEST(MessageBox, ModelessBoxesReturnAtOnceAndLiveTogether) {
+TEST(MessageBox, ModelessBoxesReturnAtOnceAndLiveTogether)
+{
     setTimeoutMs(300);
     const int before = int(QApplication::topLevelWidgets().size());
     EXPECT_EQ(show("first", nullptr, "Broadcast", Ok | IconExclamation), Modeless);
@@ -59,7 +63,8 @@ TEST(MessageBox, ModelessBoxesReturnAtOnceAndLiveTogether) {
     setTimeoutMs(kDefaultTimeoutMs);
 }
 
-TEST(MessageBox, ScriptAnswersAndRecords) {
+TEST(MessageBox, ScriptAnswersAndRecords)
+{
     Script::answerWith({IdYes});
     EXPECT_EQ(show("Log out?", nullptr, {}, YesNo | SystemModal), IdYes);
     EXPECT_EQ(show("Again?", nullptr, "Gridwarden", YesNo | SystemModal), Closed);
@@ -72,4 +77,3 @@ TEST(MessageBox, ScriptAnswersAndRecords) {
 }
 
 } // namespace
-

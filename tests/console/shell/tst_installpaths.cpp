@@ -17,7 +17,8 @@ struct PathCase {
 
 class InstallPathTable : public ::testing::TestWithParam<PathCase> {};
 
-TEST_P(InstallPathTable, BuildsFromProgramLocation) {
+TEST_P(InstallPathTable, BuildsFromProgramLocation)
+{
     const PathCase& c = GetParam();
     const InstallPaths paths(QString::fromUtf8(c.program));
     const QString actual = c.programFile ? paths.filePath(c.component, c.programFile)
@@ -40,14 +41,16 @@ INSTANTIATE_TEST_SUITE_P(
         PathCase{"UnknownComponent", "/C/A/console/gwclient", 13, 0, "/C/A/"}),
     [](const ::testing::TestParamInfo<PathCase>& info) { return std::string(info.param.name); });
 
-TEST(InstallPaths, NamedBaseNameWithAndWithoutExtension) {
+TEST(InstallPaths, NamedBaseNameWithAndWithoutExtension)
+{
     const InstallPaths paths("/opt/gw/console/gwclient");
     EXPECT_EQ(paths.root(), "/opt/gw");
     EXPECT_EQ(paths.filePath(5, "Gridwarden", true), "/opt/gw/help/Gridwarden.html");
     EXPECT_EQ(paths.filePath(1, "temp", false), "/opt/gw/console/temp");
 }
 
-TEST(InstallationBitmap, CandidatesFollowTheDriverName) {
+TEST(InstallationBitmap, CandidatesFollowTheDriverName)
+{
     EXPECT_EQ(installationBitmapCandidates("/c/", "", "Splash.bmp", "VXSplash.bmp"),
               QStringList({"/c/Splash.bmp", "/c/VXSplash.bmp"}));
     EXPECT_EQ(installationBitmapCandidates("/c/", "ABdriver", "Splash.bmp", "VXSplash.bmp"),

@@ -22,7 +22,8 @@ struct ParseCase {
 
 class LanguageParse : public ::testing::TestWithParam<ParseCase> {};
 
-TEST_P(LanguageParse, Entries) {
+TEST_P(LanguageParse, Entries)
+{
     const Entries actual = LanguageTable::parse(GetParam().file);
     ASSERT_EQ(actual.size(), GetParam().expected.size());
     for (int i = 0; i < actual.size(); ++i) {
@@ -60,7 +61,8 @@ INSTANTIATE_TEST_SUITE_P(
 class LanguageFiles : public ::testing::Test {
 protected:
     void SetUp() override { table.setDirectory(dir.path() + "/"); }
-    void write(const QString& name, const QByteArray& contents) {
+    void write(const QString& name, const QByteArray& contents)
+    {
         QFile f(dir.filePath(name));
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(contents);
@@ -69,7 +71,8 @@ protected:
     LanguageTable table;
 };
 
-TEST_F(LanguageFiles, TranslateWithAndWithoutMarker) {
+TEST_F(LanguageFiles, TranslateWithAndWithoutMarker)
+{
     write("DE.lng", "Language=Deutsch\n[Battery is OK]\nBatterie in Ordnung\n");
     EXPECT_EQ(table.translate("Battery is OK"), "Battery is OK");
     table.setMissingMarker(true);
@@ -81,7 +84,8 @@ TEST_F(LanguageFiles, TranslateWithAndWithoutMarker) {
     EXPECT_EQ(table.translate("Missing"), "Missing");
 }
 
-TEST_F(LanguageFiles, FailedLoadsKeepTheLanguage) {
+TEST_F(LanguageFiles, FailedLoadsKeepTheLanguage)
+{
     write("DE.lng", "[Yes]\nJa\n");
     ASSERT_TRUE(table.load("DE"));
     EXPECT_FALSE(table.load("DE")) << "already current";
@@ -95,7 +99,8 @@ TEST_F(LanguageFiles, FailedLoadsKeepTheLanguage) {
     EXPECT_EQ(table.translate("Yes"), "Yes");
 }
 
-TEST_F(LanguageFiles, HugeFileLoads) {
+TEST_F(LanguageFiles, HugeFileLoads)
+{
     QByteArray big;
     for (int i = 0; i < 100000; ++i)
         big += "[Key " + QByteArray::number(i) + "]\nText " + QByteArray::number(i) + "\n";
@@ -107,7 +112,8 @@ TEST_F(LanguageFiles, HugeFileLoads) {
     EXPECT_EQ(table.translate("Long").size(), 100000);
 }
 
-TEST_F(LanguageFiles, LanguageListOffersTwoLetterFiles) {
+TEST_F(LanguageFiles, LanguageListOffersTwoLetterFiles)
+{
     write("DE.lng", "Language=Deutsch\n[Deutsch]\nDeutsch (de)\n[English]\nEnglisch\n");
     write("FR.lng", "[Oui]\nOui\n");
     write("ESP.lng", "Language=Espanol\n");
@@ -127,7 +133,8 @@ TEST_F(LanguageFiles, LanguageListOffersTwoLetterFiles) {
     EXPECT_EQ(LanguageTable::codeFromNumber(LanguageTable::codeNumber("FR")), "FR");
 }
 
-TEST_F(LanguageFiles, DeletedFileKeepsPreviousLanguage) {
+TEST_F(LanguageFiles, DeletedFileKeepsPreviousLanguage)
+{
     write("DE.lng", "[Yes]\nJa\n");
     write("FR.lng", "[Yes]\nOui\n");
     ASSERT_TRUE(table.load("DE"));
@@ -138,4 +145,3 @@ TEST_F(LanguageFiles, DeletedFileKeepsPreviousLanguage) {
 }
 
 } // namespace
-

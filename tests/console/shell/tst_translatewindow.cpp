@@ -19,7 +19,8 @@ namespace {
 
 class TranslateWindowTest : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         QFile f(dir.filePath("DE.lng"));
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write("[Options]\nOptionen\n[Cancel]\nAbbrechen\n[Beep]\nPiep\n[Red]\nRot\n"
@@ -32,7 +33,8 @@ protected:
     QTemporaryDir dir;
 };
 
-TEST_F(TranslateWindowTest, DialogAndItsControls) {
+TEST_F(TranslateWindowTest, DialogAndItsControls)
+{
     QDialog dialog;
     dialog.setWindowTitle("Options");
     auto* cancel = new QPushButton("Cancel", &dialog);
@@ -62,7 +64,8 @@ TEST_F(TranslateWindowTest, DialogAndItsControls) {
     EXPECT_EQ(host->text(), "Gauge");
 }
 
-TEST_F(TranslateWindowTest, WithoutChildrenAndWithoutWindow) {
+TEST_F(TranslateWindowTest, WithoutChildrenAndWithoutWindow)
+{
     QDialog dialog;
     dialog.setWindowTitle("Options");
     auto* cancel = new QPushButton("Cancel", &dialog);
@@ -76,4 +79,3 @@ TEST_F(TranslateWindowTest, WithoutChildrenAndWithoutWindow) {
 }
 
 } // namespace
-

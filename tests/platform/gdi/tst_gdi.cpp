@@ -22,7 +22,8 @@ protected:
     Canvas() : image(40, 40, QImage::Format_RGB32) { image.fill(Qt::white); }
     ColorRef at(int x, int y) const { return fromQColor(QColor(image.pixel(x, y))); }
     // The painted pixels as a bounding rectangle (right and bottom exclusive), and their count.
-    Rect paintedBox(int* count = nullptr) const {
+    Rect paintedBox(int* count = nullptr) const
+    {
         Rect box{1000, 1000, -1000, -1000};
         int n = 0;
         for (int y = 0; y < image.height(); ++y) {
@@ -45,7 +46,8 @@ protected:
     QImage image;
 };
 
-TEST_F(Canvas, RectanglesCoverLeftToRightMinusOne) {
+TEST_F(Canvas, RectanglesCoverLeftToRightMinusOne)
+{
     struct Case {
         const char* name;
         void (*draw)(DeviceContext&);
@@ -114,7 +116,8 @@ TEST_F(Canvas, RectanglesCoverLeftToRightMinusOne) {
     }
 }
 
-TEST_F(Canvas, LinesLeaveOutTheirEndPoint) {
+TEST_F(Canvas, LinesLeaveOutTheirEndPoint)
+{
     struct Case {
         const char* name;
         Point from, to;
@@ -143,7 +146,8 @@ TEST_F(Canvas, LinesLeaveOutTheirEndPoint) {
     }
 }
 
-TEST_F(Canvas, PieRunsCounterClockwiseFromStartToEnd) {
+TEST_F(Canvas, PieRunsCounterClockwiseFromStartToEnd)
+{
     PainterDC dc(&image);
     dc.selectPen(Pen::null());
     dc.selectBrush(Brush::solid(kRed));
@@ -160,7 +164,8 @@ TEST_F(Canvas, PieRunsCounterClockwiseFromStartToEnd) {
     EXPECT_EQ(at(30, 30), kRed);
 }
 
-TEST_F(Canvas, HalftoneMaskPenDarkensEveryOtherPixel) {
+TEST_F(Canvas, HalftoneMaskPenDarkensEveryOtherPixel)
+{
     image.fill(QColor(200, 100, 50));
     {
         PainterDC dc(&image);
@@ -180,7 +185,8 @@ TEST_F(Canvas, HalftoneMaskPenDarkensEveryOtherPixel) {
     EXPECT_EQ(at(16, 0), rgb(200, 100, 50));
 }
 
-TEST_F(Canvas, ClipRegionLimitsPainting) {
+TEST_F(Canvas, ClipRegionLimitsPainting)
+{
     {
         PainterDC dc(&image);
         dc.intersectClipRect({5, 5, 20, 20});
@@ -217,7 +223,8 @@ TEST_F(Canvas, ClipRegionLimitsPainting) {
     EXPECT_EQ(at(9, 9), kBlue);
 }
 
-TEST_F(Canvas, MemoryContextBlitsWithWindowOrigin) {
+TEST_F(Canvas, MemoryContextBlitsWithWindowOrigin)
+{
     PainterDC screen(&image);
     auto mem = screen.createCompatibleDC();
     const Bitmap bmp = screen.createCompatibleBitmap(10, 10);
@@ -235,7 +242,8 @@ TEST_F(Canvas, MemoryContextBlitsWithWindowOrigin) {
     EXPECT_TRUE(screen.createCompatibleBitmap(0, 5).isNull());
 }
 
-TEST_F(Canvas, TextIsPlacedByAlignmentAndClipped) {
+TEST_F(Canvas, TextIsPlacedByAlignmentAndClipped)
+{
     PainterDC dc(&image);
     Font f;
     f.height = 12;
@@ -261,7 +269,8 @@ TEST_F(Canvas, TextIsPlacedByAlignmentAndClipped) {
     EXPECT_EQ(box.bottom, 5 + ext.cy);
 }
 
-TEST(RecordingDC, RecordsGeometryWithTheStateAtTheTime) {
+TEST(RecordingDC, RecordsGeometryWithTheStateAtTheTime)
+{
     RecordingDC dc(7, 15);
     dc.selectPen(Pen::solid(3, kRed));
     dc.moveTo({1, 2});
@@ -281,7 +290,8 @@ TEST(RecordingDC, RecordsGeometryWithTheStateAtTheTime) {
     EXPECT_EQ(dc.textExtent("abc"), (Size{21, 15}));
 }
 
-TEST(SysColors, OleColoursMapToPaletteRolesOrPassThrough) {
+TEST(SysColors, OleColoursMapToPaletteRolesOrPassThrough)
+{
     EXPECT_EQ(translateOleColor(0x00123456), 0x123456u);
     EXPECT_EQ(translateOleColor(0x01123456), 0x123456u); // palette index form keeps its RGB
     const QPalette pal = QGuiApplication::palette();
@@ -296,7 +306,8 @@ TEST(SysColors, OleColoursMapToPaletteRolesOrPassThrough) {
 
 } // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     QGuiApplication app(argc, argv);
     QFontDatabase::addApplicationFont("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
     ::testing::InitGoogleTest(&argc, argv);

@@ -7,7 +7,8 @@
 
 using namespace platform;
 
-TEST(SocketError, ErrnoValuesMapToTheNumbersCallersKnow) {
+TEST(SocketError, ErrnoValuesMapToTheNumbersCallersKnow)
+{
     const std::pair<int, int> cases[] = {
         {0, 0},
         {EINTR, 10004},
@@ -33,13 +34,15 @@ TEST(SocketError, ErrnoValuesMapToTheNumbersCallersKnow) {
         EXPECT_EQ(socketErrorFromErrno(errnoValue), socketError) << "errno " << errnoValue;
 }
 
-TEST(SocketError, EveryNumberHasAText) {
+TEST(SocketError, EveryNumberHasAText)
+{
     for (const int e : {10004, 10022, 10035, 10036, 10037, 10047, 10054, 10056, 10061, 10065})
         EXPECT_STRNE(socketErrorText(e), "unknown socket error") << e;
     EXPECT_STREQ(socketErrorText(4711), "unknown socket error");
 }
 
-TEST(SocketError, LastErrorBelongsToTheThread) {
+TEST(SocketError, LastErrorBelongsToTheThread)
+{
     setLastSocketError(sockerr::ConnectionRefused);
     std::thread other([] {
         EXPECT_EQ(lastSocketError(), 0);

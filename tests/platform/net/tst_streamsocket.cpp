@@ -18,13 +18,15 @@ namespace {
 
 constexpr quint32 kLoopback = 0x7f000001;
 
-void serve(int ms) {
+void serve(int ms)
+{
     QDeadlineTimer deadline(ms);
     while (!deadline.hasExpired())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
 }
 
-bool serveUntil(const std::function<bool()>& condition, int timeoutMs = 5000) {
+bool serveUntil(const std::function<bool()>& condition, int timeoutMs = 5000)
+{
     QDeadlineTimer deadline(timeoutMs);
     while (!condition()) {
         if (deadline.hasExpired())
@@ -41,7 +43,8 @@ struct Seen {
 };
 
 // The events from the close on; an accepted socket's first write event may come before.
-std::vector<Seen> fromClose(const std::vector<Seen>& seen) {
+std::vector<Seen> fromClose(const std::vector<Seen>& seen)
+{
     auto at = std::find_if(seen.begin(), seen.end(),
                            [](const Seen& s) { return s.event == SocketClose; });
     return {at, seen.end()};
@@ -50,7 +53,8 @@ std::vector<Seen> fromClose(const std::vector<Seen>& seen) {
 // A listener with notifications, a client connected to it and the accepted side.
 class StreamSocketTest : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         ASSERT_TRUE(listener.create());
         ASSERT_TRUE(listener.bind(0, kLoopback));
         ASSERT_TRUE(listener.listen());
@@ -79,7 +83,8 @@ protected:
     std::vector<Seen> serverSeen;
 };
 
-TEST_F(StreamSocketTest, ConnectReportsConnectThenWriteAndAcceptOnce) {
+TEST_F(StreamSocketTest, ConnectReportsConnectThenWriteAndAcceptOnce)
+{
     EXPECT_EQ(listenerSeen, (std::vector<Seen>{{SocketAccept, 0}}));
     EXPECT_EQ(clientSeen, (std::vector<Seen>{{SocketConnect, 0}, {SocketWrite, 0}}));
     EXPECT_TRUE(client.isConnected());
@@ -88,7 +93,8 @@ TEST_F(StreamSocketTest, ConnectReportsConnectThenWriteAndAcceptOnce) {
     EXPECT_EQ(listenerSeen.size(), 1u);
 }
 
-TEST_F(StreamSocketTest, ReadIsReportedAgainOnlyAfterAReceive) {
+TEST_F(StreamSocketTest, ReadIsReportedAgainOnlyAfterAReceive)
+{
     ASSERT_EQ(client.send("abcdef", 6), 6);
     ASSERT_TRUE(serveUntil([this] { return !serverSeen.empty(); }));
     serve(50); // data still waiting, but nobody has received yet
@@ -107,7 +113,8 @@ TEST_F(StreamSocketTest, ReadIsReportedAgainOnlyAfterAReceive) {
     EXPECT_EQ(server.error(), sockerr::WouldBlock);
 }
 
-TEST_F(StreamSocketTest, OrderlyCloseIsReportedOnceWithoutError) {
+TEST_F(StreamSocketTest, OrderlyCloseIsReportedOnceWithoutError)
+{
     client.close();
     ASSERT_TRUE(serveUntil([this] { return !fromClose(serverSeen).empty(); }));
     serve(50);
@@ -116,7 +123,8 @@ TEST_F(StreamSocketTest, OrderlyCloseIsReportedOnceWithoutError) {
     EXPECT_EQ(server.receive(&c, 1), 0);
 }
 
-TEST_F(StreamSocketTest, AbortiveCloseCarriesTheResetError) {
+TEST_F(StreamSocketTest, AbortiveCloseCarriesTheResetError)
+{
     const linger hard{1, 0};
     ::setsockopt(client.handle(), SOL_SOCKET, SO_LINGER, &hard, sizeof hard);
     client.close();
@@ -125,7 +133,8 @@ TEST_F(StreamSocketTest, AbortiveCloseCarriesTheResetError) {
     EXPECT_EQ(fromClose(serverSeen), (std::vector<Seen>{{SocketClose, sockerr::ConnectionReset}}));
 }
 
-TEST_F(StreamSocketTest, BlockingWaitDispatchesNothingElse) {
+TEST_F(StreamSocketTest, BlockingWaitDispatchesNothingElse)
+{
     bool timerRan = false;
     QTimer::singleShot(0, [&] { timerRan = true; });
     std::thread late([this] {
@@ -142,7 +151,8 @@ TEST_F(StreamSocketTest, BlockingWaitDispatchesNothingElse) {
     EXPECT_TRUE(timerRan);
 }
 
-TEST_F(StreamSocketTest, BlockingWaitEndsByTimeoutWakeOrClose) {
+TEST_F(StreamSocketTest, BlockingWaitEndsByTimeoutWakeOrClose)
+{
     QElapsedTimer clock;
     clock.start();
     SocketWaitResult r = server.waitForEvent(SocketRead, 60);
@@ -164,7 +174,8 @@ TEST_F(StreamSocketTest, BlockingWaitEndsByTimeoutWakeOrClose) {
     EXPECT_EQ(r.event, SocketClose);
 }
 
-TEST(StreamSocketConnect, RefusedConnectIsReportedWithItsError) {
+TEST(StreamSocketConnect, RefusedConnectIsReportedWithItsError)
+{
     quint16 port;
     {
         StreamSocket probe;
@@ -188,7 +199,8 @@ TEST(StreamSocketConnect, RefusedConnectIsReportedWithItsError) {
     EXPECT_FALSE(client.isConnected());
 }
 
-TEST(StreamSocketAddress, DottedAddressesAndNames) {
+TEST(StreamSocketAddress, DottedAddressesAndNames)
+{
     quint32 address = 0;
     ASSERT_TRUE(resolveHostAddress("127.0.0.1", &address));
     EXPECT_EQ(address, kLoopback);

@@ -16,14 +16,16 @@ namespace {
 
 class ProfileFileTest : public ::testing::Test {
 protected:
-    QString write(const QByteArray& content) {
+    QString write(const QByteArray& content)
+    {
         const QString path = dir.filePath("test.ini");
         QFile f(path);
         f.open(QIODevice::WriteOnly);
         f.write(content);
         return path;
     }
-    QByteArray contents() const {
+    QByteArray contents() const
+    {
         QFile f(dir.filePath("test.ini"));
         f.open(QIODevice::ReadOnly);
         return f.readAll();
@@ -31,7 +33,8 @@ protected:
     QTemporaryDir dir;
 };
 
-TEST_F(ProfileFileTest, ReadsWithCaseInsensitiveNamesAndFirstMatchWins) {
+TEST_F(ProfileFileTest, ReadsWithCaseInsensitiveNamesAndFirstMatchWins)
+{
     ProfileFile ini(write("junk line\n[Alpha]\n  Key = one \nkey=two\n[ALPHA]\nkey=three\n"
                           "[Beta]\nQuoted=\"  spaced  \"\nHalf=\"open\nEmpty=\n"));
     EXPECT_EQ(ini.readString("alpha", "KEY"), "one");
@@ -43,7 +46,8 @@ TEST_F(ProfileFileTest, ReadsWithCaseInsensitiveNamesAndFirstMatchWins) {
     EXPECT_EQ(ini.sectionNames(), QStringList({"Alpha", "ALPHA", "Beta"}));
 }
 
-TEST_F(ProfileFileTest, IntegerReadsFollowLeadingDigits) {
+TEST_F(ProfileFileTest, IntegerReadsFollowLeadingDigits)
+{
     ProfileFile ini(write("[S]\na=42\nb= -7xyz\nc=abc\nd=99999999999999\ne=\n"));
     EXPECT_EQ(ini.readInt("S", "a", 5), 42);
     EXPECT_EQ(ini.readInt("S", "b", 5), -7);
@@ -53,7 +57,8 @@ TEST_F(ProfileFileTest, IntegerReadsFollowLeadingDigits) {
     EXPECT_EQ(ini.readInt("S", "missing", 5), 5);
 }
 
-TEST_F(ProfileFileTest, LongValuesAreCutAndBinaryBytesSurvive) {
+TEST_F(ProfileFileTest, LongValuesAreCutAndBinaryBytesSurvive)
+{
     QByteArray garbage("[S]\nlong=");
     garbage += QByteArray(100000, 'x');
     garbage += QByteArray("\nbin=a\0b\xff\n[T]\nk=v\n", 18);
@@ -67,7 +72,8 @@ TEST_F(ProfileFileTest, LongValuesAreCutAndBinaryBytesSurvive) {
     EXPECT_TRUE(after.contains("k=w"));
 }
 
-TEST_F(ProfileFileTest, WritesReplaceInPlaceAppendAndCreate) {
+TEST_F(ProfileFileTest, WritesReplaceInPlaceAppendAndCreate)
+{
     ProfileFile ini(dir.filePath("test.ini"));
     ASSERT_TRUE(ini.writeString("First", "A", "1"));
     ASSERT_TRUE(ini.writeString("Second", "B", "2"));
@@ -82,13 +88,15 @@ TEST_F(ProfileFileTest, WritesReplaceInPlaceAppendAndCreate) {
     EXPECT_FALSE(ini.writeString("S", "k", "two\nlines"));
 }
 
-TEST_F(ProfileFileTest, KeepsWindowsLineEndings) {
+TEST_F(ProfileFileTest, KeepsWindowsLineEndings)
+{
     ProfileFile ini(write("[S]\r\na=1\r\n"));
     ASSERT_TRUE(ini.writeString("S", "b", "2"));
     EXPECT_EQ(contents(), "[S]\r\na=1\r\nb=2\r\n");
 }
 
-TEST_F(ProfileFileTest, ConcurrentWritersLoseNothing) {
+TEST_F(ProfileFileTest, ConcurrentWritersLoseNothing)
+{
     // Each writer opens the file on its own, as separate processes do.
     const QString path = dir.filePath("shared.ini");
     std::vector<std::thread> writers;

@@ -72,15 +72,14 @@ TEST_P(CredentialRoundTrip, DecodesWhatTheConsoleSends)
 
 INSTANTIATE_TEST_SUITE_P(
     Lengths, CredentialRoundTrip,
-    ::testing::Values(
-        RoundTrip{"Short", "al,pw", 24},
-        RoundTrip{"Length22", "administrator,secret12", 24},
-        RoundTrip{"Length23", "administrator,secret123", 26},
-        RoundTrip{"Length30", "operations-lead,V3ry~Long|pw!x", 40},
-        RoundTrip{"HighCharactersWrap", "zzz~~~,~~~}}}", 24},
-        // 'I' (73) + 20 + 34 = 127: the one sum that takes the "- 93" branch.
-        RoundTrip{"SumOf127", "aaaaaaaaaaaaaaaaaaaaIaaaaaaaa,abcd", 48},
-        RoundTrip{"CommaInPassword", "bob,a,b,c", 24}),
+    ::testing::Values(RoundTrip{"Short", "al,pw", 24},
+                      RoundTrip{"Length22", "administrator,secret12", 24},
+                      RoundTrip{"Length23", "administrator,secret123", 26},
+                      RoundTrip{"Length30", "operations-lead,V3ry~Long|pw!x", 40},
+                      RoundTrip{"HighCharactersWrap", "zzz~~~,~~~}}}", 24},
+                      // 'I' (73) + 20 + 34 = 127: the one sum that takes the "- 93" branch.
+                      RoundTrip{"SumOf127", "aaaaaaaaaaaaaaaaaaaaIaaaaaaaa,abcd", 48},
+                      RoundTrip{"CommaInPassword", "bob,a,b,c", 24}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Credentials, SplitsNameAndPasswordAtTheFirstComma)
@@ -115,7 +114,8 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, CredentialRejects,
     ::testing::Values(
         BadInput{"Empty", ""},
-        BadInput{"Truncated", QByteArray::fromStdString(consoleEncode("admin,gridwarden")).left(20)},
+        BadInput{"Truncated",
+                 QByteArray::fromStdString(consoleEncode("admin,gridwarden")).left(20)},
         BadInput{"TruncatedLong",
                  QByteArray::fromStdString(consoleEncode("administrator,secret123456")).chopped(2)},
         BadInput{"OddLength", QByteArray(27, 'a')},

@@ -19,7 +19,8 @@ CEngineSettings baseSettings()
     s.users.insert(QStringLiteral("admin"), "gridwarden");
     s.users.insert(QStringLiteral("guest"), "guest");
     s.monitorOnlyUsers = {QStringLiteral("guest")};
-    s.contacts = {"Dana", "555-1", "555-2", "dana@example.com", "Lee", "555-3", "555-4", "lee@example.com"};
+    s.contacts = {"Dana", "555-1", "555-2", "dana@example.com",
+                  "Lee",  "555-3", "555-4", "lee@example.com"};
     s.simulation.today = QDate(2025, 3, 15);
     s.simulation.batteryDate = QDate(2023, 3, 15);
     s.layout = {0, 7, 9, 11, 5, 1, 10, 14, 12, 8, 15};
@@ -48,7 +49,7 @@ QByteArray login(const char* name, const char* password)
 struct RequestCase {
     const char* name;
     QByteArray request;
-    QByteArray reply;   // empty: no reply
+    QByteArray reply; // empty: no reply
     bool prefixOnly;
 };
 
@@ -76,8 +77,7 @@ const QByteArray kFlags10 = "11111111110000000000000000000000";
 INSTANTIATE_TEST_SUITE_P(
     Catalogue, SessionRequests,
     ::testing::Values(
-        RequestCase{"KeepAlive", "190", "190", false},
-        RequestCase{"Logout", "107", "107", false},
+        RequestCase{"KeepAlive", "190", "190", false}, RequestCase{"Logout", "107", "107", false},
         RequestCase{"AllValues", "200", "201,0,", true},
         RequestCase{"RangesOfBatteryCapacity", "202,9", "203,9,0,100,MIN,20,20,50,50,MAX", false},
         RequestCase{"RangesOfVoltage", "202,0", "203,0,160,280,MIN,196,196,207,207,253", false},
@@ -92,8 +92,8 @@ INSTANTIATE_TEST_SUITE_P(
                     true},
         RequestCase{"Model", "316", "317,Gridwarden,GW Smart 3000", false},
         RequestCase{"Layout", "320", "321,0,7,9,11,5,1,10,14,12,8,15", false},
-        RequestCase{"EventTable", "400", "401,0,Utility Power Failure,Utility Power Restored,2,1,3,0,",
-                    true},
+        RequestCase{"EventTable", "400",
+                    "401,0,Utility Power Failure,Utility Power Restored,2,1,3,0,", true},
         RequestCase{"ActionKinds", "1001", "1000," + kFlags10 + ',' + kFlags10, false},
         RequestCase{"EventActions", "1011,2", "1010,2,10000010100000000000000000000000", false},
         RequestCase{"OutletStatus", "1376", "1375,111111111", false},
@@ -146,22 +146,35 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, Registration,
     ::testing::Values(
         RegisterCase{"Accepted", {}, 100, kRegister, "101,11,0,0,0,0,0"},
-        RegisterCase{"RefusedVersionSwitch", [](auto& s) { s.refuseReason = 100; }, 100, kRegister, "102,100"},
-        RegisterCase{"RefusedInitializingSwitch", [](auto& s) { s.refuseReason = 101; }, 100, kRegister, "102,101"},
-        RegisterCase{"RefusedNoUpsSwitch", [](auto& s) { s.refuseReason = 102; }, 100, kRegister, "102,102"},
-        RegisterCase{"SlowStartStillInitializing", [](auto& s) { s.slowStartSeconds = 5; }, 4.9, kRegister, "102,101"},
-        RegisterCase{"SlowStartOver", [](auto& s) { s.slowStartSeconds = 5; }, 5.0, kRegister, "101,11,0,0,0,0,0"},
+        RegisterCase{"RefusedVersionSwitch", [](auto& s) { s.refuseReason = 100; }, 100, kRegister,
+                     "102,100"},
+        RegisterCase{"RefusedInitializingSwitch", [](auto& s) { s.refuseReason = 101; }, 100,
+                     kRegister, "102,101"},
+        RegisterCase{"RefusedNoUpsSwitch", [](auto& s) { s.refuseReason = 102; }, 100, kRegister,
+                     "102,102"},
+        RegisterCase{"SlowStartStillInitializing", [](auto& s) { s.slowStartSeconds = 5; }, 4.9,
+                     kRegister, "102,101"},
+        RegisterCase{"SlowStartOver", [](auto& s) { s.slowStartSeconds = 5; }, 5.0, kRegister,
+                     "101,11,0,0,0,0,0"},
         RegisterCase{"OldConsole", {}, 100, "100,9,5,1,A,B,2", "102,100"},
         RegisterCase{"VersionNotANumber", {}, 100, "100,x,0,1,A,B,2", "102,100"},
         RegisterCase{"NoFields", {}, 100, "100", "102,100"},
         RegisterCase{"UpsOutOfReach",
-                     [](auto& s) { CScenario::parse(QStringLiteral("commlost 0 0"), s.simulation.scenario); },
+                     [](auto& s) {
+                         CScenario::parse(QStringLiteral("commlost 0 0"), s.simulation.scenario);
+                     },
                      100, kRegister, "102,102"},
-        RegisterCase{"MonitorOnlyHost", [](auto& s) { s.monitorOnlyHosts = {QStringLiteral("console1")}; },
-                     100, kRegister, "101,11,0,0,0,0,1"},
-        RegisterCase{"MonitorOnlyEveryHost", [](auto& s) { s.monitorOnlyHosts = {QStringLiteral("*")}; },
-                     100, kRegister, "101,11,0,0,0,0,1"},
-        RegisterCase{"OtherEngineVersion", [](auto& s) { s.versionMajor = 10; s.versionMinor = 2; },
+        RegisterCase{"MonitorOnlyHost",
+                     [](auto& s) { s.monitorOnlyHosts = {QStringLiteral("console1")}; }, 100,
+                     kRegister, "101,11,0,0,0,0,1"},
+        RegisterCase{"MonitorOnlyEveryHost",
+                     [](auto& s) { s.monitorOnlyHosts = {QStringLiteral("*")}; }, 100, kRegister,
+                     "101,11,0,0,0,0,1"},
+        RegisterCase{"OtherEngineVersion",
+                     [](auto& s) {
+                         s.versionMajor = 10;
+                         s.versionMinor = 2;
+                     },
                      100, kRegister, "101,10,2,0,0,0,0"}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -196,15 +209,16 @@ TEST_P(Login, ChecksDecodedCredentialsAgainstTheUserList)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, Login,
-    ::testing::Values(LoginCase{"Accepted", login("admin", "gridwarden"), "105,1", true},
-                      LoginCase{"NameWithoutRegardToCase", login("Admin", "gridwarden"), "105,1", true},
-                      LoginCase{"WrongPassword", login("admin", "gridwarde"), "106", false},
-                      LoginCase{"PasswordIsCaseSensitive", login("admin", "GRIDWARDEN"), "106", false},
-                      LoginCase{"UnknownUser", login("mallory", "gridwarden"), "106", false},
-                      LoginCase{"LongCredentials", login("admin", "gridwarden-and-more-text"), "106", false},
-                      LoginCase{"PlainText", "104,admin,gridwarden", "106", false},
-                      LoginCase{"Empty", "104", "106", false},
-                      LoginCase{"Huge", "104," + QByteArray(60000, '~'), "106", false}),
+    ::testing::Values(
+        LoginCase{"Accepted", login("admin", "gridwarden"), "105,1", true},
+        LoginCase{"NameWithoutRegardToCase", login("Admin", "gridwarden"), "105,1", true},
+        LoginCase{"WrongPassword", login("admin", "gridwarde"), "106", false},
+        LoginCase{"PasswordIsCaseSensitive", login("admin", "GRIDWARDEN"), "106", false},
+        LoginCase{"UnknownUser", login("mallory", "gridwarden"), "106", false},
+        LoginCase{"LongCredentials", login("admin", "gridwarden-and-more-text"), "106", false},
+        LoginCase{"PlainText", "104,admin,gridwarden", "106", false},
+        LoginCase{"Empty", "104", "106", false},
+        LoginCase{"Huge", "104," + QByteArray(60000, '~'), "106", false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Session, EngineWithoutLoginSecurityAcceptsAnyone)
@@ -267,11 +281,13 @@ TEST_F(SessionWithFile, ThresholdsAreStoredOnlyForAConsoleThatMayChangeThem)
     EXPECT_EQ(session.handle("202,7"), QList<QByteArray>{"203,7,0,125,90,MAX,70,90,MIN,70"});
 
     // Bad layouts are refused and leave the thresholds as they were.
-    for (const QByteArray& bad : {QByteArray("221,7,3,3,90,2,70,1"), QByteArray("221,7,4,3,1,2,2,1,3,1"),
-                                 QByteArray("221,7,3,3,x,2,90,1"), QByteArray("221,7,3"),
-                                 QByteArray("221,7"), QByteArray("221,17,1,3")})
-        EXPECT_EQ(session.handle(bad).value(0, "none"),
-                  bad.startsWith("221,17") ? QByteArray("221,17,1,3") : QByteArray("221,7,3,3,70,2,90,1"))
+    for (const QByteArray& bad :
+         {QByteArray("221,7,3,3,90,2,70,1"), QByteArray("221,7,4,3,1,2,2,1,3,1"),
+          QByteArray("221,7,3,3,x,2,90,1"), QByteArray("221,7,3"), QByteArray("221,7"),
+          QByteArray("221,17,1,3")})
+        EXPECT_EQ(session.handle(bad).value(0, "none"), bad.startsWith("221,17")
+                                                            ? QByteArray("221,17,1,3")
+                                                            : QByteArray("221,7,3,3,70,2,90,1"))
             << bad.constData();
 
     // A new engine on the same file starts with the stored thresholds.
@@ -320,7 +336,8 @@ TEST(Core, SimulationCourseReachesTheConsoles)
     CScenario::parse(QStringLiteral("fail 3 40"), settings.simulation.scenario);
     Engine engine(settings);
     engine.core.advance(3);
-    EXPECT_TRUE(engine.broadcasts.value(0).startsWith("201,")) << engine.broadcasts.value(0).constData();
+    EXPECT_TRUE(engine.broadcasts.value(0).startsWith("201,"))
+        << engine.broadcasts.value(0).constData();
     engine.broadcasts.clear();
     engine.core.advance(1);
     const QList<QByteArray>& b = engine.broadcasts;
@@ -337,7 +354,8 @@ TEST(Core, SimulationCourseReachesTheConsoles)
     engine.core.advance(30); // 30 s on battery: the countdown begins
     bool countdown = false;
     for (const QByteArray& m : engine.broadcasts)
-        countdown = countdown || (m.startsWith("301,0,1,") && m.endsWith(",Shutdown in 120 seconds"));
+        countdown =
+            countdown || (m.startsWith("301,0,1,") && m.endsWith(",Shutdown in 120 seconds"));
     EXPECT_TRUE(countdown);
     EXPECT_TRUE(engine.broadcasts.contains("402,5,1"));
 }

@@ -27,7 +27,8 @@ protected:
 TEST_F(EngineSettingsFile, MissingFileGivesTheDefaults)
 {
     QString error;
-    const CEngineSettings s = CEngineSettings::load(dir.filePath(QStringLiteral("none.ini")), &error);
+    const CEngineSettings s =
+        CEngineSettings::load(dir.filePath(QStringLiteral("none.ini")), &error);
     EXPECT_TRUE(error.isEmpty());
     EXPECT_EQ(s.commMode, 1);
     EXPECT_EQ(s.port, 53334);

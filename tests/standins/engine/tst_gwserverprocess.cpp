@@ -45,7 +45,8 @@ public:
             if (deadline.hasExpired() || m_socket.state() != QAbstractSocket::ConnectedState)
                 return {};
             if (m_socket.bytesAvailable() == 0)
-                m_socket.waitForReadyRead(static_cast<int>(qMax<qint64>(1, deadline.remainingTime())));
+                m_socket.waitForReadyRead(
+                    static_cast<int>(qMax<qint64>(1, deadline.remainingTime())));
             m_buffer += m_socket.readAll();
             qsizetype end;
             while ((end = m_buffer.indexOf("||")) >= 0) {
@@ -102,13 +103,15 @@ protected:
         file.write(ini);
         file.close();
         m_process.setProgram(QStringLiteral(GWSERVER_PATH));
-        m_process.setArguments(QStringList{QStringLiteral("--ini"), path, QStringLiteral("-v")} + extra);
+        m_process.setArguments(QStringList{QStringLiteral("--ini"), path, QStringLiteral("-v")} +
+                               extra);
         // The log goes to a file: a pipe nobody drains would stall the engine.
         m_logPath = m_dir->filePath(QStringLiteral("gwserver.log"));
         m_process.setStandardErrorFile(m_logPath);
         m_process.start();
         ASSERT_TRUE(m_process.waitForStarted(5000));
-        static const QRegularExpression listening(QStringLiteral("listening on 127\\.0\\.0\\.1:(\\d+)"));
+        static const QRegularExpression listening(
+            QStringLiteral("listening on 127\\.0\\.0\\.1:(\\d+)"));
         QString found;
         ASSERT_TRUE(waitForLog(listening, &found)) << log().toStdString();
         m_port = static_cast<quint16>(found.toUInt());
@@ -167,11 +170,13 @@ TEST_F(GwServerProcess, ConsoleConversationOverARealSocket)
     EXPECT_TRUE(console.waitForPrefix("204,").startsWith("204,0,Input Voltage,Input,1,111,1,V,"));
 
     console.send("104," + gwserver::encodeCredentials("admin,wrong"));
-    EXPECT_EQ(console.waitFor([](const QByteArray& m) { return m.startsWith("105") || m == "106"; }),
-              QByteArray("106"));
+    EXPECT_EQ(
+        console.waitFor([](const QByteArray& m) { return m.startsWith("105") || m == "106"; }),
+        QByteArray("106"));
     console.send("104," + gwserver::encodeCredentials("admin,gridwarden"));
-    EXPECT_EQ(console.waitFor([](const QByteArray& m) { return m.startsWith("105") || m == "106"; }),
-              QByteArray("105,1"));
+    EXPECT_EQ(
+        console.waitFor([](const QByteArray& m) { return m.startsWith("105") || m == "106"; }),
+        QByteArray("105,1"));
 
     console.send("190");
     EXPECT_EQ(console.waitForPrefix("190"), QByteArray("190"));
@@ -180,9 +185,11 @@ TEST_F(GwServerProcess, ConsoleConversationOverARealSocket)
     // start at 20x: late enough for the console to have registered.
     EXPECT_FALSE(console.waitForPrefix("402,0,1").isEmpty());
     EXPECT_FALSE(console.waitForPrefix("301,0,1,").isEmpty());
-    EXPECT_FALSE(console.waitFor([](const QByteArray& m) {
-                            return m.startsWith("301,0,1,") && m.contains("Shutdown in ");
-                        }).isEmpty());
+    EXPECT_FALSE(console
+                     .waitFor([](const QByteArray& m) {
+                         return m.startsWith("301,0,1,") && m.contains("Shutdown in ");
+                     })
+                     .isEmpty());
 
     // Malformed input: the engine shrugs it off and still answers.
     console.sendRaw(QByteArray(300000, 'g'));
@@ -284,4 +291,3 @@ TEST_F(GwServerProcess, BadScenarioOnTheCommandLineStopsTheStart)
 }
 
 } // namespace
-

@@ -43,7 +43,8 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, ScenarioParse,
     ::testing::Values(ScenarioCase{"Empty", "", true, 0},
                       ScenarioCase{"OneFailure", "fail 10 60", true, 1},
-                      ScenarioCase{"SeveralSteps", " fail 10 60 ; load 30 85;ambient 5 40 ", true, 3},
+                      ScenarioCase{"SeveralSteps", " fail 10 60 ; load 30 85;ambient 5 40 ", true,
+                                   3},
                       ScenarioCase{"CaseAndTrailingSemicolon", "FAIL 1 2;", true, 1},
                       ScenarioCase{"LowVoltage", "lowvolt 5 20 170", true, 1},
                       ScenarioCase{"UnknownVerb", "explode 1 2", false, 0},
@@ -57,7 +58,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(Scenario, WindowsAndLastValues)
 {
     CScenario s;
-    ASSERT_TRUE(CScenario::parse(QStringLiteral("fail 10 60; load 5 80; load 20 50; commlost 3 0"), s));
+    ASSERT_TRUE(
+        CScenario::parse(QStringLiteral("fail 10 60; load 5 80; load 20 50; commlost 3 0"), s));
     EXPECT_FALSE(s.utilityFailed(9.9));
     EXPECT_TRUE(s.utilityFailed(10));
     EXPECT_TRUE(s.utilityFailed(69.9));
@@ -94,24 +96,23 @@ TEST_P(ThresholdZones, ValueFallsInItsZone)
     EXPECT_EQ(GetParam().thresholds.zoneOf(GetParam().value), GetParam().zone);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, ThresholdZones,
-    ::testing::Values(ZoneCase{"BelowAll", kVoltage, 0, 1},
-                      ZoneCase{"OnFirstBoundary", kVoltage, 196, 2},
-                      ZoneCase{"Normal", kVoltage, 230, 3},
-                      ZoneCase{"UpperWarning", kVoltage, 260, 2},
-                      ZoneCase{"AboveAll", kVoltage, 300, 1},
-                      ZoneCase{"LoadNormal", kLoad, 35, 3},
-                      ZoneCase{"LoadDanger", kLoad, 95, 1},
-                      ZoneCase{"SingleZone", CThresholds{}, -5, 3}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, ThresholdZones,
+                         ::testing::Values(ZoneCase{"BelowAll", kVoltage, 0, 1},
+                                           ZoneCase{"OnFirstBoundary", kVoltage, 196, 2},
+                                           ZoneCase{"Normal", kVoltage, 230, 3},
+                                           ZoneCase{"UpperWarning", kVoltage, 260, 2},
+                                           ZoneCase{"AboveAll", kVoltage, 300, 1},
+                                           ZoneCase{"LoadNormal", kLoad, 35, 3},
+                                           ZoneCase{"LoadDanger", kLoad, 95, 1},
+                                           ZoneCase{"SingleZone", CThresholds{}, -5, 3}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Thresholds, ValidityRules)
 {
     EXPECT_TRUE(kVoltage.valid());
-    EXPECT_FALSE(make(2, {3, 1, 0, 0, 0}, {5, 0, 0, 0}).valid());        // zone count
-    EXPECT_FALSE(make(3, {3, 2, 1, 0, 0}, {80, 80, 0, 0}).valid());      // not ascending
-    EXPECT_FALSE(make(3, {3, 4, 1, 0, 0}, {80, 90, 0, 0}).valid());      // unknown code
+    EXPECT_FALSE(make(2, {3, 1, 0, 0, 0}, {5, 0, 0, 0}).valid());   // zone count
+    EXPECT_FALSE(make(3, {3, 2, 1, 0, 0}, {80, 80, 0, 0}).valid()); // not ascending
+    EXPECT_FALSE(make(3, {3, 4, 1, 0, 0}, {80, 90, 0, 0}).valid()); // unknown code
     EXPECT_FALSE(make(3, {3, 2, 1, 0, 0}, {NAN, 90, 0, 0}).valid());
 }
 
@@ -126,7 +127,8 @@ TEST(Thresholds, ZoneLimitsForTheMeter)
     EXPECT_EQ(sim.zoneLimits(CUpsSimulation::InputVoltage),
               (L{"MIN", "196", "196", "207", "207", "253"}));
     ASSERT_TRUE(sim.setThresholds(CUpsSimulation::OutputLoad, CThresholds{}));
-    EXPECT_EQ(sim.zoneLimits(CUpsSimulation::OutputLoad), (L{"MIN", "MIN", "MIN", "MIN", "MIN", "MAX"}));
+    EXPECT_EQ(sim.zoneLimits(CUpsSimulation::OutputLoad),
+              (L{"MIN", "MIN", "MIN", "MIN", "MIN", "MAX"}));
     EXPECT_FALSE(sim.setThresholds(CUpsSimulation::UpsName, CThresholds{})); // no meter
     EXPECT_FALSE(sim.setThresholds(-1, CThresholds{}));
     EXPECT_FALSE(sim.setThresholds(CUpsSimulation::VarCount, CThresholds{}));
@@ -321,14 +323,15 @@ TEST_P(OutletCommands, SwitchesGroupsTogether)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, OutletCommands,
-    ::testing::Values(OutletCase{"OffSwitchesItsGroup", "Turn Outlet 1 Off", true, "100111111"},
-                      OutletCase{"SingleGroup", "Turn Outlet 5 Off", true, "111110111"},
-                      OutletCase{"CycleStartsOff", "Cycle Outlet 3", true, "111001111"},
-                      OutletCase{"AllOffSwitchesTheOutput", "Turn All Outlets Off", true, "000000000"},
-                      OutletCase{"NotControllable", "Turn Outlet 7 Off", false, "111111111"},
-                      OutletCase{"NoSuchOutlet", "Turn Outlet 42 Off", false, "111111111"},
-                      OutletCase{"HugeNumber", "Turn Outlet 99999999999999 Off", false, "111111111"},
-                      OutletCase{"NotAnOutletCommand", "Self Test", false, "111111111"}),
+    ::testing::Values(
+        OutletCase{"OffSwitchesItsGroup", "Turn Outlet 1 Off", true, "100111111"},
+        OutletCase{"SingleGroup", "Turn Outlet 5 Off", true, "111110111"},
+        OutletCase{"CycleStartsOff", "Cycle Outlet 3", true, "111001111"},
+        OutletCase{"AllOffSwitchesTheOutput", "Turn All Outlets Off", true, "000000000"},
+        OutletCase{"NotControllable", "Turn Outlet 7 Off", false, "111111111"},
+        OutletCase{"NoSuchOutlet", "Turn Outlet 42 Off", false, "111111111"},
+        OutletCase{"HugeNumber", "Turn Outlet 99999999999999 Off", false, "111111111"},
+        OutletCase{"NotAnOutletCommand", "Self Test", false, "111111111"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Outlets, CycledOutletComesBackAndUnprotectedOutletsDropOnBattery)

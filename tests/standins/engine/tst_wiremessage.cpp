@@ -40,13 +40,12 @@ TEST_P(WireCutterTest, CutsMessagesAcrossReceives)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, WireCutterTest,
-    ::testing::Values(
-        CutCase{"TwoInOneReceive", {"100,11,0||190||"}, {"100,11,0", "190"}, 0},
-        CutCase{"SplitMessage", {"20", "0||"}, {"200"}, 0},
-        CutCase{"TerminatorSplitBetweenReceives", {"300|", "|301"}, {"300"}, 3},
-        CutCase{"EmptyMessagesSkipped", {"||||205||"}, {"205"}, 0},
-        CutCase{"NoTerminatorKept", {"104,abc"}, {}, 7},
-        CutCase{"SingleBarIsText", {"650,0,a|b,c||"}, {"650,0,a|b,c"}, 0}),
+    ::testing::Values(CutCase{"TwoInOneReceive", {"100,11,0||190||"}, {"100,11,0", "190"}, 0},
+                      CutCase{"SplitMessage", {"20", "0||"}, {"200"}, 0},
+                      CutCase{"TerminatorSplitBetweenReceives", {"300|", "|301"}, {"300"}, 3},
+                      CutCase{"EmptyMessagesSkipped", {"||||205||"}, {"205"}, 0},
+                      CutCase{"NoTerminatorKept", {"104,abc"}, {}, 7},
+                      CutCase{"SingleBarIsText", {"650,0,a|b,c||"}, {"650,0,a|b,c"}, 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(WireCutterBound, RunawayMessageIsDroppedAndTheNextOneStillArrives)
@@ -103,17 +102,17 @@ TEST_P(WireCodeTest, ParsesCodeAndRest)
     EXPECT_EQ(m.rest, c.rest);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, WireCodeTest,
-    ::testing::Values(CodeCase{"CodeAlone", "107", true, 107, ""},
-                      CodeCase{"CodeAndRest", "202,5", true, 202, "5"},
-                      CodeCase{"EmptyRest", "650,", true, 650, ""},
-                      CodeCase{"NotANumber", "abc,1", false, 0, "1"},
-                      CodeCase{"DigitsThenLetters", "20x", false, 0, ""},
-                      CodeCase{"HugeNumber", "99999999999999999999,1", false, 0, "1"},
-                      CodeCase{"Negative", "-5", false, 0, ""},
-                      CodeCase{"EmptyCode", ",5", false, 0, "5"}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, WireCodeTest,
+                         ::testing::Values(CodeCase{"CodeAlone", "107", true, 107, ""},
+                                           CodeCase{"CodeAndRest", "202,5", true, 202, "5"},
+                                           CodeCase{"EmptyRest", "650,", true, 650, ""},
+                                           CodeCase{"NotANumber", "abc,1", false, 0, "1"},
+                                           CodeCase{"DigitsThenLetters", "20x", false, 0, ""},
+                                           CodeCase{"HugeNumber", "99999999999999999999,1", false,
+                                                    0, "1"},
+                                           CodeCase{"Negative", "-5", false, 0, ""},
+                                           CodeCase{"EmptyCode", ",5", false, 0, "5"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(WireFields, IntegersAreStrictAndBounded)
 {

@@ -15,17 +15,20 @@ namespace {
 // A raw client of the stand-in, for what the console itself never sends.
 class RawClient {
 public:
-    explicit RawClient(quint16 port) {
+    explicit RawClient(quint16 port)
+    {
         m_socket.connectToHost(QHostAddress::LocalHost, port);
         m_socket.waitForConnected(5000);
     }
     bool connected() const { return m_socket.state() == QAbstractSocket::ConnectedState; }
-    void send(const QByteArray& data) {
+    void send(const QByteArray& data)
+    {
         m_socket.write(data);
         m_socket.waitForBytesWritten(5000);
     }
     // Reads until the text holds `count` terminators, the peer closes or time runs out.
-    QByteArray replies(int count, int timeoutMs = 5000) {
+    QByteArray replies(int count, int timeoutMs = 5000)
+    {
         QDeadlineTimer deadline(timeoutMs);
         for (;;) {
             m_received += m_socket.readAll();
@@ -35,13 +38,15 @@ public:
             m_socket.waitForReadyRead(50);
         }
     }
-    bool closedByPeer(int timeoutMs = 5000) {
+    bool closedByPeer(int timeoutMs = 5000)
+    {
         QDeadlineTimer deadline(timeoutMs);
         while (m_socket.state() != QAbstractSocket::UnconnectedState && !deadline.hasExpired())
             m_socket.waitForReadyRead(50);
         return m_socket.state() == QAbstractSocket::UnconnectedState;
     }
-    void resetHard() {
+    void resetHard()
+    {
         const linger hard{1, 0};
         ::setsockopt(int(m_socket.socketDescriptor()), SOL_SOCKET, SO_LINGER, &hard, sizeof hard);
         m_socket.abort();
@@ -57,7 +62,8 @@ protected:
     void SetUp() override { ASSERT_TRUE(portdesk.start()) << portdesk.log().toStdString(); }
 
     // After whatever a test did, a proper conversation still gets its answer.
-    void expectStillServing() {
+    void expectStillServing()
+    {
         int port = -1;
         PortManagerClient client({}, PortManagerClient::ReplyWait{20, 50});
         EXPECT_TRUE(client.lookUp("127.0.0.1", portdesk.port(), 0, &port))
@@ -68,7 +74,8 @@ protected:
     PortDeskProcess portdesk;
 };
 
-TEST_F(PortDeskTest, ServesManyClientsAtOnce) {
+TEST_F(PortDeskTest, ServesManyClientsAtOnce)
+{
     std::vector<std::unique_ptr<RawClient>> clients;
     for (int i = 0; i < 24; ++i) {
         clients.push_back(std::make_unique<RawClient>(portdesk.port()));
@@ -88,14 +95,16 @@ TEST_F(PortDeskTest, ServesManyClientsAtOnce) {
     EXPECT_TRUE(portdesk.log().contains("stopped"));
 }
 
-TEST_F(PortDeskTest, RequestSentOneCharacterAtATimeIsAnswered) {
+TEST_F(PortDeskTest, RequestSentOneCharacterAtATimeIsAnswered)
+{
     RawClient client(portdesk.port());
     for (const char c : QByteArray("170,5||"))
         client.send(QByteArray(1, c));
     EXPECT_EQ(client.replies(1), "171,5,5555||");
 }
 
-TEST_F(PortDeskTest, MalformedRequestsAreIgnored) {
+TEST_F(PortDeskTest, MalformedRequestsAreIgnored)
+{
     RawClient client(portdesk.port());
     client.send(QByteArray("abc||||,,,||170||170,x||\x01\xff||999,1||") + QByteArray(5, '\0') +
                 "||170,0||");
@@ -106,7 +115,8 @@ TEST_F(PortDeskTest, MalformedRequestsAreIgnored) {
     expectStillServing();
 }
 
-TEST_F(PortDeskTest, OversizedRequestClosesOnlyThatConnection) {
+TEST_F(PortDeskTest, OversizedRequestClosesOnlyThatConnection)
+{
     RawClient bystander(portdesk.port());
     RawClient flooder(portdesk.port());
     flooder.send("100," + QByteArray(64 * 1024, 'x'));
@@ -117,7 +127,8 @@ TEST_F(PortDeskTest, OversizedRequestClosesOnlyThatConnection) {
     expectStillServing();
 }
 
-TEST_F(PortDeskTest, PartialAndAbruptlyClosedConnectionsDoNoHarm) {
+TEST_F(PortDeskTest, PartialAndAbruptlyClosedConnectionsDoNoHarm)
+{
     {
         RawClient partial(portdesk.port());
         partial.send("100,11,0,-1,HO");
@@ -136,7 +147,8 @@ TEST_F(PortDeskTest, PartialAndAbruptlyClosedConnectionsDoNoHarm) {
     expectStillServing();
 }
 
-TEST_F(PortDeskTest, StopsCleanlyWhileClientsAreConnected) {
+TEST_F(PortDeskTest, StopsCleanlyWhileClientsAreConnected)
+{
     RawClient idle(portdesk.port());
     RawClient midRequest(portdesk.port());
     midRequest.send("170,");

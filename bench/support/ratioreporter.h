@@ -1,0 +1,25 @@
+#pragma once
+
+// Keeps each benchmark's time per iteration (milliseconds, wall and CPU) so that a
+// benchmark program can print ratios against a baseline measured in the same run.
+#include <benchmark/benchmark.h>
+
+#include <map>
+#include <string>
+
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        for (const Run& run : runs) {
+            if (run.run_type == Run::RT_Iteration && !run.error_occurred) {
+                wall[run.benchmark_name()] = run.GetAdjustedRealTime() / 1e3;
+                cpu[run.benchmark_name()] = run.GetAdjustedCPUTime() / 1e3;
+            }
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+
+    std::map<std::string, double> wall;
+    std::map<std::string, double> cpu;
+};
