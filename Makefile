@@ -5,6 +5,9 @@
 #   make bench   run the benchmarks
 
 SANITIZE ?= 0
+# Lets ccache reuse objects between clones in different folders (CI builds a fresh clone).
+export CCACHE_BASEDIR := $(CURDIR)
+export CCACHE_NOHASHDIR := 1
 JOBS ?= $(shell nproc)
 
 ifeq ($(SANITIZE),1)
