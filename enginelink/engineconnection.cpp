@@ -181,6 +181,9 @@ void EngineConnection::disconnect(bool goodbye)
     }
     if (goodbye)
         sendCode(103);
+    // Without a link there is nothing to watch until the next registration.
+    if (m_watchdog)
+        m_watchdog->setEnabled(false);
     session().setCommunicationLost(true);
     m_host.refreshStatusBar();
     CClientSocket::setCurrent(nullptr);
