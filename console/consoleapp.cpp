@@ -237,11 +237,6 @@ void ConsoleApp::destroySplash()
     m_splash.reset();
 }
 
-void ConsoleApp::makeFirstConnection()
-{
-    m_connection->firstConnection();
-}
-
 void ConsoleApp::registerToolDialog(QDialog* dialog)
 {
     m_toolDialogs.removeAll(nullptr);

@@ -54,7 +54,6 @@ public:
     void createSplash(int milliseconds);
     void armSplash(int milliseconds);
     void destroySplash();
-    void makeFirstConnection();
     void onSplashTimer();
 
     // Tool dialogs register while they are open so a switch of systems can close them.
