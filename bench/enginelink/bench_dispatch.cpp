@@ -1,6 +1,7 @@
 // Dispatching engine value messages (201) into the UPS data model for a table of 100
 // variables, against cutting the same traffic alone, in the same run.
 
+#include "bench/support/enginetraffic.h"
 #include "bench/support/ratioreporter.h"
 #include "enginelink/messagedispatcher.h"
 #include "enginelink/receivebuffer.h"
@@ -18,34 +19,14 @@ constexpr size_t kTrafficSize = size_t(16) << 20;
 constexpr size_t kReceiveSize = 4095;
 constexpr int kVariables = 100;
 
-struct Traffic {
-    std::string bytes;
-    size_t messages = 0;
-};
-
 // Value updates of one to eight changed variables each, as an engine sends them while
-// the UPS runs: integers, reals with one decimal, choices.
-const Traffic& traffic()
+// the UPS runs.
+const EngineTraffic& traffic()
 {
-    static const Traffic t = [] {
-        Traffic out;
-        out.bytes.reserve(kTrafficSize + 256);
-        std::mt19937 rng(20261212);
-        std::uniform_int_distribution<int> var(0, kVariables - 1);
-        std::uniform_int_distribution<int> records(1, 8);
-        std::uniform_real_distribution<double> value(0.0, 260.0);
-        char field[64];
-        while (out.bytes.size() < kTrafficSize) {
-            out.bytes += "201";
-            for (int r = records(rng); r > 0; --r) {
-                std::snprintf(field, sizeof field, ",%d,%.1f,%d", var(rng), value(rng), r % 3);
-                out.bytes += field;
-            }
-            out.bytes += "||";
-            ++out.messages;
-        }
-        return out;
-    }();
+    static const EngineTraffic t =
+        makeEngineTraffic(kTrafficSize, [](std::string& text, std::mt19937& rng) {
+            appendValueUpdate(text, rng, kVariables);
+        });
     return t;
 }
 

@@ -1,6 +1,7 @@
 // Cutting and decoding engine traffic against a plain memchr scan for "||" over the
 // same 64 MiB, measured in the same run; prints messages per second and the ratio.
 
+#include "bench/support/enginetraffic.h"
 #include "bench/support/ratioreporter.h"
 #include "enginelink/receivebuffer.h"
 
@@ -17,50 +18,25 @@ namespace {
 constexpr size_t kTrafficSize = size_t(64) << 20;
 constexpr size_t kReceiveSize = 4095;
 
-struct Traffic {
-    std::string bytes;
-    size_t messages = 0;
-};
-
 // Mostly value updates (201 with one to eight changed variables), with status,
 // keep-alive echoes, event changes and range answers mixed in.
-const Traffic& traffic()
+const EngineTraffic& traffic()
 {
-    static const Traffic t = [] {
-        Traffic out;
-        out.bytes.reserve(kTrafficSize + 256);
-        std::mt19937 rng(20261212);
-        std::uniform_int_distribution<int> pick(0, 99);
-        std::uniform_int_distribution<int> var(0, 39);
-        std::uniform_int_distribution<int> records(1, 8);
-        std::uniform_real_distribution<double> value(0.0, 260.0);
-        char field[64];
-        while (out.bytes.size() < kTrafficSize) {
-            const int kind = pick(rng);
-            if (kind < 85) {
-                out.bytes += "201";
-                for (int r = records(rng); r > 0; --r) {
-                    std::snprintf(field, sizeof field, ",%d,%.1f,%d", var(rng), value(rng),
-                                  pick(rng) % 4);
-                    out.bytes += field;
-                }
-            } else if (kind < 90) {
-                out.bytes += "301,0,0,100,NA";
-            } else if (kind < 95) {
-                out.bytes += "190";
-            } else if (kind < 98) {
-                std::snprintf(field, sizeof field, "402,%d,1,20261212,134501", var(rng));
-                out.bytes += field;
-            } else {
-                std::snprintf(field, sizeof field, "203,%d,0,300,MIN,190,200,250,260,MAX",
-                              var(rng));
-                out.bytes += field;
-            }
-            out.bytes += "||";
-            ++out.messages;
-        }
-        return out;
-    }();
+    static const EngineTraffic t =
+        makeEngineTraffic(kTrafficSize, [](std::string& text, std::mt19937& rng) {
+            const int kind = int(rng() % 100);
+            const int variable = int(rng() % 40);
+            if (kind < 85)
+                appendValueUpdate(text, rng, 40);
+            else if (kind < 90)
+                text += "301,0,0,100,NA";
+            else if (kind < 95)
+                text += "190";
+            else if (kind < 98)
+                text += "402," + std::to_string(variable) + ",1,20261212,134501";
+            else
+                text += "203," + std::to_string(variable) + ",0,300,MIN,190,200,250,260,MAX";
+        });
     return t;
 }
 
