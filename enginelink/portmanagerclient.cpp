@@ -1,4 +1,5 @@
 #include "enginelink/portmanagerclient.h"
+#include "platform/system/decimal.h"
 
 #include "console/shell/installpaths.h"
 #include "enginelink/inisectionreader.h"
@@ -48,7 +49,7 @@ quint16 PortManagerClient::portManagerPort(const QString& settingsFile)
         if (key.trimmed().compare("Port", Qt::CaseInsensitive) != 0)
             continue;
         const int number =
-            wire::leadingInt(std::string_view(value.constData(), size_t(value.size())));
+            platform::leadingInt(std::string_view(value.constData(), size_t(value.size())));
         if (isTcpPort(number))
             port = quint16(number);
     }
@@ -223,8 +224,8 @@ void PortManagerClient::handleReply(std::string_view message)
     case 171: {
         const size_t comma = reply.rest.find(',');
         if (comma != std::string_view::npos) {
-            m_answerService = wire::leadingInt(reply.rest.substr(0, comma));
-            m_answerPort = wire::leadingInt(reply.rest.substr(comma + 1));
+            m_answerService = platform::leadingInt(reply.rest.substr(0, comma));
+            m_answerPort = platform::leadingInt(reply.rest.substr(comma + 1));
         }
         break;
     }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/system/decimal.h"
+
 #include <QByteArray>
 
 #include <string_view>
@@ -15,10 +17,6 @@ struct Message {
     int code = 0;
     std::string_view rest;
 };
-
-// Leading white space, an optional sign and decimal digits as far as they go; text
-// without digits gives 0 and values beyond the int range stop at its ends.
-int leadingInt(std::string_view text);
 
 // Code and rest of one message (without its terminator). Without a "," the whole text
 // is the code and the rest is empty.
@@ -37,7 +35,7 @@ public:
     bool atEnd() const { return m_done; }
     // The next field (up to the next ","); an empty view after the end.
     std::string_view next();
-    int nextInt() { return leadingInt(next()); }
+    int nextInt() { return platform::leadingInt(next()); }
     // Everything not taken yet, commas included (for a last field that may hold ",").
     std::string_view remainder() const { return m_done ? std::string_view() : m_text; }
 

@@ -4,23 +4,48 @@
 
 #include <algorithm>
 #include <climits>
+#include <string_view>
 
 namespace platform {
 
-// A decimal integer read as the C library reads one: leading blanks, an optional sign,
-// digits as far as they go; no digits give 0. Values beyond the int range saturate.
-inline int leadingInt(QStringView text)
+namespace detail {
+inline unsigned charCode(QChar c)
 {
-    qsizetype i = 0;
-    while (i < text.size() && (text[i] == u' ' || text[i] == u'\t'))
+    return c.unicode();
+}
+inline unsigned charCode(char c)
+{
+    return static_cast<unsigned char>(c);
+}
+
+template <typename Text> int leadingInt(const Text& text)
+{
+    using Size = decltype(text.size());
+    const Size size = text.size();
+    Size i = 0;
+    while (i < size &&
+           (charCode(text[i]) == ' ' || (charCode(text[i]) >= '\t' && charCode(text[i]) <= '\r')))
         ++i;
     bool negative = false;
-    if (i < text.size() && (text[i] == u'-' || text[i] == u'+'))
-        negative = text[i++] == u'-';
+    if (i < size && (charCode(text[i]) == '-' || charCode(text[i]) == '+'))
+        negative = charCode(text[i++]) == '-';
     long long value = 0;
-    for (; i < text.size() && text[i] >= u'0' && text[i] <= u'9'; ++i)
-        value = std::min<long long>(value * 10 + (text[i].unicode() - u'0'), 1LL + INT_MAX);
+    for (; i < size && charCode(text[i]) >= '0' && charCode(text[i]) <= '9'; ++i)
+        value = std::min<long long>(value * 10 + (charCode(text[i]) - '0'), 1LL + INT_MAX);
     return int(std::clamp<long long>(negative ? -value : value, INT_MIN, INT_MAX));
+}
+} // namespace detail
+
+// A decimal integer read as the C library reads one: leading white space, an optional
+// sign, digits as far as they go; no digits give 0. Values beyond the int range saturate.
+inline int leadingInt(QStringView text)
+{
+    return detail::leadingInt(text);
+}
+
+inline int leadingInt(std::string_view text)
+{
+    return detail::leadingInt(text);
 }
 
 } // namespace platform

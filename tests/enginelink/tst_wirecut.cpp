@@ -1,5 +1,6 @@
 #include "enginelink/receivebuffer.h"
 #include "enginelink/wiremessage.h"
+#include "platform/system/decimal.h"
 
 #include <gtest/gtest.h>
 
@@ -47,7 +48,7 @@ TEST(WireMessage, LeadingIntFollowsDigitsAsFarAsTheyGo)
         {"-2147483648", INT_MIN},
     };
     for (const auto& [text, value] : cases)
-        EXPECT_EQ(wire::leadingInt(text), value) << '"' << text << '"';
+        EXPECT_EQ(platform::leadingInt(text), value) << '"' << text << '"';
 }
 
 TEST(WireMessage, DecodeSplitsAtTheFirstComma)
