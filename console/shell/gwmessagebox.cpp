@@ -6,6 +6,7 @@
 #include <QDialog>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QStyle>
@@ -146,7 +147,11 @@ int show(const QString& text, QWidget* parent, const QString& caption, unsigned 
         return Modeless;
     }
     box->setWindowModality(Qt::ApplicationModal);
+    // The parent may go away while the box waits; it then takes the box with it.
+    const QPointer<QDialog> guard(box);
     const int result = box->exec();
+    if (!guard)
+        return Closed;
     delete box;
     return result;
 }

@@ -77,3 +77,16 @@ TEST(MessageBox, ScriptAnswersAndRecords)
 }
 
 } // namespace
+
+namespace {
+
+TEST(MessageBox, ParentClosingUnderAnOpenBoxIsSafe)
+{
+    auto* parent = new QWidget;
+    QTimer::singleShot(50, [parent] { delete parent; });
+    EXPECT_EQ(GwMessageBox::show("Going away", parent, "Gridwarden",
+                                 GwMessageBox::Ok | GwMessageBox::SystemModal),
+              GwMessageBox::Closed);
+}
+
+} // namespace
