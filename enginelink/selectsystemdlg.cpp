@@ -60,8 +60,9 @@ CSelectSystemDlg::CSelectSystemDlg(EngineConnection& connection, ConsoleSettings
 
 CSelectSystemDlg::~CSelectSystemDlg()
 {
-    if (KeepAliveWatchdog* watchdog = m_connection.watchdog())
-        watchdog->setEnabled(m_watchdogWasEnabled);
+    // A registration made meanwhile has armed the watchdog already; that stays.
+    if (KeepAliveWatchdog* watchdog = m_connection.watchdog(); watchdog && m_watchdogWasEnabled)
+        watchdog->setEnabled(true);
     m_connection.setSelectSystemDialog(nullptr);
 }
 

@@ -290,6 +290,36 @@ TEST_F(EngineConnectionTest, FailedConnectExplainsAndOffersAnotherSystem)
                   .arg(closedPort));
 }
 
+TEST_F(EngineConnectionTest, SelectSystemConnectsOnTheStoredPort)
+{
+    makeConnection();
+    settings.saveLastSystem("127.0.0.1", engine.serverPort());
+    dialogCloser.stop();
+    QStringList steps;
+    QTimer chooser;
+    chooser.setInterval(20);
+    QObject::connect(&chooser, &QTimer::timeout, [&] {
+        auto* dialog = qobject_cast<CSelectSystemDlg*>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        if (steps.isEmpty()) {
+            steps << "empty";
+            EXPECT_FALSE(dialog->chooseSystem("   "));
+        } else if (steps.size() == 1) {
+            steps << "chosen";
+            EXPECT_TRUE(dialog->chooseSystem("  127.0.0.1"));
+        }
+    });
+    chooser.start();
+    EXPECT_TRUE(connection->selectSystem());
+    EXPECT_EQ(steps, QStringList({"empty", "chosen"}));
+    EXPECT_EQ(shownTexts(), QStringList({"Please specify a system with which to connect"}));
+    EXPECT_TRUE(connection->isConnected());
+    EXPECT_EQ(session().currentSystemName(), "127.0.0.1");
+    EXPECT_TRUE(waitFor([&] { return engine.count(100) == 1; }));
+    EXPECT_TRUE(settings.systemNames().contains("127.0.0.1")) << "the box offers the list";
+}
+
 // The engine stand-in, started on a free port with its own settings.
 class StandInEngine : public EngineConnectionTest {
 protected:
