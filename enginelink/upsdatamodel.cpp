@@ -194,6 +194,7 @@ ModelChanges UpsDataModel::applyRanges(QStringView rest)
         for (int i = 0; i < readLimits; ++i)
             *ranges[i] = limitValue(limits[i], -100, 200);
         changes.statusChanged = true;
+        return changes; // the battery capacity's limits are the icons' ranges, not zones
     }
     for (MeterRecord& meter : meters) {
         if (meter.variable != *number)

@@ -186,8 +186,9 @@ TEST_F(DataModel, RangesOfTheBatteryCapacityAndOfMeters)
     EXPECT_EQ(model.batteryRanges, (BatteryRanges{-100, 20, 20, 50, 50, 200}));
     EXPECT_EQ(model.meters[0].minimum, 0);
     EXPECT_EQ(model.meters[0].maximum, 100);
-    EXPECT_EQ(model.meters[0].zoneLimits, (std::array<double, 6>{0, 20, 20, 50, 50, 100}));
-    EXPECT_TRUE(c.metersChanged);
+    EXPECT_EQ(model.meters[0].zoneLimits, (std::array<double, 6>{}))
+        << "the battery capacity's limits are the battery ranges, not meter zones";
+    EXPECT_TRUE(c.metersChanged) << "the meter's default start and end were taken";
     EXPECT_TRUE(c.statusChanged);
 
     c = model.applyRanges(QString("0,160,260,MIN,190,190,200,200.5,MAX"));
