@@ -399,8 +399,10 @@ QByteArray CUpsSimulation::shutdownText() const
 {
     if (m_shutdownAt < 0)
         return "NA";
-    const int seconds = static_cast<int>(std::ceil(m_shutdownAt - (m_time - 1)));
-    return "Shutdown in " + QByteArray::number(std::max(0, seconds)) + " seconds";
+    // The time left as minutes and seconds; consoles put "shutdown in:" before it.
+    const int seconds = std::max(0, static_cast<int>(std::ceil(m_shutdownAt - (m_time - 1))));
+    return QByteArray::number(seconds / 60) + ':' +
+           QByteArray::number(seconds % 60).rightJustified(2, '0');
 }
 
 double CUpsSimulation::batteryAgeYears() const

@@ -355,7 +355,7 @@ TEST(Core, SimulationCourseReachesTheConsoles)
     bool countdown = false;
     for (const QByteArray& m : engine.broadcasts)
         countdown =
-            countdown || (m.startsWith("301,0,1,") && m.endsWith(",Shutdown in 120 seconds"));
+            countdown || (m.startsWith("301,0,1,") && m.endsWith(",2:00"));
     EXPECT_TRUE(countdown);
     EXPECT_TRUE(engine.broadcasts.contains("402,5,1"));
 }

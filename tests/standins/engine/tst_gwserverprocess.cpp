@@ -187,7 +187,7 @@ TEST_F(GwServerProcess, ConsoleConversationOverARealSocket)
     EXPECT_FALSE(console.waitForPrefix("301,0,1,").isEmpty());
     EXPECT_FALSE(console
                      .waitFor([](const QByteArray& m) {
-                         return m.startsWith("301,0,1,") && m.contains("Shutdown in ");
+                         return m.startsWith("301,0,1,") && !m.endsWith(",NA");
                      })
                      .isEmpty());
 

@@ -191,8 +191,7 @@ TEST(Simulation, UtilityFailureDrivesBatteryCountdownAndRestore)
     // After 30 s on battery the shutdown countdown starts and counts down.
     const Course countdown = run(sim, 35);
     EXPECT_EQ(firstTime(countdown, Notice::EventChange, CUpsSimulation::EvShutdownPending, 1), 40);
-    EXPECT_TRUE(sim.shutdownText().startsWith("Shutdown in "));
-    EXPECT_EQ(sim.shutdownText(), QByteArray("Shutdown in 115 seconds"));
+    EXPECT_EQ(sim.shutdownText(), QByteArray("1:55"));
     EXPECT_LT(sim.number(CUpsSimulation::BatteryCapacity), 100);
     EXPECT_GE(sim.batteryCode(), 4); // capacity in percent while on battery
 
