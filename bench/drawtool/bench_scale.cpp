@@ -2,6 +2,7 @@
 // a 200 x 200 bitmap, drawn by the toolkit through the device-context layer, against
 // the same lines and texts drawn with QPainter directly. Prints both times and the ratio.
 
+#include "bench/support/ratioreporter.h"
 #include "drawtool/scale.h"
 #include "platform/gdi/painterdc.h"
 #include "platform/gdi/recordingdc.h"
@@ -102,29 +103,6 @@ void BM_SameDrawingWithQPainter(benchmark::State& state)
 BENCHMARK(BM_ScaleThroughDeviceContext)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SameDrawingWithQPainter)->Unit(benchmark::kMicrosecond);
 
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& r : runs)
-            m_times[r.benchmark_name()] = r.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-    void Finalize() override
-    {
-        ConsoleReporter::Finalize();
-        const double dc = m_times["BM_ScaleThroughDeviceContext"];
-        const double direct = m_times["BM_SameDrawingWithQPainter"];
-        if (dc > 0 && direct > 0)
-            std::printf("circular scale: device context %.1f us, QPainter directly %.1f us, "
-                        "ratio %.2f (target <= 1.5)\n",
-                        dc, direct, dc / direct);
-    }
-
-private:
-    std::map<std::string, double> m_times;
-};
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -133,8 +111,22 @@ int main(int argc, char** argv)
     QGuiApplication app(argc, argv);
     QFontDatabase::addApplicationFont("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
     benchmark::Initialize(&argc, argv);
+    {
+        // Glyph and font caches are filled once before either side is measured.
+        QImage warm(200, 200, QImage::Format_RGB32);
+        gdi::PainterDC dc(&warm);
+        dc.selectFont(labelFont());
+        makeScale().DrawScale(dc, kBounds, kFace, CScale::Circular, 270);
+    }
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
+    const auto dc = reporter.wall.find("BM_ScaleThroughDeviceContext");
+    const auto direct = reporter.wall.find("BM_SameDrawingWithQPainter");
+    if (dc != reporter.wall.end() && direct != reporter.wall.end()) {
+        std::printf("circular scale: device context %.1f us, QPainter directly %.1f us, "
+                    "ratio %.2f (target <= 1.5)\n",
+                    dc->second * 1e6, direct->second * 1e6, dc->second / direct->second);
+    }
     benchmark::Shutdown();
     return 0;
 }

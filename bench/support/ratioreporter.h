@@ -1,6 +1,6 @@
 #pragma once
 
-// Keeps each benchmark's time per iteration (milliseconds, wall and CPU) so that a
+// Keeps each benchmark's time per iteration (in seconds, wall and CPU) so that a
 // benchmark program can print ratios against a baseline measured in the same run.
 #include <benchmark/benchmark.h>
 
@@ -13,8 +13,9 @@ public:
     {
         for (const Run& run : runs) {
             if (run.run_type == Run::RT_Iteration && !run.error_occurred) {
-                wall[run.benchmark_name()] = run.GetAdjustedRealTime() / 1e3;
-                cpu[run.benchmark_name()] = run.GetAdjustedCPUTime() / 1e3;
+                const double perSecond = benchmark::GetTimeUnitMultiplier(run.time_unit);
+                wall[run.benchmark_name()] = run.GetAdjustedRealTime() / perSecond;
+                cpu[run.benchmark_name()] = run.GetAdjustedCPUTime() / perSecond;
             }
         }
         ConsoleReporter::ReportRuns(runs);
