@@ -248,10 +248,6 @@ void CMainDlg::keyPressEvent(QKeyEvent* event)
         event->ignore();
         return;
     }
-    if (event->key() == Qt::Key_F1) {
-        m_app.runCommand(MenuCommand::kHelpKey);
-        return;
-    }
     QDialog::keyPressEvent(event);
 }
 
