@@ -47,7 +47,7 @@ CMainDlg::CMainDlg(ConsoleApp& app, QWidget* parent) : QDialog(parent), m_app(ap
     pageLayout->setContentsMargins(0, 0, 0, 0);
 
     m_logo = loadInstallationBitmap(installPaths().componentDirectory(InstallPaths::ConsoleDir),
-                                    app.settings().driverOf(session().currentSystemName()).name,
+                                    session().driverName,
                                     QStringLiteral("Logo.bmp"), QStringLiteral("VXLogo.bmp"));
     m_logoControl->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     if (!m_logo.isNull())
