@@ -34,11 +34,6 @@ int UpsDataModel::variableNumber(const QString& name) const
     return -1;
 }
 
-QString UpsDataModel::variableName(int number) const
-{
-    return number >= 0 && number < m_variables.size() ? m_variables[number].name : QString();
-}
-
 QString UpsDataModel::formatValue(const UpsVariable& variable, QStringView value) const
 {
     switch (variable.kind) {

@@ -111,7 +111,6 @@ public:
     int batteryCapacityVariable() const { return m_batteryCapacityVariable; }
     // Number of the variable with this English name, or -1.
     int variableNumber(const QString& name) const;
-    QString variableName(int number) const;
 
     UpsStatus status;
     UpsIdentity identity;
