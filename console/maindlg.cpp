@@ -47,8 +47,8 @@ CMainDlg::CMainDlg(ConsoleApp& app, QWidget* parent) : QDialog(parent), m_app(ap
     pageLayout->setContentsMargins(0, 0, 0, 0);
 
     m_logo = loadInstallationBitmap(installPaths().componentDirectory(InstallPaths::ConsoleDir),
-                                    session().driverName,
-                                    QStringLiteral("Logo.bmp"), QStringLiteral("VXLogo.bmp"));
+                                    session().driverName, QStringLiteral("Logo.bmp"),
+                                    QStringLiteral("VXLogo.bmp"));
     m_logoControl->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     if (!m_logo.isNull())
         m_logoControl->setPixmap(QPixmap::fromImage(m_logo));
@@ -129,6 +129,23 @@ void CMainDlg::renameTabs()
 {
     for (int tab = 0; tab < m_tabs->count(); ++tab)
         m_tabs->setTabText(tab, Translate(kTabNames[tab]));
+}
+
+void CMainDlg::saveDisplayOptions(const DisplaySettings& wanted)
+{
+    const DisplayChanges changes =
+        m_app.settings().saveDisplayOptions(session().display, wanted, languageTable());
+    if (changes.languageChanged) {
+        rebuildMenu();
+        renameTabs();
+        setWindowTitle(Translate("Gridwarden") + QStringLiteral(" - ") +
+                       session().currentSystemName());
+    }
+    if (changes.pageNeedsRebuild && m_currentTab >= 0) {
+        const int tab = m_currentTab;
+        selectTab(-1);
+        selectTab(tab);
+    }
 }
 
 void CMainDlg::rebuildMenu()

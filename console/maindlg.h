@@ -1,5 +1,6 @@
 #pragma once
 
+#include "console/shell/consolesettings.h"
 #include "enginelink/enginelinkhost.h"
 
 #include <QDialog>
@@ -32,6 +33,10 @@ public:
     void rebuildTabNames();
     // After a change of language: the tabs get their new texts.
     void renameTabs();
+    // Saves the display options the operator chose and follows what changed: a new
+    // language rebuilds the menu, renames the tabs and resets the caption; a new
+    // language, date format or clock rebuilds the current page.
+    void saveDisplayOptions(const DisplaySettings& wanted);
     void rebuildMenu();
     QWidget* currentPage() const { return m_page; }
     CGwStatusBar* statusBar() const { return m_statusBar; }

@@ -32,3 +32,55 @@ TEST(ConsoleApp, VersionLine)
 }
 
 } // namespace
+
+#include "console/consolemenu.h"
+#include "console/maindlg.h"
+#include "console/shell/languagetable.h"
+#include "console/shell/sessionstate.h"
+
+#include <QFile>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPointer>
+#include <QTabBar>
+#include <QTemporaryDir>
+
+namespace {
+
+TEST(MainWindow, ANewLanguageRenamesMenuTabsAndCaption)
+{
+    QTemporaryDir dir;
+    QFile lng(dir.filePath("DE.lng"));
+    ASSERT_TRUE(lng.open(QIODevice::WriteOnly));
+    lng.write("[&File]\n&Datei\n[Summary]\nUebersicht\n[Gridwarden]\nGridwarden DE\n");
+    lng.close();
+    languageTable().setDirectory(dir.path() + "/");
+    session().setCurrentSystemName("ups1");
+
+    ConsoleApp app;
+    CMainDlg window(app);
+    window.rebuildMenu();
+    window.rebuildTabNames();
+    window.selectTab(0);
+    ASSERT_NE(window.currentPage(), nullptr);
+
+    DisplaySettings wanted = session().display;
+    wanted.language = "DE";
+    window.saveDisplayOptions(wanted);
+
+    EXPECT_EQ(languageTable().code(), "DE");
+    EXPECT_EQ(window.menu()->menuBar()->actions().first()->text(), "&Datei");
+    EXPECT_EQ(window.findChild<QTabBar*>()->tabText(0), "Uebersicht");
+    EXPECT_EQ(window.windowTitle(), "Gridwarden DE - ups1");
+    EXPECT_EQ(window.currentTab(), 0);
+
+    const QPointer<QWidget> page = window.currentPage();
+    wanted.dateFormat = 3;
+    window.saveDisplayOptions(wanted);
+    EXPECT_EQ(session().display.dateFormat, 3);
+    EXPECT_TRUE(page.isNull()) << "the page was made again";
+    EXPECT_EQ(window.currentTab(), 0);
+    languageTable().load("EN");
+}
+
+} // namespace
