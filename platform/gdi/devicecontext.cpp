@@ -6,81 +6,54 @@ namespace gdi {
 
 DeviceContext::~DeviceContext() = default;
 
-template <typename T> static T exchange(T& slot, const T& value)
-{
-    T old = slot;
-    slot = value;
-    return old;
-}
-
 Pen DeviceContext::selectPen(const Pen& pen)
 {
-    Pen old = exchange(m_state.pen, pen);
-    stateChanged();
-    return old;
+    return replaceState(m_state.pen, pen);
 }
 
 Brush DeviceContext::selectBrush(const Brush& brush)
 {
-    Brush old = exchange(m_state.brush, brush);
-    stateChanged();
-    return old;
+    return replaceState(m_state.brush, brush);
 }
 
 Font DeviceContext::selectFont(const Font& font)
 {
-    Font old = exchange(m_state.font, font);
-    stateChanged();
-    return old;
+    return replaceState(m_state.font, font);
 }
 
 ColorRef DeviceContext::setTextColor(ColorRef c)
 {
-    ColorRef old = exchange(m_state.textColor, c);
-    stateChanged();
-    return old;
+    return replaceState(m_state.textColor, c);
 }
 
 ColorRef DeviceContext::setBkColor(ColorRef c)
 {
-    ColorRef old = exchange(m_state.bkColor, c);
-    stateChanged();
-    return old;
+    return replaceState(m_state.bkColor, c);
 }
 
 BkMode DeviceContext::setBkMode(BkMode mode)
 {
-    BkMode old = exchange(m_state.bkMode, mode);
-    stateChanged();
-    return old;
+    return replaceState(m_state.bkMode, mode);
 }
 
 Rop2 DeviceContext::setRop2(Rop2 rop)
 {
-    Rop2 old = exchange(m_state.rop2, rop);
-    stateChanged();
-    return old;
+    return replaceState(m_state.rop2, rop);
 }
 
 unsigned DeviceContext::setTextAlign(unsigned align)
 {
-    unsigned old = exchange(m_state.textAlign, align);
-    stateChanged();
-    return old;
+    return replaceState(m_state.textAlign, align);
 }
 
 FillMode DeviceContext::setPolyFillMode(FillMode mode)
 {
-    FillMode old = exchange(m_state.fillMode, mode);
-    stateChanged();
-    return old;
+    return replaceState(m_state.fillMode, mode);
 }
 
 Point DeviceContext::setWindowOrg(Point org)
 {
-    Point old = exchange(m_state.org, org);
-    stateChanged();
-    return old;
+    return replaceState(m_state.org, org);
 }
 
 void DeviceContext::saveDC()

@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace gdi {
@@ -130,6 +131,13 @@ protected:
 
 private:
     void setClip(QRegion region);
+    // Sets one field of the state, tells the implementation, and gives the old value.
+    template <typename T> T replaceState(T& slot, const T& value)
+    {
+        T old = std::exchange(slot, value);
+        stateChanged();
+        return old;
+    }
 
     State m_state;
     std::vector<State> m_saved;
