@@ -37,8 +37,9 @@ endfunction()
 # A test executable run by CTest. GUI tests run on the offscreen platform.
 # Usage: gw_test(name SOURCES a.cpp b.cpp LIBS lib1 lib2 [QT] [MAIN core|widgets] [OWN_MAIN])
 #   QT: a Qt Test program (QTEST_MAIN) rather than a GoogleTest one.
-#   MAIN core: GoogleTest with a QCoreApplication; MAIN widgets: with a QApplication, the
-#   console's application name and the pinned font (tests/support/*testmain.cpp).
+#   MAIN core: GoogleTest with a QCoreApplication; MAIN gui: with a QGuiApplication and the
+#   pinned font registered; MAIN widgets: with a QApplication, the console's application
+#   name and the pinned font as default (tests/support/*testmain.cpp).
 #   OWN_MAIN: a GoogleTest program with a main() of its own.
 function(gw_test name)
     cmake_parse_arguments(T "QT;OWN_MAIN" "MAIN" "SOURCES;LIBS;DEPENDS" ${ARGN})
@@ -54,6 +55,8 @@ function(gw_test name)
         target_link_libraries(${name} PRIVATE GTest::gtest GTest::gmock)
         if(T_MAIN STREQUAL "widgets")
             target_link_libraries(${name} PRIVATE Qt6::Widgets)
+        elseif(T_MAIN STREQUAL "gui")
+            target_link_libraries(${name} PRIVATE Qt6::Gui)
         endif()
     else()
         target_link_libraries(${name} PRIVATE GTest::gtest GTest::gmock GTest::gtest_main)

@@ -476,9 +476,3 @@ TEST(ToolSettings, BitmapDrawOffPaintsDirect)
 
 } // namespace
 
-int main(int argc, char** argv)
-{
-    QGuiApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}
