@@ -153,34 +153,27 @@ Point GetRadius(const Rect& r)
     return {(r.right - r.left) / 2, (r.bottom - r.top) / 2};
 }
 
+namespace {
+// A zero radius counts as a tiny one, so a flat ellipse still holds its own line.
+bool insideEllipse(double cx, double cy, double rx, double ry, Point p)
+{
+    const double rx2 = rx * rx == 0 ? 1e-05 : rx * rx;
+    const double ry2 = ry * ry == 0 ? 1e-05 : ry * ry;
+    const double dx = p.x - cx;
+    const double dy = p.y - cy;
+    return dx * dx / rx2 + dy * dy / ry2 <= 1.0;
+}
+} // namespace
+
 bool InCircle(Point centre, double rx, double ry, Point p)
 {
-    double rx2 = rx * rx;
-    double ry2 = ry * ry;
-    if (rx2 == 0)
-        rx2 = 1e-05;
-    if (ry2 == 0)
-        ry2 = 1e-05;
-    const double dx = p.x - centre.x;
-    const double dy = p.y - centre.y;
-    return dx * dx / rx2 + dy * dy / ry2 <= 1.0;
+    return insideEllipse(centre.x, centre.y, rx, ry, p);
 }
 
 bool InCircle(const Rect& r, Point p)
 {
-    const double rx = (r.right - r.left) * 0.5;
-    const double ry = (r.bottom - r.top) * 0.5;
-    const double cx = (r.left + r.right) * 0.5;
-    const double cy = (r.top + r.bottom) * 0.5;
-    double rx2 = rx * rx;
-    double ry2 = ry * ry;
-    if (rx2 == 0)
-        rx2 = 1e-05;
-    if (ry2 == 0)
-        ry2 = 1e-05;
-    const double dx = p.x - cx;
-    const double dy = p.y - cy;
-    return dx * dx / rx2 + dy * dy / ry2 <= 1.0;
+    return insideEllipse((r.left + r.right) * 0.5, (r.top + r.bottom) * 0.5,
+                         (r.right - r.left) * 0.5, (r.bottom - r.top) * 0.5, p);
 }
 
 int GetMovePoint(const Rect& r, Point& out, int angle)
