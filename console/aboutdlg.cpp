@@ -1,7 +1,7 @@
 #include "console/aboutdlg.h"
 
-#include "console/shell/dialogcontrols.h"
-#include "console/shell/translatewindow.h"
+#include "shell/dialogcontrols.h"
+#include "shell/translatewindow.h"
 #include "ui_aboutdlg.h"
 
 #include <QIcon>

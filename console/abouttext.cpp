@@ -1,6 +1,6 @@
 #include "console/abouttext.h"
 
-#include "console/shell/languagetable.h"
+#include "shell/languagetable.h"
 
 AboutFacts aboutFacts(const UpsIdentity& identity, bool socketMode)
 {

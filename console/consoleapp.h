@@ -2,7 +2,7 @@
 
 #include "console/consolecommandline.h"
 #include "console/menucommands.h"
-#include "console/shell/consolesettings.h"
+#include "shell/consolesettings.h"
 
 #include <QList>
 #include <QLoggingCategory>

@@ -1,6 +1,6 @@
 #include "console/consolemenu.h"
 
-#include "console/shell/languagetable.h"
+#include "shell/languagetable.h"
 
 #include <QAction>
 #include <QMenu>

@@ -1,8 +1,8 @@
 #include "console/helpwindow.h"
 
 #include "console/aboutdlg.h"
-#include "console/shell/installpaths.h"
-#include "console/shell/languagetable.h"
+#include "shell/installpaths.h"
+#include "shell/languagetable.h"
 
 #include <QAction>
 #include <QDir>

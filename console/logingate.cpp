@@ -1,7 +1,7 @@
 #include "console/logingate.h"
 
-#include "console/shell/languagetable.h"
-#include "console/shell/sessionstate.h"
+#include "shell/languagetable.h"
+#include "shell/sessionstate.h"
 
 bool LoginGate::pass(const QString& englishText) const
 {

@@ -1,6 +1,6 @@
 #include "console/consoleapp.h"
 #include "console/consolecommandline.h"
-#include "console/shell/gwmessagebox.h"
+#include "shell/gwmessagebox.h"
 
 #include <QApplication>
 

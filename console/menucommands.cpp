@@ -1,8 +1,8 @@
 #include "console/menucommands.h"
 
 #include "console/logingate.h"
-#include "console/shell/gwmessagebox.h"
-#include "console/shell/sessionstate.h"
+#include "shell/gwmessagebox.h"
+#include "shell/sessionstate.h"
 
 using namespace MenuCommand;
 

@@ -1,7 +1,7 @@
 #include "console/splashwindow.h"
 
-#include "console/shell/dialogcontrols.h"
-#include "console/shell/installationbitmap.h"
+#include "shell/dialogcontrols.h"
+#include "shell/installationbitmap.h"
 #include "ui_splashwindow.h"
 
 #include <QLabel>

@@ -1,6 +1,6 @@
 #include "console/statusbaricons.h"
 
-#include "console/shell/languagetable.h"
+#include "shell/languagetable.h"
 
 namespace {
 

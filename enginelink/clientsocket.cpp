@@ -1,7 +1,7 @@
 #include "enginelink/clientsocket.h"
 
 #include "enginelink/engineio.h"
-#include "enginelink/wiremessage.h"
+#include "wire/wiremessage.h"
 #include "platform/net/socketerror.h"
 
 #include <QDeadlineTimer>

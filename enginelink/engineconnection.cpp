@@ -1,13 +1,13 @@
 #include "enginelink/engineconnection.h"
 
-#include "console/shell/consolesettings.h"
-#include "console/shell/datedisplay.h"
-#include "console/shell/gwmessagebox.h"
-#include "console/shell/languagetable.h"
-#include "console/shell/sessionstate.h"
+#include "shell/consolesettings.h"
+#include "shell/datedisplay.h"
+#include "shell/gwmessagebox.h"
+#include "shell/languagetable.h"
+#include "shell/sessionstate.h"
 #include "enginelink/clientsocket.h"
 #include "enginelink/enginelinkhost.h"
-#include "enginelink/fieldreader.h"
+#include "wire/fieldreader.h"
 #include "enginelink/keepalivewatchdog.h"
 #include "enginelink/logindlg.h"
 #include "enginelink/portmanagerclient.h"
@@ -17,6 +17,7 @@
 #include "platform/net/socketerror.h"
 #include "platform/system/decimal.h"
 #include "platform/system/systeminfo.h"
+#include "wire/fieldreader.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -250,8 +251,7 @@ void EngineConnection::dataArrived()
 
 wire::Flow EngineConnection::handleMessage(int code, std::string_view rest)
 {
-    const QString text = QString::fromLatin1(rest.data(), qsizetype(rest.size()));
-    return m_dispatcher.dispatch(code, text) == MessageDispatcher::StopBatch ? wire::Flow::Stop
+    return m_dispatcher.dispatch(code, rest) == MessageDispatcher::StopBatch ? wire::Flow::Stop
                                                                              : wire::Flow::Continue;
 }
 
@@ -259,49 +259,49 @@ void EngineConnection::registerHandlers()
 {
     using Outcome = MessageDispatcher::Outcome;
     auto modelHandler = [this](auto apply) {
-        return [this, apply](QStringView rest) {
+        return [this, apply](std::string_view rest) {
             applyModelChanges(apply(rest));
             return MessageDispatcher::Continue;
         };
     };
-    m_dispatcher.setHandler(101, [this](QStringView rest) { return onRegistered(rest); });
-    m_dispatcher.setHandler(102, [this](QStringView rest) { return onRefused(rest); });
-    m_dispatcher.setHandler(103, [this](QStringView) { return onEngineExit(); });
-    m_dispatcher.setHandler(105, [this](QStringView rest) { return onLogInAccepted(rest); });
-    m_dispatcher.setHandler(106, [this](QStringView) { return onLogInRefused(); });
-    m_dispatcher.setHandler(204, modelHandler([this](QStringView rest) {
+    m_dispatcher.setHandler(101, [this](std::string_view rest) { return onRegistered(rest); });
+    m_dispatcher.setHandler(102, [this](std::string_view rest) { return onRefused(rest); });
+    m_dispatcher.setHandler(103, [this](std::string_view) { return onEngineExit(); });
+    m_dispatcher.setHandler(105, [this](std::string_view rest) { return onLogInAccepted(rest); });
+    m_dispatcher.setHandler(106, [this](std::string_view) { return onLogInRefused(); });
+    m_dispatcher.setHandler(204, modelHandler([this](std::string_view rest) {
                                 return m_model.applyDefinitions(rest, session().engineLevel);
                             }));
     m_dispatcher.setHandler(
-        201, modelHandler([this](QStringView rest) { return m_model.applyValues(rest); }));
+        201, modelHandler([this](std::string_view rest) { return m_model.applyValues(rest); }));
     m_dispatcher.setHandler(
-        203, modelHandler([this](QStringView rest) { return m_model.applyRanges(rest); }));
+        203, modelHandler([this](std::string_view rest) { return m_model.applyRanges(rest); }));
     m_dispatcher.setHandler(
-        207, modelHandler([this](QStringView rest) { return m_model.applyBatteryAge(rest); }));
+        207, modelHandler([this](std::string_view rest) { return m_model.applyBatteryAge(rest); }));
     m_dispatcher.setHandler(
-        301, modelHandler([this](QStringView rest) { return m_model.applyStatus(rest); }));
+        301, modelHandler([this](std::string_view rest) { return m_model.applyStatus(rest); }));
     m_dispatcher.setHandler(
-        311, modelHandler([this](QStringView rest) { return m_model.applyDriverInfo(rest); }));
+        311, modelHandler([this](std::string_view rest) { return m_model.applyDriverInfo(rest); }));
     m_dispatcher.setHandler(
-        317, modelHandler([this](QStringView rest) { return m_model.applyManufacturer(rest); }));
-    m_dispatcher.setHandler(313, [this](QStringView rest) {
+        317, modelHandler([this](std::string_view rest) { return m_model.applyManufacturer(rest); }));
+    m_dispatcher.setHandler(313, [this](std::string_view rest) {
         if (m_model.applyContacts(rest))
             m_host.contactsChanged();
         return Outcome::Continue;
     });
-    auto logging = [](QStringView rest) {
+    auto logging = [](std::string_view rest) {
         // The network alert log server is the text after the fourth ",".
-        FieldReader reader(rest);
+        wire::FieldReader reader(rest);
         for (int i = 0; i < 4; ++i) {
             if (!reader.field())
                 return Outcome::Continue;
         }
-        session().alertLogServerName = reader.rest();
+        session().alertLogServerName = wire::text(reader.remainder());
         return Outcome::Continue;
     };
     m_dispatcher.setHandler(151, logging);
     m_dispatcher.setHandler(152, logging);
-    m_dispatcher.setHandler(650, [this](QStringView rest) {
+    m_dispatcher.setHandler(650, [this](std::string_view rest) {
         if (const std::optional<BroadcastMessage> b = parseBroadcast(rest)) {
             GwMessageBox::show(
                 QString::asprintf("%s \n%s:\n\n%s",
@@ -334,7 +334,7 @@ void EngineConnection::applyModelChanges(const ModelChanges& changes)
         sendText(QStringLiteral("202,%1").arg(changes.requestRangesOf));
 }
 
-MessageDispatcher::Outcome EngineConnection::onRegistered(QStringView rest)
+MessageDispatcher::Outcome EngineConnection::onRegistered(std::string_view rest)
 {
     SessionState& s = session();
     s.monitorOnly = 0;
@@ -384,7 +384,7 @@ MessageDispatcher::Outcome EngineConnection::onRegistered(QStringView rest)
     return MessageDispatcher::Continue;
 }
 
-MessageDispatcher::Outcome EngineConnection::onRefused(QStringView rest)
+MessageDispatcher::Outcome EngineConnection::onRefused(std::string_view rest)
 {
     SessionState& s = session();
     s.registered = 0;
@@ -507,11 +507,11 @@ void EngineConnection::logOutSilently()
     m_host.refreshStatusBar();
 }
 
-MessageDispatcher::Outcome EngineConnection::onLogInAccepted(QStringView rest)
+MessageDispatcher::Outcome EngineConnection::onLogInAccepted(std::string_view rest)
 {
     session().loggedIn = 1;
     // An engine without log-in security answers "0".
-    session().loginEnabled = rest != QLatin1String("0");
+    session().loginEnabled = rest != "0";
     m_host.logInStateChanged();
     closeLogInDialog(QDialog::Accepted);
     m_host.refreshStatusBar();

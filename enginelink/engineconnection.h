@@ -87,10 +87,10 @@ public:
 private:
     void registerHandlers();
     bool openSharedMemoryLink();
-    MessageDispatcher::Outcome onRegistered(QStringView rest);
-    MessageDispatcher::Outcome onRefused(QStringView rest);
+    MessageDispatcher::Outcome onRegistered(std::string_view rest);
+    MessageDispatcher::Outcome onRefused(std::string_view rest);
     MessageDispatcher::Outcome onEngineExit();
-    MessageDispatcher::Outcome onLogInAccepted(QStringView rest);
+    MessageDispatcher::Outcome onLogInAccepted(std::string_view rest);
     MessageDispatcher::Outcome onLogInRefused();
     void showRefusal(int reason);
     void retryRegistration();

@@ -1,6 +1,6 @@
 #include "enginelink/engineio.h"
 
-#include "console/shell/sessionstate.h"
+#include "shell/sessionstate.h"
 #include "enginelink/clientsocket.h"
 
 namespace enginelink {
@@ -21,13 +21,19 @@ Transport& transport()
 
 wire::Flow cutBuffer()
 {
-    return wire::receiveBuffer().cut([](int code, std::string_view rest) {
+    return receiveBuffer().cut([](int code, std::string_view rest) {
         EngineMessageHandler* handler = transport().handler;
         return handler ? handler->handleMessage(code, rest) : wire::Flow::Continue;
     });
 }
 
 } // namespace
+
+wire::ReceiveBuffer& receiveBuffer()
+{
+    static wire::ReceiveBuffer buffer;
+    return buffer;
+}
 
 void setEngineMessageHandler(EngineMessageHandler* handler)
 {
@@ -46,7 +52,7 @@ wire::Flow dispatchSocketData(CClientSocket& socket)
     char chunk[CClientSocket::kMaxReceive];
     const int n = socket.receive(chunk, int(sizeof chunk));
     if (n > 0)
-        wire::receiveBuffer().append(chunk, size_t(n));
+        receiveBuffer().append(chunk, size_t(n));
     return cutBuffer();
 }
 
@@ -54,7 +60,7 @@ wire::Flow dispatchSharedBlock(std::string_view text)
 {
     if (EngineMessageHandler* handler = transport().handler)
         handler->dataArrived();
-    wire::receiveBuffer().replace(text);
+    receiveBuffer().replace(text);
     return cutBuffer();
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "enginelink/receivebuffer.h"
+#include "wire/receivebuffer.h"
 
 #include <functional>
 #include <string_view>
@@ -27,6 +27,9 @@ public:
     // dispatch more data. Flow::Stop leaves the rest of the batch in the buffer.
     virtual wire::Flow handleMessage(int code, std::string_view rest) = 0;
 };
+
+// The process's receive buffer.
+wire::ReceiveBuffer& receiveBuffer();
 
 // The handler of all engine messages; none (the start) drops every message.
 void setEngineMessageHandler(EngineMessageHandler* handler);

@@ -1,10 +1,10 @@
 #include "enginelink/logindlg.h"
 
-#include "console/shell/captionrule.h"
-#include "console/shell/dialogcontrols.h"
-#include "console/shell/gwmessagebox.h"
-#include "console/shell/languagetable.h"
-#include "console/shell/translatewindow.h"
+#include "shell/captionrule.h"
+#include "shell/dialogcontrols.h"
+#include "shell/gwmessagebox.h"
+#include "shell/languagetable.h"
+#include "shell/translatewindow.h"
 #include "enginelink/engineconnection.h"
 #include "ui_logindlg.h"
 

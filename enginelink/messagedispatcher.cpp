@@ -1,7 +1,8 @@
 #include "enginelink/messagedispatcher.h"
 
 #include "enginelink/enginelog.h"
-#include "enginelink/fieldreader.h"
+#include "wire/fieldreader.h"
+#include "wire/wiremessage.h"
 
 #include <algorithm>
 #include <array>
@@ -27,7 +28,7 @@ void MessageDispatcher::removeHandler(int code)
     m_handlers.remove(code);
 }
 
-MessageDispatcher::Outcome MessageDispatcher::dispatch(int code, QStringView rest) const
+MessageDispatcher::Outcome MessageDispatcher::dispatch(int code, std::string_view rest) const
 {
     const auto handler = m_handlers.constFind(code);
     if (handler == m_handlers.cend() || !*handler) {
@@ -43,14 +44,16 @@ bool MessageDispatcher::isRecognisedAndIgnored(int code)
     return std::find(kIgnored.begin(), kIgnored.end(), code) != kIgnored.end();
 }
 
-std::optional<BroadcastMessage> parseBroadcast(QStringView rest)
+std::optional<BroadcastMessage> parseBroadcast(std::string_view rest)
 {
-    if (rest.count(QLatin1Char(',')) < 2)
-        return std::nullopt;
+    using wire::FieldReader;
     FieldReader reader(rest);
-    reader.field(); // a number the console does not use
+    const std::optional<std::string_view> number = reader.field(); // not used
+    const std::optional<std::string_view> sender = number ? reader.field() : std::nullopt;
+    if (!sender)
+        return std::nullopt;
     BroadcastMessage message;
-    message.sender = *reader.field();
-    message.text = reader.field(FieldReader::LastMayEnd).value_or(QString());
+    message.sender = wire::text(*sender);
+    message.text = wire::text(reader.field(FieldReader::LastMayEnd).value_or(""));
     return message;
 }

@@ -1,7 +1,7 @@
 #include "enginelink/phclientsocket.h"
 
 #include "enginelink/portmanagerclient.h"
-#include "enginelink/wiremessage.h"
+#include "wire/wiremessage.h"
 
 #include <string_view>
 

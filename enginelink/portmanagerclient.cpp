@@ -1,10 +1,11 @@
 #include "enginelink/portmanagerclient.h"
 #include "platform/system/decimal.h"
 
-#include "console/shell/installpaths.h"
+#include "shell/installpaths.h"
 #include "enginelink/inisectionreader.h"
 #include "enginelink/phclientsocket.h"
-#include "enginelink/wiremessage.h"
+#include "wire/fieldreader.h"
+#include "wire/wiremessage.h"
 #include "platform/system/systeminfo.h"
 
 #include <QEventLoop>
@@ -196,11 +197,12 @@ void PortManagerClient::handleReply(std::string_view message)
         int values[4];
         bool complete = true;
         for (int& v : values) {
-            if (fields.atEnd()) {
+            const std::optional<int> field = fields.number(wire::FieldReader::LastMayEnd);
+            if (!field) {
                 complete = false;
                 break;
             }
-            v = fields.nextInt();
+            v = *field;
         }
         if (!complete)
             break; // stays unregistered, no goodbye

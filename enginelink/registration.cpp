@@ -1,6 +1,6 @@
 #include "enginelink/registration.h"
 
-#include "enginelink/fieldreader.h"
+#include "wire/fieldreader.h"
 
 namespace Registration {
 
@@ -12,10 +12,11 @@ QString registerMessage(const QString& systemName, const QString& computerName)
                              qUtf8Printable(systemName), qUtf8Printable(computerName.left(15)), 0);
 }
 
-Reply parseAccepted(QStringView rest)
+Reply parseAccepted(std::string_view rest)
 {
+    using wire::FieldReader;
     Reply reply;
-    if (!rest.contains(QLatin1Char(',')))
+    if (rest.find(',') == std::string_view::npos)
         return reply;
     reply.hasFields = true;
     FieldReader reader(rest);

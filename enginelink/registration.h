@@ -4,6 +4,8 @@
 #include <QList>
 #include <QString>
 
+#include <string_view>
+
 // What the console says when it registers and logs in, and how it reads the engine's
 // answer to a registration.
 namespace Registration {
@@ -22,7 +24,7 @@ struct Reply {
     int minor = 0;
     int monitorOnly = 0;
 };
-Reply parseAccepted(QStringView rest); // 101
+Reply parseAccepted(std::string_view rest); // 101
 
 // 10.0 and 10.1 engines cannot serve this console.
 bool versionRefused(int major, int minor);

@@ -1,7 +1,8 @@
 #include "enginelink/upsdatamodel.h"
 
-#include "enginelink/fieldreader.h"
 #include "platform/system/decimal.h"
+#include "wire/fieldreader.h"
+#include "wire/wiremessage.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -12,12 +13,11 @@ constexpr int kMaxDecimals = 15;
 
 // A real number read as the C library reads one: as far as it goes, 0 when nothing.
 // Infinities and not-a-number are no measurement and read as 0.
-double leadingReal(QStringView text)
+double leadingReal(std::string_view text)
 {
     char digits[64];
-    const qsizetype length = std::min<qsizetype>(text.size(), qsizetype(sizeof digits) - 1);
-    for (qsizetype i = 0; i < length; ++i)
-        digits[i] = text[i].unicode() < 128 ? char(text[i].unicode()) : '?';
+    const size_t length = std::min(text.size(), sizeof digits - 1);
+    text.copy(digits, length);
     digits[length] = 0;
     const double value = std::strtod(digits, nullptr);
     return std::isfinite(value) ? value : 0.0;
@@ -34,7 +34,7 @@ int UpsDataModel::variableNumber(const QString& name) const
     return -1;
 }
 
-QString UpsDataModel::formatValue(const UpsVariable& variable, QStringView value) const
+QString UpsDataModel::formatValue(const UpsVariable& variable, std::string_view value) const
 {
     switch (variable.kind) {
     case UpsVariable::Integer:
@@ -47,18 +47,18 @@ QString UpsDataModel::formatValue(const UpsVariable& variable, QStringView value
         // A choice the list does not have is shown as the engine sent it.
         return index >= 0 && index < variable.choices.size()
                    ? m_presentation.translate(variable.choices[index])
-                   : value.toString();
+                   : wire::text(value);
     }
     case UpsVariable::Date:
-        if (value.isEmpty() || value == QLatin1String("None"))
+        if (value.empty() || value == "None")
             return m_presentation.translate(QStringLiteral("Unknown"));
-        return m_presentation.showDate(value.toString());
+        return m_presentation.showDate(wire::text(value));
     default:
-        return m_presentation.translate(value.toString());
+        return m_presentation.translate(wire::text(value));
     }
 }
 
-ModelChanges UpsDataModel::applyDefinitions(QStringView rest, int engineLevel)
+ModelChanges UpsDataModel::applyDefinitions(std::string_view rest, int engineLevel)
 {
     m_variables.clear();
     m_graphedCount = 0;
@@ -73,43 +73,43 @@ ModelChanges UpsDataModel::applyDefinitions(QStringView rest, int engineLevel)
     return changes;
 }
 
-ModelChanges UpsDataModel::applyValues(QStringView rest)
+ModelChanges UpsDataModel::applyValues(std::string_view rest)
 {
     return applyRecords(rest, false, 0);
 }
 
-ModelChanges UpsDataModel::applyRecords(QStringView rest, bool definitions, int engineLevel)
+ModelChanges UpsDataModel::applyRecords(std::string_view rest, bool definitions, int engineLevel)
 {
     ModelChanges changes;
-    FieldReader reader(rest);
+    wire::FieldReader reader(rest);
     while (!reader.atEnd()) {
         const std::optional<int> number = reader.number();
         if (!number || *number < 0)
             break;
         UpsVariable incoming;
         if (definitions) {
-            const std::optional<QString> name = reader.field();
-            const std::optional<QString> category =
-                engineLevel >= 2 ? reader.field()
-                                 : std::optional<QString>(QStringLiteral("Unknown"));
+            const std::optional<std::string_view> name = reader.field();
+            const std::optional<std::string_view> category =
+                engineLevel >= 2 ? reader.field() : std::optional<std::string_view>("Unknown");
             const std::optional<int> kind = category ? reader.number() : std::nullopt;
-            const std::optional<QString> flags = kind ? reader.field() : std::nullopt;
+            const std::optional<std::string_view> flags = kind ? reader.field() : std::nullopt;
             const std::optional<int> decimals = flags ? reader.number() : std::nullopt;
-            const std::optional<QString> units = decimals ? reader.field() : std::nullopt;
+            const std::optional<std::string_view> units = decimals ? reader.field() : std::nullopt;
             if (!name || !units)
                 break;
-            incoming.name = name->left(31);
-            incoming.category = *category;
+            incoming.name = wire::text(name->substr(0, 31));
+            incoming.category = wire::text(*category);
             incoming.kind = *kind;
-            incoming.flagText = *flags;
+            incoming.flagText = wire::text(*flags);
             incoming.decimals = *decimals;
-            incoming.unitsOrChoices = QString(*units).replace(QLatin1Char('|'), QLatin1Char(','));
+            incoming.unitsOrChoices = wire::text(*units).replace(QLatin1Char('|'), QLatin1Char(','));
             if (incoming.kind == UpsVariable::Choice)
                 incoming.choices = incoming.unitsOrChoices.split(QLatin1Char(','));
         }
-        const QStringView value = reader.view(FieldReader::LastMayEnd).value_or(QStringView());
-        const bool valueIsLast = reader.tookLast();
-        const int state = valueIsLast ? 0 : reader.number(FieldReader::LastMayEnd).value_or(0);
+        const std::string_view value =
+            reader.field(wire::FieldReader::LastMayEnd).value_or(std::string_view());
+        const bool valueIsLast = reader.atEnd();
+        const int state = valueIsLast ? 0 : reader.number(wire::FieldReader::LastMayEnd).value_or(0);
 
         if (definitions) {
             // Records come in number order from 0; a number ahead of the count ends them.
@@ -131,9 +131,9 @@ ModelChanges UpsDataModel::applyRecords(QStringView rest, bool definitions, int 
         UpsVariable& variable = m_variables[*number];
         variable.state = state;
         variable.valueText = formatValue(variable, value);
-        if (variable.name == QLatin1String("UPS Name") && !value.isEmpty() &&
-            identity.upsName != value) {
-            identity.upsName = value.toString();
+        if (variable.name == QLatin1String("UPS Name") && !value.empty() &&
+            identity.upsName != wire::text(value)) {
+            identity.upsName = wire::text(value);
             changes.upsNameChanged = true;
         }
         changes.variables.append(*number);
@@ -143,10 +143,10 @@ ModelChanges UpsDataModel::applyRecords(QStringView rest, bool definitions, int 
     return changes;
 }
 
-ModelChanges UpsDataModel::applyRanges(QStringView rest)
+ModelChanges UpsDataModel::applyRanges(std::string_view rest)
 {
     ModelChanges changes;
-    FieldReader reader(rest);
+    wire::FieldReader reader(rest);
     const std::optional<int> number = reader.number();
     const std::optional<int> minimum = number ? reader.number() : std::nullopt;
     const std::optional<int> maximum = minimum ? reader.number() : std::nullopt;
@@ -166,19 +166,19 @@ ModelChanges UpsDataModel::applyRanges(QStringView rest)
             changes.metersChanged = true;
         }
     }
-    std::array<QString, 6> limits;
+    std::array<std::string_view, 6> limits;
     int readLimits = 0;
     for (; readLimits < 6; ++readLimits) {
-        const std::optional<QString> limit =
-            reader.field(readLimits == 5 ? FieldReader::LastMayEnd : FieldReader::CommaRequired);
+        const std::optional<std::string_view> limit =
+            reader.field(readLimits == 5 ? wire::FieldReader::LastMayEnd : wire::FieldReader::CommaRequired);
         if (!limit)
             break;
         limits[readLimits] = *limit;
     }
-    auto limitValue = [](const QString& text, double minValue, double maxValue) {
-        if (text == QLatin1String("MIN"))
+    auto limitValue = [](std::string_view text, double minValue, double maxValue) {
+        if (text == "MIN")
             return minValue;
-        if (text == QLatin1String("MAX"))
+        if (text == "MAX")
             return maxValue;
         return leadingReal(text);
     };
@@ -207,21 +207,21 @@ ModelChanges UpsDataModel::applyRanges(QStringView rest)
     return changes;
 }
 
-ModelChanges UpsDataModel::applyStatus(QStringView rest)
+ModelChanges UpsDataModel::applyStatus(std::string_view rest)
 {
     ModelChanges changes;
     changes.statusChanged = true;
     changes.summaryChanged = true;
-    FieldReader reader(rest);
-    const std::optional<int> lost = reader.number(FieldReader::LastMayEnd);
+    wire::FieldReader reader(rest);
+    const std::optional<int> lost = reader.number(wire::FieldReader::LastMayEnd);
     if (!lost)
         return changes;
     status.upsCommunicationLost = *lost;
-    const std::optional<int> onBattery = reader.number(FieldReader::LastMayEnd);
+    const std::optional<int> onBattery = reader.number(wire::FieldReader::LastMayEnd);
     if (!onBattery)
         return changes;
     status.onBattery = *onBattery;
-    const std::optional<int> battery = reader.number(FieldReader::LastMayEnd);
+    const std::optional<int> battery = reader.number(wire::FieldReader::LastMayEnd);
     if (!battery)
         return changes;
     switch (*battery) {
@@ -239,64 +239,64 @@ ModelChanges UpsDataModel::applyStatus(QStringView rest)
         status.batteryState = *battery;
     }
     if (!reader.atEnd())
-        status.shutdownText = reader.rest();
+        status.shutdownText = wire::text(reader.remainder());
     return changes;
 }
 
-ModelChanges UpsDataModel::applyBatteryAge(QStringView rest)
+ModelChanges UpsDataModel::applyBatteryAge(std::string_view rest)
 {
     ModelChanges changes;
-    FieldReader reader(rest);
+    wire::FieldReader reader(rest);
     if (!reader.field())
         return changes;
     // The age counts only when a "," ends it; without one it reads as empty.
-    const QString age = reader.field().value_or(QString());
-    batteryAge = age + QStringLiteral(" Years");
+    const std::string_view age = reader.field().value_or(std::string_view());
+    batteryAge = wire::text(age) + QStringLiteral(" Years");
     changes.summaryChanged = true;
     return changes;
 }
 
-ModelChanges UpsDataModel::applyDriverInfo(QStringView rest)
+ModelChanges UpsDataModel::applyDriverInfo(std::string_view rest)
 {
     ModelChanges changes;
-    FieldReader reader(rest);
-    const std::optional<int> type = reader.number(FieldReader::LastMayEnd);
+    wire::FieldReader reader(rest);
+    const std::optional<int> type = reader.number(wire::FieldReader::LastMayEnd);
     if (!type)
         return changes;
     changes.upsTypeChanged = *type != identity.upsType;
     identity.upsType = *type;
-    if (const std::optional<QString> date = reader.field())
-        identity.driverDate = *date;
+    if (const std::optional<std::string_view> date = reader.field())
+        identity.driverDate = wire::text(*date);
     else
         return changes;
-    if (const std::optional<QString> version = reader.field())
-        identity.driverVersion = *version;
+    if (const std::optional<std::string_view> version = reader.field())
+        identity.driverVersion = wire::text(*version);
     else
         return changes;
-    identity.driverName = reader.rest();
+    identity.driverName = wire::text(reader.remainder());
     return changes;
 }
 
-ModelChanges UpsDataModel::applyManufacturer(QStringView rest)
+ModelChanges UpsDataModel::applyManufacturer(std::string_view rest)
 {
     ModelChanges changes;
-    FieldReader reader(rest);
-    manufacturer = reader.field(FieldReader::LastMayEnd).value_or(QString());
-    upsModel = reader.field(FieldReader::LastMayEnd).value_or(QString());
+    wire::FieldReader reader(rest);
+    manufacturer = wire::text(reader.field(wire::FieldReader::LastMayEnd).value_or(""));
+    upsModel = wire::text(reader.field(wire::FieldReader::LastMayEnd).value_or(""));
     changes.summaryChanged = true;
     return changes;
 }
 
-bool UpsDataModel::applyContacts(QStringView rest)
+bool UpsDataModel::applyContacts(std::string_view rest)
 {
-    FieldReader reader(rest);
+    wire::FieldReader reader(rest);
     for (int i = 0; i < 7; ++i) {
-        const std::optional<QString> detail = reader.field();
+        const std::optional<std::string_view> detail = reader.field();
         if (!detail)
             return false;
-        contacts[i] = *detail;
+        contacts[i] = wire::text(*detail);
     }
-    contacts[7] = reader.rest();
+    contacts[7] = wire::text(reader.remainder());
     return true;
 }
 

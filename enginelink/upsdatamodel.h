@@ -6,6 +6,7 @@
 
 #include <array>
 #include <functional>
+#include <string_view>
 
 // One variable of the UPS as the engine defined it.
 struct UpsVariable {
@@ -93,14 +94,14 @@ public:
 
     void setPresentation(Presentation presentation) { m_presentation = std::move(presentation); }
 
-    ModelChanges applyDefinitions(QStringView rest, int engineLevel); // 204
-    ModelChanges applyValues(QStringView rest);                       // 201
-    ModelChanges applyRanges(QStringView rest);                       // 203
-    ModelChanges applyStatus(QStringView rest);                       // 301
-    ModelChanges applyBatteryAge(QStringView rest);                   // 207
-    ModelChanges applyDriverInfo(QStringView rest);                   // 311
-    ModelChanges applyManufacturer(QStringView rest);                 // 317
-    bool applyContacts(QStringView rest);                             // 313: false when cut short
+    ModelChanges applyDefinitions(std::string_view rest, int engineLevel); // 204
+    ModelChanges applyValues(std::string_view rest);                       // 201
+    ModelChanges applyRanges(std::string_view rest);                       // 203
+    ModelChanges applyStatus(std::string_view rest);                       // 301
+    ModelChanges applyBatteryAge(std::string_view rest);                   // 207
+    ModelChanges applyDriverInfo(std::string_view rest);                   // 311
+    ModelChanges applyManufacturer(std::string_view rest);                 // 317
+    bool applyContacts(std::string_view rest);                             // 313: false when cut short
 
     // A new registration starts with no alarms waiting.
     void clearNewAlarms() { status.newAlarmIndicator = 0; }
@@ -122,8 +123,8 @@ public:
     std::array<MeterRecord, 4> meters;
 
 private:
-    QString formatValue(const UpsVariable& variable, QStringView value) const;
-    ModelChanges applyRecords(QStringView rest, bool definitions, int engineLevel);
+    QString formatValue(const UpsVariable& variable, std::string_view value) const;
+    ModelChanges applyRecords(std::string_view rest, bool definitions, int engineLevel);
 
     QList<UpsVariable> m_variables;
     int m_graphedCount = 0;

@@ -1,6 +1,6 @@
 #include "logs/listctrlext.h"
 
-#include "console/shell/languagetable.h"
+#include "shell/languagetable.h"
 #include "logs/listprintjob.h"
 #include "logs/listrowpainter.h"
 

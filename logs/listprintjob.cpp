@@ -1,6 +1,6 @@
 #include "logs/listprintjob.h"
 
-#include "console/shell/languagetable.h"
+#include "shell/languagetable.h"
 #include "logs/listprintlayout.h"
 #include "logs/listrowpainter.h"
 #include "logs/listtextfit.h"

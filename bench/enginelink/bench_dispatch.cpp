@@ -4,7 +4,7 @@
 #include "bench/support/enginetraffic.h"
 #include "bench/support/ratioreporter.h"
 #include "enginelink/messagedispatcher.h"
-#include "enginelink/receivebuffer.h"
+#include "wire/receivebuffer.h"
 #include "enginelink/upsdatamodel.h"
 
 #include <QString>
@@ -75,15 +75,15 @@ void BM_CutAlone(benchmark::State& state)
     state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(handled));
 }
 
-// What the console does with each message: the rest becomes text, the dispatcher finds
-// the handler, the data model parses and formats the values.
+// What the console does with each message: the dispatcher finds the handler, the data
+// model parses and formats the values.
 void BM_CutAndDispatch(benchmark::State& state)
 {
     UpsDataModel model;
-    model.applyDefinitions(definitions(), 2);
+    model.applyDefinitions(definitions().toStdString(), 2);
     MessageDispatcher dispatcher;
     long long changes = 0;
-    dispatcher.setHandler(201, [&](QStringView rest) {
+    dispatcher.setHandler(201, [&](std::string_view rest) {
         changes += model.applyValues(rest).variables.size();
         return MessageDispatcher::Continue;
     });
@@ -91,8 +91,7 @@ void BM_CutAndDispatch(benchmark::State& state)
     size_t handled = 0;
     for (auto _ : state) {
         handled = cutAll(buffer, [&](int code, std::string_view rest) {
-            const QString text = QString::fromLatin1(rest.data(), qsizetype(rest.size()));
-            dispatcher.dispatch(code, text);
+            dispatcher.dispatch(code, rest);
             return wire::Flow::Continue;
         });
         benchmark::DoNotOptimize(changes);

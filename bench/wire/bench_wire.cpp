@@ -3,7 +3,7 @@
 
 #include "bench/support/enginetraffic.h"
 #include "bench/support/ratioreporter.h"
-#include "enginelink/receivebuffer.h"
+#include "wire/receivebuffer.h"
 
 #include <benchmark/benchmark.h>
 

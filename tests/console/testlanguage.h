@@ -1,6 +1,6 @@
 #pragma once
 
-#include "console/shell/languagetable.h"
+#include "shell/languagetable.h"
 
 #include <QByteArray>
 #include <QFile>

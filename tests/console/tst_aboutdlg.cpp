@@ -1,5 +1,5 @@
 #include "console/aboutdlg.h"
-#include "console/shell/dialogcontrols.h"
+#include "shell/dialogcontrols.h"
 #include "tests/console/docimages.h"
 #include "tests/console/testlanguage.h"
 #include "tests/support/qtprinters.h"

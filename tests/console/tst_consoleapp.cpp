@@ -35,8 +35,8 @@ TEST(ConsoleApp, VersionLine)
 
 #include "console/consolemenu.h"
 #include "console/maindlg.h"
-#include "console/shell/languagetable.h"
-#include "console/shell/sessionstate.h"
+#include "shell/languagetable.h"
+#include "shell/sessionstate.h"
 
 #include <QFile>
 #include <QMenu>

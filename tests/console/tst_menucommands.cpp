@@ -1,7 +1,7 @@
 #include "console/logingate.h"
 #include "console/menucommands.h"
-#include "console/shell/gwmessagebox.h"
-#include "console/shell/sessionstate.h"
+#include "shell/gwmessagebox.h"
+#include "shell/sessionstate.h"
 #include "tests/console/testlanguage.h"
 #include "tests/support/qtprinters.h"
 

@@ -1,4 +1,4 @@
-#include "console/shell/sessionstate.h"
+#include "shell/sessionstate.h"
 #include "enginelink/clientsocket.h"
 #include "enginelink/engineio.h"
 #include "platform/net/socketerror.h"
@@ -51,7 +51,7 @@ class ClientSocketTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        wire::receiveBuffer().clear();
+        enginelink::receiveBuffer().clear();
         enginelink::setSocketMode(true);
         enginelink::setEngineMessageHandler(&handler);
         ASSERT_TRUE(server.listen(QHostAddress::LocalHost));

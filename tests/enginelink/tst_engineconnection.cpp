@@ -1,7 +1,7 @@
 // The engine connection against scripted engines and the engine stand-in, over loopback.
-#include "console/shell/consolesettings.h"
-#include "console/shell/gwmessagebox.h"
-#include "console/shell/sessionstate.h"
+#include "shell/consolesettings.h"
+#include "shell/gwmessagebox.h"
+#include "shell/sessionstate.h"
 #include "enginelink/engineconnection.h"
 #include "enginelink/enginelinkhost.h"
 #include "enginelink/logindlg.h"

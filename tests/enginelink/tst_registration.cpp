@@ -28,7 +28,7 @@ class AcceptedReply : public ::testing::TestWithParam<ReplyCase> {};
 TEST_P(AcceptedReply, Parses)
 {
     const ReplyCase& c = GetParam();
-    const Reply r = parseAccepted(QString(c.rest));
+    const Reply r = parseAccepted(c.rest);
     EXPECT_EQ(r.hasFields, c.hasFields);
     EXPECT_EQ(r.major, c.major);
     EXPECT_EQ(r.minor, c.minor);
@@ -106,29 +106,29 @@ TEST(Credentials, WorkedExamples)
 
 TEST(Broadcast, SenderAndText)
 {
-    std::optional<BroadcastMessage> b = parseBroadcast(QString("0,ENGINE1,Power restored,ignored"));
+    std::optional<BroadcastMessage> b = parseBroadcast("0,ENGINE1,Power restored,ignored");
     ASSERT_TRUE(b);
     EXPECT_EQ(b->sender, "ENGINE1");
     EXPECT_EQ(b->text, "Power restored");
-    b = parseBroadcast(QString("0,ENGINE1,"));
+    b = parseBroadcast("0,ENGINE1,");
     ASSERT_TRUE(b);
     EXPECT_EQ(b->text, "");
-    EXPECT_FALSE(parseBroadcast(QString("0,only one field")));
+    EXPECT_FALSE(parseBroadcast("0,only one field"));
 }
 
 TEST(Dispatcher, HandledIgnoredAndUnknown)
 {
     MessageDispatcher d;
     QStringList seen;
-    d.setHandler(201, [&](QStringView rest) {
-        seen << rest.toString();
+    d.setHandler(201, [&](std::string_view rest) {
+        seen << QString::fromLatin1(rest.data(), qsizetype(rest.size()));
         return MessageDispatcher::Continue;
     });
-    d.setHandler(102, [](QStringView) { return MessageDispatcher::StopBatch; });
-    EXPECT_EQ(d.dispatch(201, u"0,1,0"), MessageDispatcher::Continue);
-    EXPECT_EQ(d.dispatch(102, u"100"), MessageDispatcher::StopBatch);
-    EXPECT_EQ(d.dispatch(1021, u""), MessageDispatcher::Continue);
-    EXPECT_EQ(d.dispatch(99999, u"x"), MessageDispatcher::Continue);
+    d.setHandler(102, [](std::string_view) { return MessageDispatcher::StopBatch; });
+    EXPECT_EQ(d.dispatch(201, "0,1,0"), MessageDispatcher::Continue);
+    EXPECT_EQ(d.dispatch(102, "100"), MessageDispatcher::StopBatch);
+    EXPECT_EQ(d.dispatch(1021, ""), MessageDispatcher::Continue);
+    EXPECT_EQ(d.dispatch(99999, "x"), MessageDispatcher::Continue);
     EXPECT_EQ(seen, QStringList({"0,1,0"}));
     EXPECT_TRUE(MessageDispatcher::isRecognisedAndIgnored(1021));
     EXPECT_TRUE(MessageDispatcher::isRecognisedAndIgnored(905));

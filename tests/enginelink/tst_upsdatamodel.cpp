@@ -29,7 +29,7 @@ protected:
 
 TEST_F(DataModel, DefinitionsOfEveryKind)
 {
-    const ModelChanges c = model.applyDefinitions(QString(kDefinitions), 2);
+    const ModelChanges c = model.applyDefinitions(kDefinitions, 2);
     ASSERT_EQ(model.variableCount(), 5);
     EXPECT_EQ(c.variables, QList<int>({0, 1, 2, 3, 4}));
     EXPECT_EQ(model.variables()[0].valueText, "229.9");
@@ -52,7 +52,7 @@ TEST_F(DataModel, DefinitionsOfEveryKind)
 
 TEST_F(DataModel, OldEngineHasNoCategory)
 {
-    model.applyDefinitions(QString("0,Battery Capacity,0,1,0,%,80,0"), -1);
+    model.applyDefinitions("0,Battery Capacity,0,1,0,%,80,0", -1);
     ASSERT_EQ(model.variableCount(), 1);
     EXPECT_EQ(model.variables()[0].category, "Unknown");
     EXPECT_EQ(model.batteryCapacityVariable(), 0);
@@ -60,15 +60,15 @@ TEST_F(DataModel, OldEngineHasNoCategory)
 
 TEST_F(DataModel, OnlyBatteryCapacityAsksForItsRanges)
 {
-    const ModelChanges c = model.applyDefinitions(QString("0,Battery Capacity,B,0,1,0,%,80,0"), 2);
+    const ModelChanges c = model.applyDefinitions("0,Battery Capacity,B,0,1,0,%,80,0", 2);
     EXPECT_EQ(c.requestRangesOf, 0);
 }
 
 TEST_F(DataModel, DefinitionsWithoutBatteryCapacityResetTheRanges)
 {
-    model.applyDefinitions(QString(kDefinitions), 2);
-    model.applyRanges(QString("1,0,100,MIN,20,20,50,50,MAX"));
-    model.applyDefinitions(QString("0,Input Voltage,Input,1,1,1,V,229.94,0"), 2);
+    model.applyDefinitions(kDefinitions, 2);
+    model.applyRanges("1,0,100,MIN,20,20,50,50,MAX");
+    model.applyDefinitions("0,Input Voltage,Input,1,1,1,V,229.94,0", 2);
     EXPECT_EQ(model.batteryCapacityVariable(), -1);
     EXPECT_EQ(model.batteryRanges, BatteryRanges{});
 }
@@ -84,7 +84,7 @@ class DefinitionRecords : public ::testing::TestWithParam<RecordCase> {};
 TEST_P(DefinitionRecords, Count)
 {
     UpsDataModel model;
-    model.applyDefinitions(QString(GetParam().definitions), 2);
+    model.applyDefinitions(GetParam().definitions, 2);
     EXPECT_EQ(model.variableCount(), GetParam().expectedCount);
 }
 
@@ -102,40 +102,40 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(DataModel, ManyDefinitionsAreBounded)
 {
-    QString big;
+    std::string big;
     for (int i = 0; i < UpsDataModel::kMaxVariables + 500; ++i)
-        big += QString("%1,Var %1,C,0,1,0,,%1,0,").arg(i);
+        big += QString("%1,Var %1,C,0,1,0,,%1,0,").arg(i).toStdString();
     model.applyDefinitions(big, 2);
     EXPECT_EQ(model.variableCount(), UpsDataModel::kMaxVariables);
 }
 
 TEST_F(DataModel, ValuesChangeOnlyDefinedVariables)
 {
-    model.applyDefinitions(QString(kDefinitions), 2);
-    ModelChanges c = model.applyValues(QString("0,231.26,2,1,55,0"));
+    model.applyDefinitions(kDefinitions, 2);
+    ModelChanges c = model.applyValues("0,231.26,2,1,55,0");
     EXPECT_EQ(c.variables, QList<int>({0, 1}));
     EXPECT_EQ(model.variables()[0].valueText, "231.3");
     EXPECT_EQ(model.variables()[0].state, 2);
     EXPECT_EQ(model.variables()[1].valueText, "55");
 
-    c = model.applyValues(QString("5,17,0,0,1,0"));
+    c = model.applyValues("5,17,0,0,1,0");
     EXPECT_TRUE(c.variables.isEmpty()) << "variable 5 is not defined: the message ends";
     EXPECT_EQ(model.variables()[0].valueText, "231.3");
 
-    c = model.applyValues(QString("3,Rack B,0,4,None,0,2,7,0"));
+    c = model.applyValues("3,Rack B,0,4,None,0,2,7,0");
     EXPECT_EQ(model.identity.upsName, "Rack B");
     EXPECT_EQ(model.variables()[4].valueText, "Unknown");
     EXPECT_EQ(model.variables()[2].valueText, "7") << "a choice the list lacks shows as sent";
 
-    c = model.applyValues(QString("1,1e400,0,0,nan-ish,0"));
+    c = model.applyValues("1,1e400,0,0,nan-ish,0");
     EXPECT_EQ(model.variables()[1].valueText, "1");
     EXPECT_EQ(model.variables()[0].valueText, "0.0");
 }
 
 TEST_F(DataModel, ValuesForAThreeVariableTableIgnoreNumberThree)
 {
-    model.applyDefinitions(QString("0,A,C,0,1,0,,1,0,1,B,C,0,1,0,,2,0,2,C,C,0,1,0,,3,0"), 2);
-    const ModelChanges c = model.applyValues(QString("3,17,0"));
+    model.applyDefinitions("0,A,C,0,1,0,,1,0,1,B,C,0,1,0,,2,0,2,C,C,0,1,0,,3,0", 2);
+    const ModelChanges c = model.applyValues("3,17,0");
     EXPECT_TRUE(c.variables.isEmpty());
     EXPECT_EQ(model.variables()[2].valueText, "3");
 }
@@ -154,7 +154,7 @@ class Status : public ::testing::TestWithParam<StatusCase> {};
 TEST_P(Status, Applies)
 {
     UpsDataModel model;
-    model.applyStatus(QString(GetParam().message));
+    model.applyStatus(GetParam().message);
     EXPECT_EQ(model.status.upsCommunicationLost, GetParam().lost);
     EXPECT_EQ(model.status.onBattery, GetParam().onBattery);
     EXPECT_EQ(model.status.batteryState, GetParam().battery);
@@ -177,12 +177,12 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(DataModel, RangesOfTheBatteryCapacityAndOfMeters)
 {
-    model.applyDefinitions(QString(kDefinitions), 2);
+    model.applyDefinitions(kDefinitions, 2);
     model.meters[0].variable = 1;
     model.meters[1].variable = 0;
     model.meters[1].minimumReceived = true; // the operator's own bound stays
     model.meters[1].minimum = 180;
-    ModelChanges c = model.applyRanges(QString("1,0,100,MIN,20,20,50,50,MAX"));
+    ModelChanges c = model.applyRanges("1,0,100,MIN,20,20,50,50,MAX");
     EXPECT_EQ(model.batteryRanges, (BatteryRanges{-100, 20, 20, 50, 50, 200}));
     EXPECT_EQ(model.meters[0].minimum, 0);
     EXPECT_EQ(model.meters[0].maximum, 100);
@@ -191,43 +191,43 @@ TEST_F(DataModel, RangesOfTheBatteryCapacityAndOfMeters)
     EXPECT_TRUE(c.metersChanged) << "the meter's default start and end were taken";
     EXPECT_TRUE(c.statusChanged);
 
-    c = model.applyRanges(QString("0,160,260,MIN,190,190,200,200.5,MAX"));
+    c = model.applyRanges("0,160,260,MIN,190,190,200,200.5,MAX");
     EXPECT_EQ(model.meters[1].minimum, 180);
     EXPECT_EQ(model.meters[1].maximum, 260);
     EXPECT_EQ(model.meters[1].zoneLimits, (std::array<double, 6>{180, 190, 190, 200, 200.5, 260}));
     EXPECT_EQ(model.batteryRanges, (BatteryRanges{-100, 20, 20, 50, 50, 200}));
 
-    c = model.applyRanges(QString("0,160,260,MIN,190,190,200,200.5,MAX"));
+    c = model.applyRanges("0,160,260,MIN,190,190,200,200.5,MAX");
     EXPECT_FALSE(c.metersChanged) << "the same ranges again change nothing";
-    c = model.applyRanges(QString("0,160"));
+    c = model.applyRanges("0,160");
     EXPECT_FALSE(c.metersChanged);
 }
 
 TEST_F(DataModel, IdentityAgeAndContacts)
 {
-    ModelChanges c = model.applyDriverInfo(QString("1,20240301,4.2,Smart, Driver"));
+    ModelChanges c = model.applyDriverInfo("1,20240301,4.2,Smart, Driver");
     EXPECT_TRUE(c.upsTypeChanged);
     EXPECT_EQ(model.identity.upsType, 1);
     EXPECT_EQ(model.identity.driverName, "Smart, Driver");
     EXPECT_EQ(model.identity.driverVersion, "4.2");
-    c = model.applyDriverInfo(QString("1,20250101"));
+    c = model.applyDriverInfo("1,20250101");
     EXPECT_FALSE(c.upsTypeChanged);
     EXPECT_EQ(model.identity.driverDate, "20240301")
         << "a date without a following field is missing";
     EXPECT_EQ(model.identity.driverVersion, "4.2");
 
-    model.applyBatteryAge(QString("x,3,more"));
+    model.applyBatteryAge("x,3,more");
     EXPECT_EQ(model.batteryAge, "3 Years");
-    model.applyBatteryAge(QString("x,4"));
+    model.applyBatteryAge("x,4");
     EXPECT_EQ(model.batteryAge, " Years");
 
-    model.applyManufacturer(QString("Maker,Model 3000,extra"));
+    model.applyManufacturer("Maker,Model 3000,extra");
     EXPECT_EQ(model.manufacturer, "Maker");
     EXPECT_EQ(model.upsModel, "Model 3000");
 
-    EXPECT_TRUE(model.applyContacts(QString("Ann,1,2,a@x,Bob,3,4,b@x, with comma")));
+    EXPECT_TRUE(model.applyContacts("Ann,1,2,a@x,Bob,3,4,b@x, with comma"));
     EXPECT_EQ(model.contacts[7], "b@x, with comma");
-    EXPECT_FALSE(model.applyContacts(QString("Cy,9,8")));
+    EXPECT_FALSE(model.applyContacts("Cy,9,8"));
     EXPECT_EQ(model.contacts[0], "Cy");
     EXPECT_EQ(model.contacts[3], "a@x") << "details after the cut stay";
 }
@@ -240,11 +240,11 @@ namespace {
 TEST(DataModelBadInput, RandomMessagesKeepTheModelConsistent)
 {
     UpsDataModel model;
-    model.applyDefinitions(QString(kDefinitions), 2);
+    model.applyDefinitions(kDefinitions, 2);
     std::mt19937 rng(4242);
-    const QString alphabet = QStringLiteral("0123456789,,,,-+.|MINAXe \xe4");
+    const std::string alphabet = "0123456789,,,,-+.|MINAXe \xe4";
     for (int round = 0; round < 20000; ++round) {
-        QString rest;
+        std::string rest;
         const int length = int(rng() % 60);
         for (int i = 0; i < length; ++i)
             rest += alphabet[int(rng() % alphabet.size())];

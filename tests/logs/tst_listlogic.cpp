@@ -1,5 +1,5 @@
 // The list control's plain logic: cell sets, choices, fitting, sorting, print layout.
-#include "console/shell/languagetable.h"
+#include "shell/languagetable.h"
 #include "logs/listcellsets.h"
 #include "logs/listprintjob.h"
 #include "logs/listprintlayout.h"

@@ -1,4 +1,4 @@
-#include "console/shell/gwmessagebox.h"
+#include "shell/gwmessagebox.h"
 #include "tests/support/qtprinters.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "enginelink/wiremessage.h"
+#include "wire/wiremessage.h"
 
 #include <cstddef>
 #include <memory>
@@ -91,8 +91,5 @@ private:
     int m_depth = 0;
     std::vector<std::unique_ptr<char[]>> m_retired;
 };
-
-// The process's receive buffer for the engine link.
-ReceiveBuffer& receiveBuffer();
 
 } // namespace wire

@@ -1,4 +1,4 @@
-#include "console/shell/captionrule.h"
+#include "shell/captionrule.h"
 #include "tests/support/qtprinters.h"
 
 #include <gtest/gtest.h>

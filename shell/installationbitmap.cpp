@@ -1,4 +1,4 @@
-#include "console/shell/installationbitmap.h"
+#include "shell/installationbitmap.h"
 
 QStringList installationBitmapCandidates(const QString& consoleDirectory, const QString& driverName,
                                          const QString& fileName, const QString& fallbackName)

@@ -1,5 +1,5 @@
-#include "console/shell/consolesettings.h"
-#include "console/shell/languagetable.h"
+#include "shell/consolesettings.h"
+#include "shell/languagetable.h"
 
 #include "tests/support/qtprinters.h"
 

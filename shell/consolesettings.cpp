@@ -1,6 +1,6 @@
-#include "console/shell/consolesettings.h"
+#include "shell/consolesettings.h"
 
-#include "console/shell/languagetable.h"
+#include "shell/languagetable.h"
 #include "platform/system/decimal.h"
 
 #include <QFile>

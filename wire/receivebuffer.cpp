@@ -1,4 +1,4 @@
-#include "enginelink/receivebuffer.h"
+#include "wire/receivebuffer.h"
 
 #include <algorithm>
 #include <cstring>
@@ -129,12 +129,6 @@ void ReceiveBuffer::leaveCut()
     m_retired.clear();
     if (m_begin == m_end)
         m_begin = m_end = m_scanFrom = 0;
-}
-
-ReceiveBuffer& receiveBuffer()
-{
-    static ReceiveBuffer buffer;
-    return buffer;
 }
 
 } // namespace wire

@@ -1,4 +1,4 @@
-#include "console/shell/datedisplay.h"
+#include "shell/datedisplay.h"
 
 #include "tests/support/qtprinters.h"
 

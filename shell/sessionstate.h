@@ -1,6 +1,6 @@
 #pragma once
 
-#include "console/shell/consolesettings.h"
+#include "shell/consolesettings.h"
 
 #include <QObject>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "console/shell/dialogcontrols.h"
+#include "shell/dialogcontrols.h"
 
 #include <QVariant>
 

@@ -1,6 +1,6 @@
-#include "console/shell/translatewindow.h"
+#include "shell/translatewindow.h"
 
-#include "console/shell/languagetable.h"
+#include "shell/languagetable.h"
 
 #include <QAbstractButton>
 #include <QComboBox>

@@ -1,5 +1,5 @@
-#include "console/shell/installationbitmap.h"
-#include "console/shell/installpaths.h"
+#include "shell/installationbitmap.h"
+#include "shell/installpaths.h"
 
 #include "tests/support/qtprinters.h"
 

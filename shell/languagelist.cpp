@@ -1,6 +1,6 @@
-#include "console/shell/languagelist.h"
+#include "shell/languagelist.h"
 
-#include "console/shell/languagetable.h"
+#include "shell/languagetable.h"
 
 #include <QComboBox>
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "console/shell/installpaths.h"
+#include "shell/installpaths.h"
 
 #include "platform/system/systeminfo.h"
 

@@ -1,4 +1,4 @@
-#include "console/shell/sessionstate.h"
+#include "shell/sessionstate.h"
 
 SessionState& session()
 {

@@ -1,5 +1,6 @@
-#include "enginelink/receivebuffer.h"
-#include "enginelink/wiremessage.h"
+#include "wire/fieldreader.h"
+#include "wire/receivebuffer.h"
+#include "wire/wiremessage.h"
 #include "platform/system/decimal.h"
 
 #include <gtest/gtest.h>
@@ -70,20 +71,61 @@ TEST(WireMessage, FrameAppendsTheTerminator)
     EXPECT_EQ(wire::frame(""), QByteArray("||"));
 }
 
-TEST(WireMessage, FieldReaderKeepsEmptyFields)
+TEST(FieldReader, EmptyFieldsCountAndATrailingCommaEndsTheRest)
 {
     wire::FieldReader empty("");
     EXPECT_TRUE(empty.atEnd());
+    EXPECT_EQ(empty.field(wire::FieldReader::LastMayEnd), std::nullopt);
 
     wire::FieldReader f("a,,12,");
-    EXPECT_EQ(f.next(), "a");
+    EXPECT_EQ(f.field(), "a");
     EXPECT_EQ(f.remainder(), ",12,");
-    EXPECT_EQ(f.next(), "");
-    EXPECT_EQ(f.nextInt(), 12);
-    EXPECT_FALSE(f.atEnd());
-    EXPECT_EQ(f.next(), "");
+    EXPECT_EQ(f.field(), "");
+    EXPECT_EQ(f.number(), 12);
     EXPECT_TRUE(f.atEnd());
-    EXPECT_EQ(f.next(), "");
+    EXPECT_EQ(f.field(wire::FieldReader::LastMayEnd), std::nullopt);
+}
+
+TEST(FieldReader, TheLastFieldIsTakenOnlyWhereItMayEndTheMessage)
+{
+    wire::FieldReader f("7,tail");
+    EXPECT_EQ(f.number(), 7);
+    EXPECT_EQ(f.field(), std::nullopt); // no "," follows: missing, and nothing is taken
+    EXPECT_EQ(f.remainder(), "tail");
+    EXPECT_EQ(f.field(wire::FieldReader::LastMayEnd), "tail");
+    EXPECT_TRUE(f.atEnd());
+    EXPECT_EQ(f.number(wire::FieldReader::LastMayEnd), std::nullopt);
+}
+
+TEST(Fields, IndexedFieldsFollowTheReadersRule)
+{
+    const wire::Fields f("5, 12 ,x,,2.5,tail,with,commas");
+    EXPECT_EQ(f.count(), 8u);
+    EXPECT_EQ(f.integer(0), 5);
+    EXPECT_EQ(f.integer(1), 12);
+    EXPECT_EQ(f.integer(2), std::nullopt);
+    EXPECT_EQ(f.integer(3), std::nullopt);
+    EXPECT_EQ(f.real(4), 2.5);
+    EXPECT_EQ(f.remainder(5), "tail,with,commas");
+    EXPECT_EQ(f.at(99), "");
+    EXPECT_EQ(f.remainder(99), "");
+    EXPECT_EQ(wire::Fields("a,").count(), 1u);
+}
+
+TEST(StrictNumbers, OnlyPlainNumbersPass)
+{
+    const std::pair<std::string_view, std::optional<int>> ints[] = {
+        {"42", 42},           {" -7 ", -7},       {"+5", 5},     {"", std::nullopt},
+        {"4x", std::nullopt}, {"++5", std::nullopt}, {"- 5", std::nullopt},
+        {"2147483647", 2147483647}, {"2147483648", std::nullopt}};
+    for (const auto& [text, value] : ints)
+        EXPECT_EQ(wire::strictInt(text), value) << '"' << text << '"';
+    const std::pair<std::string_view, std::optional<double>> reals[] = {
+        {"230.5", 230.5},       {"-1e2", -100.0},         {"inf", std::nullopt},
+        {"nan", std::nullopt},  {"1e999", std::nullopt},  {"0x10", std::nullopt},
+        {"1.5abc", std::nullopt}, {"", std::nullopt}};
+    for (const auto& [text, value] : reals)
+        EXPECT_EQ(wire::strictReal(text), value) << '"' << text << '"';
 }
 
 struct CutCase {
@@ -248,9 +290,9 @@ TEST_F(CuttingBound, TerminatorSplitRightAfterAnOverflowResynchronises)
     EXPECT_EQ(seen, (Cuts{{300, ""}}));
 }
 
-TEST(CuttingDefaults, ProcessBufferHasTheDocumentedLimit)
+TEST(CuttingDefaults, BufferHasTheDocumentedLimit)
 {
-    EXPECT_EQ(wire::receiveBuffer().limit(), size_t(1) << 20);
+    EXPECT_EQ(ReceiveBuffer().limit(), size_t(1) << 20);
 }
 
 } // namespace

@@ -1,6 +1,6 @@
-#include "console/shell/gwmessagebox.h"
+#include "shell/gwmessagebox.h"
 
-#include "console/shell/languagetable.h"
+#include "shell/languagetable.h"
 
 #include <QApplication>
 #include <QDialog>

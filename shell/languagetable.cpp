@@ -1,4 +1,4 @@
-#include "console/shell/languagetable.h"
+#include "shell/languagetable.h"
 
 #include <QFile>
 #include <QHash>

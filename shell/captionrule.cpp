@@ -1,6 +1,6 @@
-#include "console/shell/captionrule.h"
+#include "shell/captionrule.h"
 
-#include "console/shell/languagetable.h"
+#include "shell/languagetable.h"
 
 QString captionFor(const QString& windowText, const CaptionFacts& facts)
 {

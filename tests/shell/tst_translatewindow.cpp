@@ -1,5 +1,5 @@
-#include "console/shell/languagetable.h"
-#include "console/shell/translatewindow.h"
+#include "shell/languagetable.h"
+#include "shell/translatewindow.h"
 
 #include "tests/support/qtprinters.h"
 

@@ -1,6 +1,6 @@
-#include "console/shell/datedisplay.h"
+#include "shell/datedisplay.h"
 
-#include "console/shell/languagetable.h"
+#include "shell/languagetable.h"
 #include "platform/system/decimal.h"
 
 namespace DateDisplay {

@@ -1,5 +1,5 @@
-#include "console/shell/languagelist.h"
-#include "console/shell/languagetable.h"
+#include "shell/languagelist.h"
+#include "shell/languagetable.h"
 
 #include "tests/support/qtprinters.h"
 
