@@ -8,10 +8,6 @@
 #include "console/logingate.h"
 #include "console/maindlg.h"
 #include "console/selectsystemdlg.h"
-#include "shell/gwmessagebox.h"
-#include "shell/installpaths.h"
-#include "shell/languagetable.h"
-#include "shell/sessionstate.h"
 #include "console/splashwindow.h"
 #include "enginelink/engineconnection.h"
 #include "enginelink/upsdatamodel.h"
@@ -19,6 +15,10 @@
 #include "platform/ipc/windowchannel.h"
 #include "platform/profile/profilefile.h"
 #include "platform/system/systeminfo.h"
+#include "shell/gwmessagebox.h"
+#include "shell/installpaths.h"
+#include "shell/languagetable.h"
+#include "shell/sessionstate.h"
 
 #include <QApplication>
 #include <QDir>
@@ -344,10 +344,10 @@ void ConsoleApp::logIn()
 
 void ConsoleApp::logOut()
 {
-    const int answer = GwMessageBox::show(
-        QStringLiteral("Are you sure you want to log out?"), m_mainWindow.get(),
-        QStringLiteral("Gridwarden"),
-        GwMessageBox::YesNo | GwMessageBox::IconQuestion | GwMessageBox::SystemModal);
+    const int answer = GwMessageBox::show(QStringLiteral("Are you sure you want to log out?"),
+                                          m_mainWindow.get(), QStringLiteral("Gridwarden"),
+                                          GwMessageBox::YesNo | GwMessageBox::IconQuestion |
+                                              GwMessageBox::SystemModal);
     if (answer == GwMessageBox::IdYes)
         m_connection->logOutSilently();
 }

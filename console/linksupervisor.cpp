@@ -173,12 +173,12 @@ void LinkSupervisor::onLost(bool notResponding)
         m_host.exitConsole();
         return;
     }
-    offerAnotherSystem(
-        Translate(notResponding ? "The server is not responding.  You will need to select "
-                                  "another system to continue"
-                                : "The server has exited.  You will need to select another "
-                                  "system to continue"),
-        false);
+    offerAnotherSystem(Translate(notResponding
+                                     ? "The server is not responding.  You will need to select "
+                                       "another system to continue"
+                                     : "The server has exited.  You will need to select another "
+                                       "system to continue"),
+                       false);
 }
 
 void LinkSupervisor::onRegistrationRefused(int reason)

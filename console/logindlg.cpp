@@ -1,11 +1,11 @@
 #include "console/logindlg.h"
 
+#include "enginelink/engineconnection.h"
 #include "shell/captionrule.h"
 #include "shell/dialogcontrols.h"
 #include "shell/gwmessagebox.h"
 #include "shell/languagetable.h"
 #include "shell/translatewindow.h"
-#include "enginelink/engineconnection.h"
 #include "ui_logindlg.h"
 
 #include <QLabel>
@@ -47,9 +47,9 @@ int CLogInDlg::offer(EngineConnection& connection, const QString& message, QWidg
 {
     int result = run(connection, message, parent);
     if (result == kRefused)
-        result = run(connection,
-                     Translate("Your attempt to log in was unsuccessful, please try again"),
-                     parent);
+        result =
+            run(connection, Translate("Your attempt to log in was unsuccessful, please try again"),
+                parent);
     return result;
 }
 

@@ -5,6 +5,9 @@
 #include "console/consolemenu.h"
 #include "console/gwstatusbar.h"
 #include "console/menucommands.h"
+#include "console/statusbaricons.h"
+#include "enginelink/engineconnection.h"
+#include "enginelink/upsdatamodel.h"
 #include "shell/captionrule.h"
 #include "shell/dialogcontrols.h"
 #include "shell/installationbitmap.h"
@@ -12,9 +15,6 @@
 #include "shell/languagetable.h"
 #include "shell/sessionstate.h"
 #include "shell/translatewindow.h"
-#include "console/statusbaricons.h"
-#include "enginelink/engineconnection.h"
-#include "enginelink/upsdatamodel.h"
 #include "ui_maindlg.h"
 
 #include <QApplication>

@@ -232,10 +232,10 @@ void EngineConnection::disconnect(bool goodbye)
 
 void EngineConnection::sendRegistration()
 {
-    sendRequest(Registration::registerMessage(session().currentSystemName(),
-                                              platform::computerName())
-                    .toLatin1()
-                    .toStdString());
+    sendRequest(
+        Registration::registerMessage(session().currentSystemName(), platform::computerName())
+            .toLatin1()
+            .toStdString());
 }
 
 int EngineConnection::sendCode(int code)
@@ -305,9 +305,10 @@ void EngineConnection::registerHandlers()
         serverLost(false);
         return Outcome::StopBatch;
     });
-    m_dispatcher.setHandler(
-        105, [this](std::string_view rest) { return onLogInAnswer(true, rest); });
-    m_dispatcher.setHandler(106, [this](std::string_view rest) { return onLogInAnswer(false, rest); });
+    m_dispatcher.setHandler(105,
+                            [this](std::string_view rest) { return onLogInAnswer(true, rest); });
+    m_dispatcher.setHandler(106,
+                            [this](std::string_view rest) { return onLogInAnswer(false, rest); });
     m_dispatcher.setHandler(204, modelHandler([this](std::string_view rest) {
                                 return m_model.applyDefinitions(rest, session().engineLevel);
                             }));
@@ -315,14 +316,12 @@ void EngineConnection::registerHandlers()
         201, modelHandler([this](std::string_view rest) { return m_model.applyValues(rest); }));
     m_dispatcher.setHandler(
         203, modelHandler([this](std::string_view rest) { return m_model.applyRanges(rest); }));
-    m_dispatcher.setHandler(207, modelHandler([this](std::string_view rest) {
-                                return m_model.applyBatteryAge(rest);
-                            }));
+    m_dispatcher.setHandler(
+        207, modelHandler([this](std::string_view rest) { return m_model.applyBatteryAge(rest); }));
     m_dispatcher.setHandler(
         301, modelHandler([this](std::string_view rest) { return m_model.applyStatus(rest); }));
-    m_dispatcher.setHandler(311, modelHandler([this](std::string_view rest) {
-                                return m_model.applyDriverInfo(rest);
-                            }));
+    m_dispatcher.setHandler(
+        311, modelHandler([this](std::string_view rest) { return m_model.applyDriverInfo(rest); }));
     m_dispatcher.setHandler(317, modelHandler([this](std::string_view rest) {
                                 return m_model.applyManufacturer(rest);
                             }));
@@ -410,8 +409,8 @@ MessageDispatcher::Outcome EngineConnection::onRefused(std::string_view rest)
     SessionState& s = session();
     s.registered = 0;
     const int reason = platform::leadingInt(rest);
-    const bool final = reason == 100 || reason == 102 ||
-                       s.registrationRetries == Registration::kMaxRetries;
+    const bool final =
+        reason == 100 || reason == 102 || s.registrationRetries == Registration::kMaxRetries;
     if (!final && s.registrationRetries < Registration::kMaxRetries) {
         // The retry replaces this link, so it runs from the event loop, later.
         m_retryTimer.start(m_timing.registrationRetryDelayMs);

@@ -30,8 +30,7 @@ public:
     };
 
     explicit PortManagerClient(ReplyWait wait, QObject* parent = nullptr);
-    explicit PortManagerClient(QObject* parent = nullptr)
-        : PortManagerClient(ReplyWait(), parent)
+    explicit PortManagerClient(QObject* parent = nullptr) : PortManagerClient(ReplyWait(), parent)
     {}
     ~PortManagerClient() override;
 

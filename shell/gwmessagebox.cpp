@@ -126,9 +126,8 @@ QString buttonText(int result)
 
 QString boundedText(const QString& text)
 {
-    QString cut = text.size() > kMaxShownCharacters
-                      ? text.left(kMaxShownCharacters) + QChar(0x2026)
-                      : text;
+    QString cut =
+        text.size() > kMaxShownCharacters ? text.left(kMaxShownCharacters) + QChar(0x2026) : text;
     QString shown;
     shown.reserve(cut.size() + cut.size() / kLineWidth);
     int run = 0; // characters since the last line end or blank
@@ -172,8 +171,7 @@ CGwMessageBox* createBox(const Shown& shown, QWidget* parent)
 
 } // namespace
 
-QDialog* showModeless(const QString& text, QWidget* parent, const QString& caption,
-                      unsigned flags)
+QDialog* showModeless(const QString& text, QWidget* parent, const QString& caption, unsigned flags)
 {
     const Prepared p = prepare(text, caption, flags & ~unsigned(SystemModal));
     if (p.scripted)

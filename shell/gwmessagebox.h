@@ -51,8 +51,8 @@ int show(const QString& text, QWidget* parent = nullptr, const QString& caption 
 // Shows a modeless box (the system-modal flag is ignored) and gives it, so the caller
 // can close it early; none while answers are scripted. The box deletes itself when
 // closed.
-QDialog* showModeless(const QString& text, QWidget* parent = nullptr,
-                            const QString& caption = {}, unsigned flags = Ok);
+QDialog* showModeless(const QString& text, QWidget* parent = nullptr, const QString& caption = {},
+                      unsigned flags = Ok);
 
 // The text a box shows of a text: at most kMaxShownCharacters (the rest cut off with
 // an ellipsis), and lines longer than kLineWidth without a blank broken, so that no
