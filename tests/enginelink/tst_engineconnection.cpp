@@ -1,5 +1,6 @@
 // The engine link against scripted engines over loopback: what it sends, what it
 // reports, and what a dead or hostile engine cannot make it do.
+#include "enginelink/clientsocket.h"
 #include "enginelink/engineconnection.h"
 #include "enginelink/engineio.h"
 #include "enginelink/keepalivewatchdog.h"
@@ -229,8 +230,9 @@ TEST_F(EngineLinkTest, AnEngineGivenUpIsNotHeardAnyMore)
     session().registered = 0;
     engine.send("103");
     engine.send("101,11,0,0,0,0,0");
+    // The old socket reads what still comes and drops it, and goes when the engine closes.
     ASSERT_TRUE(waitFor([&] { return engine.closed == 1; }));
-    gwtest::serveBriefly(50);
+    ASSERT_TRUE(waitFor([&] { return link->findChildren<CClientSocket*>().isEmpty(); }));
     EXPECT_EQ(lost.size(), 1);
     EXPECT_EQ(session().registered, 0);
     EXPECT_FALSE(link->watchdog()->isEnabled());
