@@ -40,6 +40,7 @@ QString ClassRegistry::sectionOf(const Guid& clsid)
 bool ClassRegistry::registerServer(const Guid& clsid, const std::string& progId,
                                    const QString& modulePath, const std::string& name)
 {
+    QDir().mkpath(QFileInfo(m_path).absolutePath());
     platform::ProfileFile ini(m_path);
     const QString section = sectionOf(clsid);
     const QString prog = QString::fromStdString(progId);
