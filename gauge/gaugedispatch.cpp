@@ -532,8 +532,8 @@ com::HRESULT CGaugeCtrl::method(com::DispId id, std::span<const Variant> args, V
     case gauge::DispApplyTemplateCondition:
         if (!needArgs(2))
             return com::DISP_E_BADPARAMCOUNT;
-        *result = Variant(com::succeeded(applyTemplate(m_data.ReturnTemplateSubType().str() +
-                                                       "." + argText(0) + "." + argText(1))));
+        *result = Variant(applyTemplate(m_data.ReturnTemplateSubType().str() + "." + argText(0) +
+                                        "." + argText(1)) == com::S_OK);
         return com::S_OK;
     case gauge::DispGetNextPropertyName:
     case gauge::DispGetNextPropertyValue: {

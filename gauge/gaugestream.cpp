@@ -1,11 +1,14 @@
 #include "gauge/gaugestream.h"
 
 #include "gauge/bytereader.h"
+#include "gauge/bytewriter.h"
 #include "gauge/gaugeids.h"
 
 #include <QBuffer>
 #include <QByteArray>
 #include <QImageReader>
+
+#include <cmath>
 
 namespace gaugestream {
 
