@@ -4,6 +4,8 @@
 #include "gauge/gaugestream.h"
 #include "platform/com/moduleusage.h"
 
+#include <cmath>
+
 
 namespace {
 constexpr int kHimetricPerInch = 2540;
@@ -11,11 +13,11 @@ constexpr int kScreenDpi = 96;
 
 int toHimetric(int px)
 {
-    return int((long long)(px)*kHimetricPerInch / kScreenDpi + (px >= 0 ? 0.5 : -0.5));
+    return int(std::lround(double(px) * kHimetricPerInch / kScreenDpi));
 }
 int toPixels(int himetric)
 {
-    return int(double(himetric) * kScreenDpi / kHimetricPerInch + 0.5);
+    return int(std::lround(double(himetric) * kScreenDpi / kHimetricPerInch));
 }
 } // namespace
 
