@@ -6,7 +6,6 @@
 
 #include <cmath>
 
-
 namespace {
 constexpr int kHimetricPerInch = 2540;
 constexpr int kScreenDpi = 96;
@@ -289,8 +288,8 @@ void CGaugeCtrl::Draw(gdi::DeviceContext& dc, const gdi::Rect& bounds)
     border.m_highlightColor = m_props.Colour(GaugeProp::BevelHighlight);
     border.m_shadowColor = m_props.Colour(GaugeProp::BevelShadow);
     Rect inner = bounds;
-    gdi::DeviceContext* target = m_data.StartBitmapDraw(dc, inner, bounds, border,
-                                                        m_stock.borderStyle);
+    gdi::DeviceContext* target =
+        m_data.StartBitmapDraw(dc, inner, bounds, border, m_stock.borderStyle);
     if (m_props.I16(GaugeProp::BackStyle) != 0)
         target->fillRect(inner, gdi::Brush::solid(gdi::translateOleColor(m_stock.backColor)));
     if (m_props.Bool(GaugeProp::DisplayCaption) && !m_stock.caption.empty()) {

@@ -16,11 +16,11 @@
 // dispatch interface, its events through one connection point, its persisted stream and
 // property bag, and the plain face it paints until the full rendering exists.
 class CGaugeCtrl final : public com::IDispatch,
-                        public com::IConnectionPointContainer,
-                        public com::IPersistStream,
-                        public com::IPersistPropertyBag,
-                        public com::IControl,
-                        public CLinkControl {
+                         public com::IConnectionPointContainer,
+                         public com::IPersistStream,
+                         public com::IPersistPropertyBag,
+                         public com::IControl,
+                         public CLinkControl {
 public:
     // A new control at its defaults, with one reference for the caller.
     static com::ComPtr<CGaugeCtrl> Create();

@@ -174,9 +174,8 @@ void CGaugeCtrl::raise(com::HRESULT code, const char* description)
         m_raised = {code, description ? description : ""};
 }
 
-com::HRESULT CGaugeCtrl::Invoke(com::DispId id, com::InvokeKind kind,
-                                std::span<const Variant> args, Variant* result,
-                                com::ExcepInfo* error)
+com::HRESULT CGaugeCtrl::Invoke(com::DispId id, com::InvokeKind kind, std::span<const Variant> args,
+                                Variant* result, com::ExcepInfo* error)
 {
     const com::ExcepInfo outer = std::exchange(m_raised, {});
     Variant scratch;
@@ -487,7 +486,8 @@ com::HRESULT CGaugeCtrl::method(com::DispId id, std::span<const Variant> args, V
             return com::DISP_E_BADPARAMCOUNT;
         *result = Variant(0.0);
         if (checkIndex(args, gauge::kInvalidMarkIndex, i))
-            *result = Variant(std::fabs(m_marks[std::size_t(i)].high - m_marks[std::size_t(i)].low));
+            *result =
+                Variant(std::fabs(m_marks[std::size_t(i)].high - m_marks[std::size_t(i)].low));
         return com::S_OK;
     case gauge::DispSetMarkHighValue:
     case gauge::DispSetMarkLowValue: {
@@ -542,15 +542,16 @@ com::HRESULT CGaugeCtrl::method(com::DispId id, std::span<const Variant> args, V
         std::int16_t n = -1;
         if (const com::HRESULT hr = args[0].toI2(n); com::failed(hr))
             return hr;
-        *result = Variant(id == gauge::DispGetNextPropertyName ? propertyName(n) : propertyValue(n));
+        *result =
+            Variant(id == gauge::DispGetNextPropertyName ? propertyName(n) : propertyValue(n));
         return com::S_OK;
     }
     case gauge::DispSaveToTemplate: {
         if (!needArgs(2))
             return com::DISP_E_BADPARAMCOUNT;
         std::string ignore = lower("," + argText(1) + ",");
-        std::replace_if(ignore.begin(), ignore.end(), [](char c) { return c == ';' || c == ' '; },
-                        ',');
+        std::replace_if(
+            ignore.begin(), ignore.end(), [](char c) { return c == ';' || c == ' '; }, ',');
         platform::ProfileFile store(m_templateStore.isEmpty() ? defaultTemplateStore()
                                                               : m_templateStore);
         const QString section =
@@ -624,8 +625,9 @@ com::HRESULT CGaugeCtrl::applyTemplate(const std::string& section)
         return com::S_FALSE;
     ++glb_iLoadingFromTemplate;
     for (const QString& key : keys)
-        setPropertyByName(key.toStdString(),
-                          store.readString(name, key, {}, kTemplateValueLimit).toLatin1().toStdString());
+        setPropertyByName(
+            key.toStdString(),
+            store.readString(name, key, {}, kTemplateValueLimit).toLatin1().toStdString());
     --glb_iLoadingFromTemplate;
     return com::S_OK;
 }

@@ -13,8 +13,7 @@ inline const com::Guid kEventsIid = *com::Guid::parse("{6D2F4A82-3B17-11D4-8C55-
 // The standard font object, whose saved form follows its class identifier in the stream.
 inline const com::Guid kFontClsid = *com::Guid::parse("{0BE35203-8F91-11CE-9DE3-00AA004BB851}");
 // Our picture object: its saved form is a byte count and a PNG image.
-inline const com::Guid kPictureClsid =
-    *com::Guid::parse("{47570100-0000-4000-8000-00000000C0DE}");
+inline const com::Guid kPictureClsid = *com::Guid::parse("{47570100-0000-4000-8000-00000000C0DE}");
 inline constexpr const char* kProgId = "QXTools.GaugeCtrl.1";
 inline constexpr const char* kClassName = "QXGauge Control";
 inline constexpr std::uint32_t kStreamVersion = 0x00010004;

@@ -23,9 +23,17 @@ struct Default {
 std::array<GaugePropDef, kGaugePropCount> makeDefs()
 {
     std::array<GaugePropDef, kGaugePropCount> defs = {{
-#define GW_GAUGE_PROP(name, kind, def, dispid, rule, lo, hi)                                      \
-    {GaugeProp::name,  #name,   dispid ? #name : nullptr, GaugePropDef::kind, Default(def).value,  \
-     Default(def).sys, dispid,  GaugePropDef::rule,       lo,                 hi},
+#define GW_GAUGE_PROP(name, kind, def, dispid, rule, lo, hi)                                       \
+    {GaugeProp::name,                                                                              \
+     #name,                                                                                        \
+     dispid ? #name : nullptr,                                                                     \
+     GaugePropDef::kind,                                                                           \
+     Default(def).value,                                                                           \
+     Default(def).sys,                                                                             \
+     dispid,                                                                                       \
+     GaugePropDef::rule,                                                                           \
+     lo,                                                                                           \
+     hi},
 #include "gauge/gaugepropertylist.h"
 #undef GW_GAUGE_PROP
     }};

@@ -183,8 +183,7 @@ private:
         std::string bytes;
         if (!need(m_in.Bytes(com::Guid::kStoredSize, bytes), what))
             return false;
-        if (com::Guid::fromBytes(reinterpret_cast<const std::uint8_t*>(bytes.data())) !=
-            expected) {
+        if (com::Guid::fromBytes(reinterpret_cast<const std::uint8_t*>(bytes.data())) != expected) {
             fail(std::string("unknown ") + what + " class");
             return false;
         }

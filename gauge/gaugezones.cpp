@@ -49,9 +49,9 @@ void NormaliseZones(CGaugeProps& props)
 {
     const double lo = RangeLow(props);
     const double hi = RangeHigh(props);
-    for (auto [start, end] : {std::pair{P::DangerStart, P::DangerEnd},
-                              std::pair{P::CautionStart, P::CautionEnd},
-                              std::pair{P::OKStartValue, P::OKEndValue}}) {
+    for (auto [start, end] :
+         {std::pair{P::DangerStart, P::DangerEnd}, std::pair{P::CautionStart, P::CautionEnd},
+          std::pair{P::OKStartValue, P::OKEndValue}}) {
         orderPair(props, start, end);
         if (props.Num(start) < lo)
             props.SetNum(start, lo);

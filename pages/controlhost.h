@@ -24,9 +24,9 @@ public:
 
     // Creates the control and loads initialStream (none: the control's defaults). The
     // registry is the installation's unless one is given.
-    bool CreateControl(const com::Guid& clsid, const QByteArray& initialStream,
-                       const com::ClassRegistry& registry =
-                           com::ClassRegistry(com::ClassRegistry::defaultPath()));
+    bool CreateControl(
+        const com::Guid& clsid, const QByteArray& initialStream,
+        const com::ClassRegistry& registry = com::ClassRegistry(com::ClassRegistry::defaultPath()));
     // The control's dispatch interface; null without a control.
     com::IDispatch* Dispatch() const { return m_dispatch.get(); }
     // Why there is no control, empty when there is one.

@@ -83,8 +83,7 @@ bool readFile(const QString& path, QByteArray& out, std::ostream& err)
 
 CGaugeCommand::CGaugeCommand(com::ClassRegistry registry, std::ostream& out, std::ostream& err)
     : m_registry(std::move(registry)), m_out(out), m_err(err)
-{
-}
+{}
 
 int CGaugeCommand::usage()
 {
@@ -150,8 +149,7 @@ int loadStream(com::IDispatch& control, const QString& path, std::ostream& err)
         {reinterpret_cast<const std::uint8_t*>(bytes.constData()), std::size_t(bytes.size())},
         &info);
     if (com::failed(hr)) {
-        err << "gaugectl: " << hex(info.code ? info.code : hr) << " " << info.description
-            << "\n";
+        err << "gaugectl: " << hex(info.code ? info.code : hr) << " " << info.description << "\n";
         return 1;
     }
     return 0;

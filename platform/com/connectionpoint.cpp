@@ -6,8 +6,7 @@ namespace com {
 
 ConnectionPoint::ConnectionPoint(IUnknown& owner, const Guid& eventIid)
     : m_owner(owner), m_eventIid(eventIid)
-{
-}
+{}
 
 HRESULT ConnectionPoint::QueryInterface(const Guid& iid, void** out)
 {

@@ -62,7 +62,7 @@ TEST_F(FreshTree, SaveDumpAndRender)
 {
     const QString stream = tree.filePath("meter.qxg");
     const ProcessRun save = gaugectl({"save", stream, "--size=80x160", "GaugeType=3",
-                               "Caption=Output Load", "DisplayCaption=0", "NeedleWidth=1"});
+                                      "Caption=Output Load", "DisplayCaption=0", "NeedleWidth=1"});
     ASSERT_EQ(save.exitCode, 0) << save.err.toStdString();
 
     const ProcessRun dump = gaugectl({"dump", stream});
@@ -109,14 +109,17 @@ TEST_P(GaugectlFailures, EndWithTheirCodeAndSayWhy)
 INSTANTIATE_TEST_SUITE_P(
     Table, GaugectlFailures,
     ::testing::Values(
-        Failure{"no_verb", {}, 2, "usage:"},
-        Failure{"unknown_verb", {"paint"}, 2, "usage:"},
+        Failure{"no_verb", {}, 2, "usage:"}, Failure{"unknown_verb", {"paint"}, 2, "usage:"},
         Failure{"save_without_value", {"save", "@out.qxg", "GaugeType"}, 2, "usage:"},
         Failure{"render_bad_size", {"render", "@junk.qxg", "@x.png", "0x10"}, 2, "usage:"},
-        Failure{"bad_property_value", {"save", "@out.qxg", "GaugeType=circle"}, 1,
+        Failure{"bad_property_value",
+                {"save", "@out.qxg", "GaugeType=circle"},
+                1,
                 "cannot set GaugeType"},
         Failure{"unknown_property", {"save", "@out.qxg", "Colour=1"}, 1, "cannot set Colour"},
-        Failure{"stream_that_does_not_load", {"dump", "@junk.qxg"}, 1,
+        Failure{"stream_that_does_not_load",
+                {"dump", "@junk.qxg"},
+                1,
                 "0x800A0141 Invalid file format"},
         Failure{"missing_stream", {"dump", "@none.qxg"}, 1, "cannot read"}),
     [](const auto& info) { return std::string(info.param.name); });

@@ -38,7 +38,10 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         PutRule{"needle_width_1", {}, "NeedleWidth", Variant(1.0), {{"NeedleWidth", 2}}},
         PutRule{"zone_offset_minus_150", {}, "ZoneOffset", Variant("-150"), {{"ZoneOffset", -100}}},
-        PutRule{"bevel_width_above_7200", {}, "BevelWidth", Variant(std::int32_t(9000)),
+        PutRule{"bevel_width_above_7200",
+                {},
+                "BevelWidth",
+                Variant(std::int32_t(9000)),
                 {{"BevelWidth", 7200}}},
         PutRule{"gauge_type_9_is_a_circle",
                 {{"GaugeType", Variant(std::int16_t(2))},
@@ -75,7 +78,10 @@ INSTANTIATE_TEST_SUITE_P(
                 Variant(std::int16_t(6)),
                 {{"NeedleType", 0}, {"StartDegree", 225}}},
         PutRule{"back_style_5", {}, "BackStyle", Variant(std::int16_t(5)), {{"BackStyle", 1}}},
-        PutRule{"decimal_places_12", {}, "DecimalPlaces", Variant(std::int16_t(12)),
+        PutRule{"decimal_places_12",
+                {},
+                "DecimalPlaces",
+                Variant(std::int16_t(12)),
                 {{"DecimalPlaces", 9}}},
         PutRule{"warning_area_upwards",
                 {},
@@ -97,7 +103,10 @@ INSTANTIATE_TEST_SUITE_P(
                  {"CautionEnd", 40},
                  {"DangerStart", 0},
                  {"DangerEnd", 20}}},
-        PutRule{"zone_pair_reordered", {}, "CautionStart", Variant(80.0),
+        PutRule{"zone_pair_reordered",
+                {},
+                "CautionStart",
+                Variant(80.0),
                 {{"CautionStart", 50}, {"CautionEnd", 80}}},
         PutRule{"zone_kept_in_range", {}, "DangerEnd", Variant(150.0), {{"DangerEnd", 100}}},
         PutRule{"range_change_normalises_zones",
@@ -110,16 +119,25 @@ INSTANTIATE_TEST_SUITE_P(
                 "ReverseDirection",
                 Variant(true),
                 {{"StartValue", 100}, {"EndValue", 0}}},
-        PutRule{"mark_clamped_into_range", {}, "MarkHighValue", Variant(150.0),
+        PutRule{"mark_clamped_into_range",
+                {},
+                "MarkHighValue",
+                Variant(150.0),
                 {{"MarkHighValue", 100}}},
-        PutRule{"mark_rounded_to_decimals", {}, "MarkLowValue", Variant(12.3456),
+        PutRule{"mark_rounded_to_decimals",
+                {},
+                "MarkLowValue",
+                Variant(12.3456),
                 {{"MarkLowValue", 12.35}}},
         PutRule{"scale2_numbers_kept_ordered",
                 {{"Scale2StartNumber", Variant(80.0)}},
                 "Scale2EndNumber",
                 Variant(10.0),
                 {{"Scale2StartNumber", 10}, {"Scale2EndNumber", 80}}},
-        PutRule{"colour_from_hex_text", {}, "FillColor", Variant("&H80000010"),
+        PutRule{"colour_from_hex_text",
+                {},
+                "FillColor",
+                Variant("&H80000010"),
                 {{"FillColor", -2147483632.0}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -145,19 +163,16 @@ const double kInf = std::numeric_limits<double>::infinity();
 
 INSTANTIATE_TEST_SUITE_P(
     Table, BadPuts,
-    ::testing::Values(BadPut{"text_for_a_number", "NeedleWidth", Variant("wide"),
-                             com::DISP_E_TYPEMISMATCH},
-                      BadPut{"short_overflow", "NeedleWidth", Variant(1e6), com::DISP_E_OVERFLOW},
-                      BadPut{"nan_range", "StartValue", Variant(kNaN), com::DISP_E_OVERFLOW},
-                      BadPut{"infinite_range", "EndValue", Variant(-kInf), com::DISP_E_OVERFLOW},
-                      BadPut{"nan_to_bool", "WarningArea", Variant(kNaN),
-                             com::DISP_E_TYPEMISMATCH},
-                      BadPut{"not_a_png", "Picture", Variant("GIF89a"),
-                             com::CTL_E_INVALIDFILEFORMAT},
-                      BadPut{"unknown_font_word", "Font", Variant("Sans,9,wobbly"),
-                             com::DISP_E_TYPEMISMATCH},
-                      BadPut{"object_for_text", "Caption", Variant(com::ComPtr<com::IUnknown>()),
-                             com::DISP_E_TYPEMISMATCH}),
+    ::testing::Values(
+        BadPut{"text_for_a_number", "NeedleWidth", Variant("wide"), com::DISP_E_TYPEMISMATCH},
+        BadPut{"short_overflow", "NeedleWidth", Variant(1e6), com::DISP_E_OVERFLOW},
+        BadPut{"nan_range", "StartValue", Variant(kNaN), com::DISP_E_OVERFLOW},
+        BadPut{"infinite_range", "EndValue", Variant(-kInf), com::DISP_E_OVERFLOW},
+        BadPut{"nan_to_bool", "WarningArea", Variant(kNaN), com::DISP_E_TYPEMISMATCH},
+        BadPut{"not_a_png", "Picture", Variant("GIF89a"), com::CTL_E_INVALIDFILEFORMAT},
+        BadPut{"unknown_font_word", "Font", Variant("Sans,9,wobbly"), com::DISP_E_TYPEMISMATCH},
+        BadPut{"object_for_text", "Caption", Variant(com::ComPtr<com::IUnknown>()),
+               com::DISP_E_TYPEMISMATCH}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct IndexCall {
@@ -195,20 +210,38 @@ const Variant i16(int v)
 INSTANTIATE_TEST_SUITE_P(
     Table, IndexErrors,
     ::testing::Values(
-        IndexCall{"data_value_at_count", gauge::DispDataValue, K::PropertyGet, {i16(1)},
+        IndexCall{"data_value_at_count",
+                  gauge::DispDataValue,
+                  K::PropertyGet,
+                  {i16(1)},
                   gauge::kInvalidDataIndex},
-        IndexCall{"data_value_negative", gauge::DispDataValue, K::PropertyGet, {i16(-1)},
+        IndexCall{"data_value_negative",
+                  gauge::DispDataValue,
+                  K::PropertyGet,
+                  {i16(-1)},
                   gauge::kInvalidDataIndex},
-        IndexCall{"data_value_put", gauge::DispDataValue, K::PropertyPut, {i16(1), Variant(5.0)},
+        IndexCall{"data_value_put",
+                  gauge::DispDataValue,
+                  K::PropertyPut,
+                  {i16(1), Variant(5.0)},
                   gauge::kInvalidDataIndex},
         IndexCall{"tir_negative", gauge::DispTIR, K::Method, {i16(-1)}, gauge::kInvalidMarkIndex},
-        IndexCall{"set_mark_high", gauge::DispSetMarkHighValue, K::Method, {i16(3), Variant(1.0)},
+        IndexCall{"set_mark_high",
+                  gauge::DispSetMarkHighValue,
+                  K::Method,
+                  {i16(3), Variant(1.0)},
                   gauge::kInvalidDataIndex},
-        IndexCall{"get_mark_low", gauge::DispGetMarkLowValue, K::Method, {i16(-2)},
+        IndexCall{"get_mark_low",
+                  gauge::DispGetMarkLowValue,
+                  K::Method,
+                  {i16(-2)},
                   gauge::kInvalidDataIndex},
-        IndexCall{"in_which_zone", gauge::DispInWhichZone, K::Method, {i16(1)},
-                  gauge::kInvalidDataIndex},
-        IndexCall{"no_values", gauge::DispNumberOfDataValues, K::PropertyPut, {i16(0)},
+        IndexCall{
+            "in_which_zone", gauge::DispInWhichZone, K::Method, {i16(1)}, gauge::kInvalidDataIndex},
+        IndexCall{"no_values",
+                  gauge::DispNumberOfDataValues,
+                  K::PropertyPut,
+                  {i16(0)},
                   gauge::kInvalidDataIndex}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -285,14 +318,12 @@ TEST_P(Zones, OfTheDefaultLimits)
     EXPECT_EQ(g.control->Props().I16(GaugeProp::Zone), 0); // a query changes nothing
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, Zones,
-                         ::testing::Values(ZoneCase{"ok", 40, false, 0},
-                                           ZoneCase{"caution_wins", 30, false, 1},
-                                           ZoneCase{"danger", 60, false, 2},
-                                           ZoneCase{"below_all", 5, false, 0},
-                                           ZoneCase{"above_all", 90, false, 0},
-                                           ZoneCase{"danger_on_top", 30, true, 2}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Table, Zones,
+    ::testing::Values(ZoneCase{"ok", 40, false, 0}, ZoneCase{"caution_wins", 30, false, 1},
+                      ZoneCase{"danger", 60, false, 2}, ZoneCase{"below_all", 5, false, 0},
+                      ZoneCase{"above_all", 90, false, 0}, ZoneCase{"danger_on_top", 30, true, 2}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 class Site final : public com::IControlSite {
 public:
@@ -360,8 +391,9 @@ TEST(GaugeEvents, ReachAnAdvisedSinkThroughTheConnectionPoint)
     g.control->OnMouse(com::MouseAction::Up, 1, 2, 10, 20);
     ASSERT_EQ(sink.events.size(), 3u);
     EXPECT_EQ(sink.events[0].first, gauge::EvMouseDown);
-    EXPECT_EQ(sink.events[0].second, (std::vector<Variant>{i16(1), i16(2), Variant(std::int32_t(10)),
-                                                           Variant(std::int32_t(20))}));
+    EXPECT_EQ(sink.events[0].second,
+              (std::vector<Variant>{i16(1), i16(2), Variant(std::int32_t(10)),
+                                    Variant(std::int32_t(20))}));
     EXPECT_EQ(sink.events[1].first, gauge::EvMouseUp);
     EXPECT_EQ(sink.events[2].first, gauge::EvClick);
 

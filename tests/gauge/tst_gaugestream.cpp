@@ -39,8 +39,8 @@ CGaugeProps awayFromDefaults()
         case GaugePropDef::I16:
         case GaugePropDef::I32:
             props.SetNum(d.prop, d.rule == GaugePropDef::None ? def + 3
-                                 : def == d.lo               ? d.hi
-                                                             : d.lo);
+                                 : def == d.lo                ? d.hi
+                                                              : d.lo);
             break;
         case GaugePropDef::Colour:
             props.SetNum(d.prop, double(std::uint32_t(def) ^ 0x00123456u));
@@ -277,10 +277,10 @@ Sample sample()
     bool seen = false;
     for (const GaugePropDef& d : GaugePropDefs()) {
         if (seen)
-            tail += d.kind == GaugePropDef::Str      ? 1
-                    : d.kind == GaugePropDef::Bool   ? 1
-                    : d.kind == GaugePropDef::I16    ? 2
-                    : d.kind == GaugePropDef::Double ? 8
+            tail += d.kind == GaugePropDef::Str       ? 1
+                    : d.kind == GaugePropDef::Bool    ? 1
+                    : d.kind == GaugePropDef::I16     ? 2
+                    : d.kind == GaugePropDef::Double  ? 8
                     : d.kind == GaugePropDef::Picture ? 1
                                                       : 4;
         seen = seen || d.prop == GaugeProp::PictureMove;

@@ -52,10 +52,10 @@ TEST(ControlHost, HostsTheGaugeFromItsInitialStream)
     QTest::mouseClick(&host, Qt::RightButton, Qt::ShiftModifier, QPoint(12, 34));
     ASSERT_GE(events.size(), 2u);
     EXPECT_EQ(events[0].first, -605); // MouseDown
-    EXPECT_EQ(events[0].second,
-              (std::vector<com::Variant>{com::Variant(std::int16_t(2)), com::Variant(std::int16_t(1)),
-                                         com::Variant(std::int32_t(12)),
-                                         com::Variant(std::int32_t(34))}));
+    EXPECT_EQ(events[0].second, (std::vector<com::Variant>{com::Variant(std::int16_t(2)),
+                                                           com::Variant(std::int16_t(1)),
+                                                           com::Variant(std::int32_t(12)),
+                                                           com::Variant(std::int32_t(34))}));
     EXPECT_EQ(events[1].first, -607); // MouseUp
 
     host.setEnabled(false);

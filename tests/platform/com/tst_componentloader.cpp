@@ -1,6 +1,6 @@
 #include "platform/com/classfactory.h"
-#include "platform/com/dispatch.h"
 #include "platform/com/componentloader.h"
+#include "platform/com/dispatch.h"
 
 #include <QDir>
 #include <QFile>
@@ -74,16 +74,17 @@ TEST_P(CreationFailure, ReportsTheStepThatFailed)
     EXPECT_NE(r.message().find(com::stepName(f.step)), std::string::npos) << r.message();
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Steps, CreationFailure,
-    ::testing::Values(
-        Failure{"no_registry_entry", nullptr, Step::RegistryEntry, com::REGDB_E_CLASSNOTREG},
-        Failure{"module_missing", "does_not_exist", Step::ModuleLoad, com::E_MODNOTFOUND},
-        Failure{"no_class_object_export", "fixture_noexport", Step::MissingExport,
-                com::E_PROCNOTFOUND},
-        Failure{"factory_refuses_class", "fixture_refuse", Step::FactoryRefusal,
-                com::CLASS_E_CLASSNOTAVAILABLE}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Steps, CreationFailure,
+                         ::testing::Values(Failure{"no_registry_entry", nullptr,
+                                                   Step::RegistryEntry, com::REGDB_E_CLASSNOTREG},
+                                           Failure{"module_missing", "does_not_exist",
+                                                   Step::ModuleLoad, com::E_MODNOTFOUND},
+                                           Failure{"no_class_object_export", "fixture_noexport",
+                                                   Step::MissingExport, com::E_PROCNOTFOUND},
+                                           Failure{"factory_refuses_class", "fixture_refuse",
+                                                   Step::FactoryRefusal,
+                                                   com::CLASS_E_CLASSNOTAVAILABLE}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ClassRegistryTest, NotAModuleFailsToLoad)
 {

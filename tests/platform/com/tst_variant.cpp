@@ -43,15 +43,14 @@ INSTANTIATE_TEST_SUITE_P(
                    Variant(std::int32_t(0x80000010u))},
         Conversion{"hex_to_short", Variant("&HFFFF"), VarType::I2, com::S_OK,
                    Variant(std::int16_t(-1))},
-        Conversion{"hex_too_long_for_short", Variant("&H10000"), VarType::I2,
-                   com::DISP_E_OVERFLOW, {}},
+        Conversion{
+            "hex_too_long_for_short", Variant("&H10000"), VarType::I2, com::DISP_E_OVERFLOW, {}},
         Conversion{"hex_not_hex", Variant("&HXYZ"), VarType::I4, com::DISP_E_TYPEMISMATCH, {}},
-        Conversion{"empty_text_is_no_number", Variant(""), VarType::R8, com::DISP_E_TYPEMISMATCH,
-                   {}},
-        Conversion{"words_are_no_number", Variant("ten"), VarType::I2, com::DISP_E_TYPEMISMATCH,
-                   {}},
-        Conversion{"trailing_garbage", Variant("12abc"), VarType::R8, com::DISP_E_TYPEMISMATCH,
-                   {}},
+        Conversion{
+            "empty_text_is_no_number", Variant(""), VarType::R8, com::DISP_E_TYPEMISMATCH, {}},
+        Conversion{
+            "words_are_no_number", Variant("ten"), VarType::I2, com::DISP_E_TYPEMISMATCH, {}},
+        Conversion{"trailing_garbage", Variant("12abc"), VarType::R8, com::DISP_E_TYPEMISMATCH, {}},
         Conversion{"nan_text", Variant("nan"), VarType::R8, com::DISP_E_TYPEMISMATCH, {}},
         Conversion{"inf_text", Variant("inf"), VarType::R8, com::DISP_E_TYPEMISMATCH, {}},
         Conversion{"huge_text", Variant("1e999"), VarType::R8, com::DISP_E_OVERFLOW, {}},
@@ -73,8 +72,11 @@ INSTANTIATE_TEST_SUITE_P(
         Conversion{"double_text", Variant(0.1), VarType::Str, com::S_OK, Variant("0.1")},
         Conversion{"large_double_text", Variant(1e20), VarType::Str, com::S_OK, Variant("1E+20")},
         Conversion{"empty_to_number", Variant(), VarType::I4, com::S_OK, Variant(std::int32_t(0))},
-        Conversion{"object_to_text", Variant(com::ComPtr<com::IUnknown>()), VarType::Str,
-                   com::DISP_E_TYPEMISMATCH, {}}),
+        Conversion{"object_to_text",
+                   Variant(com::ComPtr<com::IUnknown>()),
+                   VarType::Str,
+                   com::DISP_E_TYPEMISMATCH,
+                   {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Guid, ParsesFormatsAndStoresLittleEndian)
@@ -92,10 +94,9 @@ TEST(Guid, ParsesFormatsAndStoresLittleEndian)
 
 TEST(Guid, RefusesMalformedText)
 {
-    for (const char* text : {"", "6D2F4A80-3B17-11D4-8C55-00A0C91E7B30",
-                             "{6D2F4A80-3B17-11D4-8C55-00A0C91E7B3}",
-                             "{6D2F4A80-3B17-11D4-8C55-00A0C91E7B3G}",
-                             "{6D2F4A80+3B17-11D4-8C55-00A0C91E7B30}"})
+    for (const char* text :
+         {"", "6D2F4A80-3B17-11D4-8C55-00A0C91E7B30", "{6D2F4A80-3B17-11D4-8C55-00A0C91E7B3}",
+          "{6D2F4A80-3B17-11D4-8C55-00A0C91E7B3G}", "{6D2F4A80+3B17-11D4-8C55-00A0C91E7B30}"})
         EXPECT_FALSE(com::Guid::parse(text)) << text;
 }
 
