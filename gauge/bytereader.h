@@ -37,7 +37,6 @@ public:
         m_pos += count;
         return true;
     }
-    const std::uint8_t* Here() const { return m_data.data() + m_pos; }
 
 private:
     std::span<const std::uint8_t> m_data;

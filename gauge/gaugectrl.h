@@ -67,8 +67,6 @@ public:
 
     // Read access for painting and tests.
     const CGaugeProps& Props() const { return m_props; }
-    const GaugeStock& Stock() const { return m_stock; }
-    const CGaugeLinkData& Data() const { return m_data; }
     int ValueCount() const { return m_data.m_values ? m_data.m_count : 0; }
     double HighMark(int i) const { return m_marks[std::size_t(i)].high; }
     double LowMark(int i) const { return m_marks[std::size_t(i)].low; }
@@ -80,15 +78,10 @@ private:
     CGaugeCtrl();
     ~CGaugeCtrl();
 
+    // The marks of one data value.
     struct PerValue {
         double high = 0;
         double low = 0;
-        Rect valueRect;
-        bool highReported = false;
-        bool lowReported = false;
-        bool inCaution = false;
-        bool inDanger = false;
-        bool inOk = false;
     };
 
     com::HRESULT dispatch(com::DispId id, com::InvokeKind kind, std::span<const com::Variant> args,

@@ -33,7 +33,6 @@ struct GaugePropDef {
     int lo;
     int hi;
 
-    bool isText() const { return kind == Str || kind == Picture; }
     // The put rule applied to a number (clamps and replacements).
     double applyRule(double v) const;
 };

@@ -10,7 +10,6 @@
 class CQXGauge {
 public:
     explicit CQXGauge(com::IDispatch* control = nullptr) : m_control(control) {}
-    void Attach(com::IDispatch* control) { m_control = control; }
     bool IsAttached() const { return bool(m_control); }
 
     void SetCaption(const QString& text);

@@ -44,8 +44,6 @@ public:
     // Sinks that unadvise or advise during an event keep receiving it or start with
     // the next one; the list is copied before the calls.
     void Fire(DispId event, std::span<const Variant> args);
-    std::size_t SinkCount() const { return m_sinks.size(); }
-    const Guid& EventIid() const { return m_eventIid; }
 
 private:
     struct Sink {

@@ -60,7 +60,6 @@ public:
         reset();
         return reinterpret_cast<void**>(&m_p);
     }
-    T* detach() { return std::exchange(m_p, nullptr); }
     friend bool operator==(const ComPtr& a, const ComPtr& b) { return a.m_p == b.m_p; }
 
     // The same object through another interface; empty when it has none.
