@@ -15,6 +15,7 @@ Q_LOGGING_CATEGORY(lcControlHost, "gw.controlhost", QtInfoMsg)
 
 namespace {
 constexpr com::DispId kEnabledDispId = -514;
+constexpr com::DispId kCaptionDispId = -518;
 
 int buttonOf(Qt::MouseButtons b)
 {
@@ -137,8 +138,26 @@ bool CControlHost::CreateControl(const com::Guid& clsid, const QByteArray& initi
     const com::Variant enabled(isEnabled());
     m_dispatch->Invoke(kEnabledDispId, com::InvokeKind::PropertyPut, {&enabled, 1}, nullptr,
                        nullptr);
+    nameAfterCaption();
     update();
     return true;
+}
+
+void CControlHost::OnPropertyChanged(com::DispId id)
+{
+    if (id == kCaptionDispId)
+        nameAfterCaption();
+}
+
+void CControlHost::nameAfterCaption()
+{
+    com::Variant caption;
+    std::string text;
+    if (m_dispatch &&
+        com::succeeded(m_dispatch->Invoke(kCaptionDispId, com::InvokeKind::PropertyGet, {},
+                                          &caption, nullptr)) &&
+        com::succeeded(caption.toStr(text)))
+        setAccessibleName(QString::fromLatin1(text.c_str()));
 }
 
 void CControlHost::paintEvent(QPaintEvent*)

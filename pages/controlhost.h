@@ -36,7 +36,8 @@ public:
     // IControlSite
     void InvalidateControl() override { update(); }
     bool AmbientUserMode() const override { return true; }
-    void OnPropertyChanged(com::DispId) override {}
+    // A caption change renames the widget for assistive technology.
+    void OnPropertyChanged(com::DispId id) override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -54,6 +55,7 @@ protected:
 private:
     class Sink;
     void releaseControl();
+    void nameAfterCaption();
     void fail(const com::Guid& clsid, const QString& why);
     void mouse(com::MouseAction action, QMouseEvent* event);
     void key(com::KeyAction action, QKeyEvent* event);

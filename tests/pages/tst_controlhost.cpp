@@ -43,6 +43,9 @@ TEST(ControlHost, HostsTheGaugeFromItsInitialStream)
     ASSERT_NE(host.Dispatch(), nullptr);
     EXPECT_EQ(get(host.Dispatch(), 1), com::Variant(std::int16_t(3))); // GaugeType
     EXPECT_EQ(get(host.Dispatch(), -518), com::Variant("Output Load"));
+    EXPECT_EQ(host.accessibleName(), "Output Load");
+    CQXGauge(host.Dispatch()).SetCaption("Input Voltage");
+    EXPECT_EQ(host.accessibleName(), "Input Voltage");
 
     std::vector<std::pair<com::DispId, std::vector<com::Variant>>> events;
     host.SetEventHandler([&](com::DispId id, std::span<const com::Variant> args) {
