@@ -18,7 +18,7 @@ BUILD_DIR := build/obj
 CMAKE_FLAGS := -DCMAKE_BUILD_TYPE=RelWithDebInfo
 endif
 
-.PHONY: deps configure build test demo bench clean format
+.PHONY: deps configure build test demo bench fuzz clean format
 
 deps:
 	@scripts/setup-deps.sh
@@ -37,6 +37,17 @@ demo: build
 
 bench: configure
 	@cmake --build $(BUILD_DIR) -j $(JOBS) --target run_benchmarks
+
+# Builds the libFuzzer targets with clang in build/fuzz and runs each for FUZZ_SECONDS.
+FUZZ_SECONDS ?= 60
+fuzz: deps
+	@cmake -S . -B build/fuzz/obj -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DGW_FUZZ=ON \
+		-DGW_BUILD_BENCH=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+	@cmake --build build/fuzz/obj -j $(JOBS) --target fuzz_gaugestream
+	@mkdir -p build/fuzz/corpus/gaugestream
+	@cp build/obj/resources/gauges/*.qxg build/fuzz/corpus/gaugestream/ 2>/dev/null || true
+	@QT_QPA_PLATFORM=offscreen build/fuzz/obj/tests/fuzz_gaugestream \
+		-max_total_time=$(FUZZ_SECONDS) build/fuzz/corpus/gaugestream
 
 format:
 	@git ls-files '*.cpp' '*.h' | xargs clang-format -i

@@ -39,7 +39,7 @@ CLinkData::CLinkData(CLinkControl* control, CLinkManager* manager)
     m_logPixelsY = m_manager->ScreenLogPixelsY();
     m_manager->Registry().Add(m_watch);
     m_manager->Register(this);
-    allocValues(1);
+    AllocValues(1);
 }
 
 CLinkData::~CLinkData()
@@ -265,7 +265,7 @@ int CLinkData::RecalcNewLayout(const Rect* r)
     return 1;
 }
 
-bool CLinkData::allocValues(std::size_t count)
+bool CLinkData::AllocValues(std::size_t count)
 {
     // The counts are 16-bit: a text with more values than that is refused like a failed
     // allocation.
@@ -290,7 +290,7 @@ void CLinkData::DoSetValue(const CDString& text)
     const char sep = ListSeparator();
     const std::string& s = text.str();
     const std::size_t count = std::size_t(std::count(s.begin(), s.end(), sep)) + 1;
-    if (!allocValues(count))
+    if (!AllocValues(count))
         return;
     m_columns = 1;
     m_rows = short(count);
@@ -346,7 +346,7 @@ void CLinkData::DoSetClip(const CDString& text)
     if (columns == 0)
         columns = int(items.size());
     const std::size_t count = items.size();
-    if (!allocValues(count))
+    if (!AllocValues(count))
         return;
     m_columns = short(columns);
     m_rows = short(rows);

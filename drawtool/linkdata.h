@@ -125,8 +125,11 @@ public:
 
     std::uint32_t PaintPendingTime() const { return m_watch->paintPending; }
 
+protected:
+    // count values, all marked changed; on failure no values and the error event.
+    bool AllocValues(std::size_t count);
+
 private:
-    bool allocValues(std::size_t count);
     void invalidate();
 
     CLinkControl* m_control;

@@ -1,0 +1,81 @@
+#include "platform/com/classregistry.h"
+
+#include "platform/profile/profilefile.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <dlfcn.h>
+
+namespace com {
+
+namespace {
+void anchorOfThisModule() {}
+
+const QString kServerKey = QStringLiteral("InprocServer32");
+const QString kProgIdKey = QStringLiteral("ProgID");
+const QString kClsidKey = QStringLiteral("CLSID");
+} // namespace
+
+ClassRegistry::ClassRegistry(QString path) : m_path(std::move(path)) {}
+
+QString ClassRegistry::defaultPath()
+{
+    const QString env = qEnvironmentVariable("GW_CLASS_REGISTRY");
+    if (!env.isEmpty())
+        return env;
+    Dl_info info{};
+    if (dladdr(reinterpret_cast<void*>(&anchorOfThisModule), &info) && info.dli_fname) {
+        const QFileInfo module(QString::fromLocal8Bit(info.dli_fname));
+        return QDir::cleanPath(module.absolutePath() + QStringLiteral("/../ini/classreg.ini"));
+    }
+    return QStringLiteral("classreg.ini");
+}
+
+QString ClassRegistry::sectionOf(const Guid& clsid)
+{
+    return QStringLiteral("CLSID\\") + QString::fromStdString(clsid.toString());
+}
+
+bool ClassRegistry::registerServer(const Guid& clsid, const std::string& progId,
+                                   const QString& modulePath, const std::string& name)
+{
+    QDir().mkpath(QFileInfo(m_path).absolutePath());
+    platform::ProfileFile ini(m_path);
+    const QString section = sectionOf(clsid);
+    const QString prog = QString::fromStdString(progId);
+    // The module path goes last: an entry with a path is complete.
+    return ini.writeString(section, QStringLiteral("Name"), QString::fromStdString(name)) &&
+           ini.writeString(section, kProgIdKey, prog) &&
+           ini.writeString(prog, kClsidKey, QString::fromStdString(clsid.toString())) &&
+           ini.writeString(section, kServerKey, modulePath);
+}
+
+bool ClassRegistry::unregisterServer(const Guid& clsid)
+{
+    platform::ProfileFile ini(m_path);
+    const QString section = sectionOf(clsid);
+    const QString prog = ini.readString(section, kProgIdKey);
+    if (!prog.isEmpty() && classIdOf(prog.toStdString()) == clsid && !ini.removeSection(prog))
+        return false;
+    return ini.removeSection(section);
+}
+
+std::optional<QString> ClassRegistry::serverPath(const Guid& clsid) const
+{
+    const platform::ProfileFile ini(m_path);
+    const QString path = ini.readString(sectionOf(clsid), kServerKey, {}, 4096);
+    if (path.isEmpty())
+        return std::nullopt;
+    if (QFileInfo(path).isRelative())
+        return QDir::cleanPath(QFileInfo(m_path).absolutePath() + QLatin1Char('/') + path);
+    return path;
+}
+
+std::optional<Guid> ClassRegistry::classIdOf(const std::string& progId) const
+{
+    const platform::ProfileFile ini(m_path);
+    return Guid::parse(ini.readString(QString::fromStdString(progId), kClsidKey).toStdString());
+}
+
+} // namespace com

@@ -1,0 +1,1 @@
+// The gauges' initial streams live in this library's resources; linking it is enough.

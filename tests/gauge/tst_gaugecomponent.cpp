@@ -1,0 +1,143 @@
+// The component as a client meets it: a freshly laid installation tree, registration by
+// the module's own entry point, and gaugectl creating the gauge by class identifier in a
+// separate process.
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct ProcessRun {
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+class FreshTree : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(tree.isValid());
+        const QString from = QString(GW_ROOT_DIR);
+        QDir().mkpath(tree.filePath("console"));
+        QDir().mkpath(tree.filePath("ini"));
+        for (const char* file : {"console/gaugectl", "console/gwregsvr", "console/qxgauge32.so",
+                                 "console/libqxtool32.so", "ini/QXTools.ini"})
+            ASSERT_TRUE(QFile::copy(from + "/" + file, tree.filePath(file))) << file;
+        ASSERT_EQ(run("gwregsvr", {tree.filePath("console/qxgauge32.so")}).exitCode, 0);
+    }
+
+    ProcessRun run(const QString& program, const QStringList& args)
+    {
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove("GW_CLASS_REGISTRY");
+        p.setProcessEnvironment(env);
+        p.start(tree.filePath("console/" + program), args);
+        p.waitForFinished(60000);
+        return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
+                QString::fromLocal8Bit(p.readAllStandardOutput()),
+                QString::fromLocal8Bit(p.readAllStandardError())};
+    }
+    ProcessRun gaugectl(const QStringList& args) { return run("gaugectl", args); }
+
+    QTemporaryDir tree{QString(qgetenv("GW_TEST_TMP")) + "/treeXXXXXX"};
+};
+
+TEST_F(FreshTree, RegistrationNamesTheModuleOfThisTree)
+{
+    QFile registry(tree.filePath("ini/classreg.ini"));
+    ASSERT_TRUE(registry.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(registry.readAll());
+    EXPECT_TRUE(text.contains("[CLSID\\{6D2F4A80-3B17-11D4-8C55-00A0C91E7B30}]"));
+    EXPECT_TRUE(text.contains("InprocServer32=" + tree.filePath("console/qxgauge32.so")));
+    EXPECT_TRUE(text.contains("[QXTools.GaugeCtrl.1]"));
+}
+
+TEST_F(FreshTree, SaveDumpAndRender)
+{
+    const QString stream = tree.filePath("meter.qxg");
+    const ProcessRun save = gaugectl({"save", stream, "--size=80x160", "GaugeType=3",
+                                      "Caption=Output Load", "DisplayCaption=0", "NeedleWidth=1"});
+    ASSERT_EQ(save.exitCode, 0) << save.err.toStdString();
+
+    const ProcessRun dump = gaugectl({"dump", stream});
+    ASSERT_EQ(dump.exitCode, 0) << dump.err.toStdString();
+    const QStringList lines = dump.out.split('\n', Qt::SkipEmptyParts);
+    EXPECT_EQ(lines.size(), 2 + 5 + 208);
+    EXPECT_EQ(lines.value(0), "_ExtentX=2117");
+    EXPECT_TRUE(lines.contains("Caption=Output Load"));
+    EXPECT_TRUE(lines.contains("GaugeType=3"));
+    EXPECT_TRUE(lines.contains("NeedleWidth=2"));
+    EXPECT_TRUE(lines.contains("LDVER=5"));
+    EXPECT_TRUE(lines.contains("ZBVERSION=4096"));
+    EXPECT_EQ(lines.last(), "Scale2String=");
+
+    const QString png = tree.filePath("meter.png");
+    const ProcessRun render = gaugectl({"render", stream, png, "120x90"});
+    ASSERT_EQ(render.exitCode, 0) << render.err.toStdString();
+    EXPECT_EQ(QImage(png).size(), QSize(120, 90));
+}
+
+struct Failure {
+    const char* name;
+    QStringList args;
+    int exitCode;
+    const char* message;
+};
+
+class GaugectlFailures : public FreshTree, public ::testing::WithParamInterface<Failure> {};
+
+TEST_P(GaugectlFailures, EndWithTheirCodeAndSayWhy)
+{
+    QFile junk(tree.filePath("junk.qxg"));
+    ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
+    junk.write("\x04\x00\x01\x00garbage", 11);
+    junk.close();
+    QStringList args;
+    for (const QString& a : GetParam().args)
+        args << (a.startsWith('@') ? tree.filePath(a.mid(1)) : a);
+    const ProcessRun r = gaugectl(args);
+    EXPECT_EQ(r.exitCode, GetParam().exitCode);
+    EXPECT_TRUE(r.err.contains(GetParam().message)) << r.err.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, GaugectlFailures,
+    ::testing::Values(
+        Failure{"no_verb", {}, 2, "usage:"}, Failure{"unknown_verb", {"paint"}, 2, "usage:"},
+        Failure{"save_without_value", {"save", "@out.qxg", "GaugeType"}, 2, "usage:"},
+        Failure{"render_bad_size", {"render", "@junk.qxg", "@x.png", "0x10"}, 2, "usage:"},
+        Failure{"bad_property_value",
+                {"save", "@out.qxg", "GaugeType=circle"},
+                1,
+                "cannot set GaugeType"},
+        Failure{"unknown_property", {"save", "@out.qxg", "Colour=1"}, 1, "cannot set Colour"},
+        Failure{"stream_that_does_not_load",
+                {"dump", "@junk.qxg"},
+                1,
+                "0x800A0141 Invalid file format"},
+        Failure{"missing_stream", {"dump", "@none.qxg"}, 1, "cannot read"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(FreshTree, UnregisteredGaugeFailsAtTheRegistryEntry)
+{
+    ASSERT_EQ(run("gwregsvr", {"-u", tree.filePath("console/qxgauge32.so")}).exitCode, 0);
+    const ProcessRun r = gaugectl({"save", tree.filePath("out.qxg")});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(r.err.contains("creation failed at registry entry")) << r.err.toStdString();
+}
+
+TEST_F(FreshTree, MissingModuleFailsAtTheModuleLoad)
+{
+    ASSERT_TRUE(QFile::remove(tree.filePath("console/qxgauge32.so")));
+    const ProcessRun r = gaugectl({"save", tree.filePath("out.qxg")});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(r.err.contains("creation failed at module load")) << r.err.toStdString();
+}
+
+} // namespace
