@@ -6,6 +6,7 @@
 #include "shell/languagetable.h"
 #include "shell/translatewindow.h"
 #include "enginelink/engineconnection.h"
+#include "enginelink/registration.h"
 #include "ui_logindlg.h"
 
 #include <QLabel>
@@ -51,7 +52,10 @@ QString CLogInDlg::missingField(const QString& name, const QString& password)
         return QStringLiteral("A name is required");
     if (password.isEmpty())
         return QStringLiteral("A password is required");
-    return {};
+    return Registration::canSendCredentials(name, password)
+               ? QString()
+               : QStringLiteral("This name and password cannot be sent to the server, please "
+                                "use another password");
 }
 
 void CLogInDlg::submit()

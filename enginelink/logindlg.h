@@ -25,7 +25,7 @@ public:
     static int run(EngineConnection& connection, const QString& message, QWidget* parent);
 
     bool isLarge() const { return m_large; }
-    // The text that stops a log-in before anything is sent, or nothing when both are given.
+    // The text that stops a log-in before anything is sent, or nothing when it can go.
     static QString missingField(const QString& name, const QString& password);
 
     // OK: checks the fields and sends the log-in.
