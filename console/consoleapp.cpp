@@ -4,20 +4,21 @@
 #include "console/abouttext.h"
 #include "console/gwcontroller.h"
 #include "console/helpwindow.h"
+#include "console/logindlg.h"
 #include "console/logingate.h"
 #include "console/maindlg.h"
-#include "shell/installpaths.h"
-#include "shell/languagetable.h"
-#include "shell/sessionstate.h"
+#include "console/selectsystemdlg.h"
 #include "console/splashwindow.h"
 #include "enginelink/engineconnection.h"
-#include "enginelink/engineio.h"
-#include "enginelink/selectsystemdlg.h"
 #include "enginelink/upsdatamodel.h"
 #include "platform/ipc/namedmutex.h"
 #include "platform/ipc/windowchannel.h"
 #include "platform/profile/profilefile.h"
 #include "platform/system/systeminfo.h"
+#include "shell/gwmessagebox.h"
+#include "shell/installpaths.h"
+#include "shell/languagetable.h"
+#include "shell/sessionstate.h"
 
 #include <QApplication>
 #include <QDir>
@@ -52,6 +53,7 @@ ConsoleApp::~ConsoleApp()
 {
     // The exit step: the controller window goes first.
     m_controller.reset();
+    m_supervisor.reset();
     m_connection.reset();
     g_app = nullptr;
 }
@@ -95,12 +97,14 @@ int ConsoleApp::run(const ConsoleCommandLine& commandLine)
     if (state.localMode)
         releaseStatusMonitor();
     state.socketMode = state.localMode ? 0 : 1;
-    enginelink::setSocketMode(state.socketMode);
 
+    m_connection = std::make_unique<EngineConnection>(upsData(), *m_settings);
+    m_supervisor = std::make_unique<LinkSupervisor>(*m_connection, *m_settings,
+                                                    static_cast<LinkSupervisor::Host&>(*this));
     m_mainWindow = std::make_unique<CMainDlg>(*this);
-    m_connection = std::make_unique<EngineConnection>(*m_mainWindow, upsData(), *m_settings);
-    m_loginGate = std::make_unique<LoginGate>(
-        state, [this](const QString& text) { return m_connection->logIn(text); });
+    m_loginGate = std::make_unique<LoginGate>(state, [this](const QString& text) {
+        return CLogInDlg::offer(*m_connection, text, m_mainWindow.get());
+    });
     m_controller = std::make_unique<CGWController>(*this);
     if (!m_controller->create())
         qCWarning(lcConsole) << "controller window could not be created";
@@ -116,8 +120,9 @@ int ConsoleApp::run(const ConsoleCommandLine& commandLine)
     m_mutex->release();
     if (m_restartStatusMonitor)
         restartStatusMonitor();
-    m_connection.reset();
     m_mainWindow.reset();
+    m_supervisor.reset();
+    m_connection.reset();
     return 0;
 }
 
@@ -245,11 +250,7 @@ void ConsoleApp::registerToolDialog(QDialog* dialog)
 
 void ConsoleApp::closeAllToolDialogs()
 {
-    if (m_connection) {
-        m_connection->closeLogInDialog(5);
-        if (QDialog* select = m_connection->selectSystemDialog())
-            select->done(5);
-    }
+    CLogInDlg::closeOpen(LoginGate::kClosedByConsole);
     const QList<QPointer<QDialog>> open = m_toolDialogs;
     m_toolDialogs.clear();
     for (const QPointer<QDialog>& dialog : open) {
@@ -269,11 +270,17 @@ void ConsoleApp::switchSystem(QString pendingSystemName, int port)
         activateConsole();
         return;
     }
+    if (!m_supervisor)
+        return;
+    if (!m_supervisor->maySwitch()) {
+        qCInfo(lcConsole) << "switch to" << pendingSystemName << "refused: the console is busy";
+        activateConsole();
+        return;
+    }
     qCInfo(lcConsole) << "switch system" << pendingSystemName << "port" << port;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
     closeAllToolDialogs();
     m_connection->logOutSilently();
-    const bool connected = m_connection->connectTo(pendingSystemName, port);
+    m_supervisor->switchSystem(pendingSystemName, port);
     if (pendingSystemName != state.currentSystemName()) {
         state.systemGiven = 1;
         state.setCurrentSystemName(pendingSystemName);
@@ -282,22 +289,18 @@ void ConsoleApp::switchSystem(QString pendingSystemName, int port)
         state.portGiven = 1;
         state.connectPort = port;
     }
-    if (m_mainWindow)
-        m_mainWindow->refreshCaption();
-    QApplication::restoreOverrideCursor();
+    state.notify(SessionState::Caption);
     activateConsole();
-    qCInfo(lcConsole) << "current system" << state.currentSystemName() << "port"
-                      << state.connectPort << (connected ? "connected" : "not connected");
-    if (!connected) {
-        state.setCommunicationLost(true);
-        if (!m_connection->selectSystem())
-            closeConsole();
-    }
 }
 
 void ConsoleApp::closeConsole()
 {
     closeAllToolDialogs();
+    // The console ends: a Select System dialog open meanwhile ends with it.
+    if (m_supervisor) {
+        if (CSelectSystemDlg* select = m_supervisor->selectSystemDialog())
+            select->done(LoginGate::kClosedByConsole);
+    }
     if (m_mainWindow) {
         m_mainWindow->leaveCurrentTab();
         m_mainWindow->done(CMainDlg::kClosedByRequest);
@@ -330,18 +333,23 @@ void ConsoleApp::showTab(int tab)
 void ConsoleApp::selectSystem()
 {
     // Cancelling the choice without a connection ends the console.
-    if (!m_connection->selectSystem() && !m_connection->isConnected())
+    if (!m_supervisor->selectSystem() && !m_connection->isConnected())
         closeConsole();
 }
 
 void ConsoleApp::logIn()
 {
-    m_connection->logIn();
+    CLogInDlg::offer(*m_connection, QString(), m_mainWindow.get());
 }
 
 void ConsoleApp::logOut()
 {
-    m_connection->logOut();
+    const int answer = GwMessageBox::show(QStringLiteral("Are you sure you want to log out?"),
+                                          m_mainWindow.get(), QStringLiteral("Gridwarden"),
+                                          GwMessageBox::YesNo | GwMessageBox::IconQuestion |
+                                              GwMessageBox::SystemModal);
+    if (answer == GwMessageBox::IdYes)
+        m_connection->logOutSilently();
 }
 
 void ConsoleApp::showHelp()
@@ -368,4 +376,15 @@ bool ConsoleApp::networkAlertServerKnown() const
 QWidget* ConsoleApp::messageParent() const
 {
     return m_mainWindow.get();
+}
+
+QWidget* ConsoleApp::dialogParent()
+{
+    return m_mainWindow.get();
+}
+
+void ConsoleApp::endMainWindow(int result)
+{
+    if (m_mainWindow)
+        m_mainWindow->done(result);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "console/consolecommandline.h"
+#include "console/linksupervisor.h"
 #include "console/menucommands.h"
 #include "shell/consolesettings.h"
 
@@ -30,7 +31,7 @@ constexpr quint64 kStatusMonitorRelease = 32776;
 
 // The console's application object: start-up, the single instance and its hand-over,
 // the communication mode, and the state the whole console shares.
-class ConsoleApp : public QObject, public ConsoleCommandHandler {
+class ConsoleApp : public QObject, public ConsoleCommandHandler, private LinkSupervisor::Host {
     Q_OBJECT
 public:
     static constexpr int kVersionMajor = 11;
@@ -52,13 +53,14 @@ public:
     void readConsoleSettings();
     void readDriver();
     void createSplash(int milliseconds);
-    void armSplash(int milliseconds);
-    void destroySplash();
+    void armSplash(int milliseconds) override;
+    void destroySplash() override;
     void onSplashTimer();
 
     // Tool dialogs register while they are open so a switch of systems can close them.
     void registerToolDialog(QDialog* dialog);
-    void closeAllToolDialogs();
+    // Every tool dialog and an open Log In dialog end with result 5.
+    void closeAllToolDialogs() override;
 
     // Runs a menu command, behind the log-in gate where the command has one.
     void runCommand(int id);
@@ -74,7 +76,8 @@ public:
     bool networkAlertServerKnown() const override;
     QWidget* messageParent() const override;
 
-    // What other processes ask through the controller window.
+    // What other processes ask through the controller window. Nothing here waits: a
+    // switch starts the connection, and what follows is the supervisor's.
     void switchSystem(QString pendingSystemName, int port);
     void closeConsole();
     void activateConsole();
@@ -82,11 +85,19 @@ public:
     ConsoleSettings& settings() { return *m_settings; }
     CMainDlg* mainWindow() const { return m_mainWindow.get(); }
     SplashWindow* splash() const { return m_splash.get(); }
-    EngineConnection& connection() { return *m_connection; }
+    // The engine link and its supervisor exist while the console runs.
+    EngineConnection* connection() const { return m_connection.get(); }
+    LinkSupervisor* supervisor() const { return m_supervisor.get(); }
 
     int showVersion = 0;
 
 private:
+    // LinkSupervisor::Host
+    QWidget* dialogParent() override;
+    void bringToFront() override { activateConsole(); }
+    void exitConsole() override { closeConsole(); }
+    void endMainWindow(int result) override;
+
     int showVersionAndExit();
     bool handOverToRunningConsole();
     void releaseStatusMonitor();
@@ -98,6 +109,7 @@ private:
     std::unique_ptr<CMainDlg> m_mainWindow;
     std::unique_ptr<SplashWindow> m_splash;
     std::unique_ptr<EngineConnection> m_connection;
+    std::unique_ptr<LinkSupervisor> m_supervisor;
     std::unique_ptr<LoginGate> m_loginGate;
     QTimer m_splashTimer;
     QList<QPointer<QDialog>> m_toolDialogs;

@@ -18,8 +18,9 @@ qint64 CGWController::handle(const platform::WindowMessage& message)
         if (!message.hasCopyData || message.copyDataKind != 1)
             return 0;
         // The name ends at its first zero byte, or with the block.
-        m_pendingSystemName =
-            QString::fromUtf8(message.copyData.left(message.copyData.indexOf('\0')));
+        m_pendingSystemName = QString::fromUtf8(
+            message.copyData.first(message.copyData.contains('\0') ? message.copyData.indexOf('\0')
+                                                                   : message.copyData.size()));
         qCInfo(lcConsole) << "pending system" << m_pendingSystemName;
         return 1;
     case UM_CLOSE_CONSOLE:

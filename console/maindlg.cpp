@@ -5,6 +5,9 @@
 #include "console/consolemenu.h"
 #include "console/gwstatusbar.h"
 #include "console/menucommands.h"
+#include "console/statusbaricons.h"
+#include "enginelink/engineconnection.h"
+#include "enginelink/upsdatamodel.h"
 #include "shell/captionrule.h"
 #include "shell/dialogcontrols.h"
 #include "shell/installationbitmap.h"
@@ -12,9 +15,6 @@
 #include "shell/languagetable.h"
 #include "shell/sessionstate.h"
 #include "shell/translatewindow.h"
-#include "console/statusbaricons.h"
-#include "enginelink/engineconnection.h"
-#include "enginelink/upsdatamodel.h"
 #include "ui_maindlg.h"
 
 #include <QApplication>
@@ -67,6 +67,9 @@ CMainDlg::CMainDlg(ConsoleApp& app, QWidget* parent) : QDialog(parent), m_app(ap
             [this] { m_app.runCommand(MenuCommand::kLogOut); });
     connect(m_statusBar, &CGwStatusBar::alarmsRequested, this, [this] { selectTab(3); });
     connect(&session(), &SessionState::communicationLostSet, this, &CMainDlg::refreshStatusBar);
+    connect(&session(), &SessionState::changed, this, &CMainDlg::sessionChanged);
+    if (EngineConnection* link = app.connection())
+        connect(link, &EngineConnection::modelChanged, this, &CMainDlg::modelChanged);
 
     connect(m_tabs, &QTabBar::currentChanged, this, [this](int index) {
         if (!m_fillingTabs)
@@ -98,8 +101,7 @@ void CMainDlg::initialise()
     logInStateChanged();
     setWindowTitle(QStringLiteral("Gridwarden"));
     TranslateWindow(this, true);
-    if (!m_app.connection().firstConnection())
-        return;
+    m_app.supervisor()->firstConnection();
     rebuildTabNames();
     selectTab(0);
     refreshCaption();
@@ -192,7 +194,7 @@ void CMainDlg::refreshCaption()
     facts.upsName = upsData().identity.upsName;
     facts.systemName = s.currentSystemName();
     facts.socketMode = s.socketMode;
-    facts.connected = m_app.connection().isConnected();
+    facts.connected = m_app.connection() && m_app.connection()->isConnected();
     facts.registered = s.registered;
     facts.registrationRetries = s.registrationRetries;
     facts.monitorOnly = s.monitorOnly;
@@ -225,35 +227,32 @@ void CMainDlg::logInStateChanged()
     m_menu->updateStates(menuStateFacts(session(), upsData().identity.upsType));
 }
 
-void CMainDlg::destroySplash()
+void CMainDlg::sessionChanged(unsigned aspects)
 {
-    m_app.destroySplash();
+    if (aspects & SessionState::Caption)
+        refreshCaption();
+    if (aspects & SessionState::StatusBar)
+        refreshStatusBar();
+    if (aspects & SessionState::Tabs)
+        engineLevelChanged(); // the menu is made again too
+    else if (aspects & SessionState::Menu)
+        logInStateChanged();
 }
 
-void CMainDlg::rearmSplash(int milliseconds)
+void CMainDlg::modelChanged(const ModelChanges& changes)
 {
-    m_app.armSplash(milliseconds);
-}
-
-void CMainDlg::bringToFront()
-{
-    m_app.activateConsole();
-}
-
-void CMainDlg::closeAllToolDialogs()
-{
-    m_app.closeAllToolDialogs();
-}
-
-void CMainDlg::exitConsole()
-{
-    m_app.closeConsole();
+    if (changes.upsNameChanged)
+        refreshCaption();
+    if (changes.upsTypeChanged)
+        rebuildMenu();
+    if (changes.statusChanged)
+        refreshStatusBar();
 }
 
 void CMainDlg::closeEvent(QCloseEvent* event)
 {
-    if (session().socketMode)
-        m_app.connection().disconnect(true);
+    if (session().socketMode && m_app.connection())
+        m_app.connection()->disconnect(true);
     leaveCurrentTab();
     QDialog::closeEvent(event);
 }

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "shell/consolesettings.h"
-#include "enginelink/enginelinkhost.h"
 
 #include <QDialog>
 #include <QImage>
@@ -12,10 +11,11 @@ class ConsoleApp;
 class QFrame;
 class QLabel;
 class QTabBar;
+struct ModelChanges;
 
 // The console's main window, run modally for the life of the console: the menu, the
 // tabs with their pages, the status bar, the shutdown text and the logo.
-class CMainDlg : public QDialog, public EngineLinkHost {
+class CMainDlg : public QDialog {
     Q_OBJECT
 public:
     // Result with which the main window ends when another process closes the console.
@@ -45,19 +45,13 @@ public:
     // 1, 2 or 3: which meter page the Summary tab shows.
     int meterType() const { return m_meterType; }
 
-    // EngineLinkHost
-    QWidget* dialogParent() override { return this; }
-    void refreshCaption() override;
-    void refreshStatusBar() override;
-    void engineLevelChanged() override;
-    void logInStateChanged() override;
-    void upsTypeChanged() override { rebuildMenu(); }
-    void destroySplash() override;
-    void rearmSplash(int milliseconds) override;
-    void bringToFront() override;
-    void closeAllToolDialogs() override;
-    void exitConsole() override;
-    void endMainWindow(int result) override { done(result); }
+    // The windows follow what the engine link and the session report.
+    void refreshCaption();
+    void refreshStatusBar();
+    void engineLevelChanged();
+    void logInStateChanged();
+    void sessionChanged(unsigned aspects);
+    void modelChanged(const ModelChanges& changes);
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -1,57 +1,34 @@
 #include "enginelink/engineconnection.h"
 
-#include "shell/consolesettings.h"
-#include "shell/datedisplay.h"
-#include "shell/gwmessagebox.h"
-#include "shell/languagetable.h"
-#include "shell/sessionstate.h"
 #include "enginelink/clientsocket.h"
-#include "enginelink/enginelinkhost.h"
-#include "wire/fieldreader.h"
+#include "enginelink/engineio.h"
+#include "enginelink/enginelog.h"
 #include "enginelink/keepalivewatchdog.h"
-#include "enginelink/logindlg.h"
 #include "enginelink/portmanagerclient.h"
 #include "enginelink/registration.h"
-#include "enginelink/selectsystemdlg.h"
 #include "enginelink/upsdatamodel.h"
 #include "platform/net/socketerror.h"
 #include "platform/system/decimal.h"
 #include "platform/system/systeminfo.h"
+#include "shell/consolesettings.h"
+#include "shell/datedisplay.h"
+#include "shell/languagetable.h"
+#include "shell/sessionstate.h"
 #include "wire/fieldreader.h"
-
-#include <QApplication>
-#include <QTimer>
+#include "wire/wiremessage.h"
 
 namespace {
 
-constexpr const char* kCaption = "Gridwarden";
-constexpr const char* kSelectAnother = "You will need to select another system to continue.";
-
-int sendText(const QString& message)
+bool isTcpPort(int port)
 {
-    const QByteArray bytes = message.toLatin1();
-    return enginelink::sendRequest(std::string_view(bytes.constData(), size_t(bytes.size())));
+    return port > 0 && port <= 65535;
 }
-
-int sendCode(int code)
-{
-    return sendText(QString::number(code));
-}
-
-// The wait cursor while an operation runs.
-class WaitCursor {
-public:
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-};
 
 } // namespace
 
-EngineConnection::EngineConnection(EngineLinkHost& host, UpsDataModel& model,
-                                   ConsoleSettings& settings, Timing timing, QObject* parent)
-    : QObject(parent), m_host(host), m_model(model), m_settings(settings), m_timing(timing)
+EngineConnection::EngineConnection(UpsDataModel& model, ConsoleSettings& settings, Timing timing,
+                                   QObject* parent)
+    : QObject(parent), m_model(model), m_settings(settings), m_timing(timing)
 {
     UpsDataModel::Presentation presentation;
     presentation.translate = [](const QString& text) { return Translate(text); };
@@ -59,179 +36,227 @@ EngineConnection::EngineConnection(EngineLinkHost& host, UpsDataModel& model,
         return DateDisplay::compactToShown(compact, session().display.dateFormat);
     };
     m_model.setPresentation(presentation);
+    m_retryTimer.setSingleShot(true);
+    connect(&m_retryTimer, &QTimer::timeout, this, &EngineConnection::retryRegistration);
     registerHandlers();
-    enginelink::setEngineMessageHandler(this);
+    enginelink::setCurrentLink(this);
 }
 
 EngineConnection::~EngineConnection()
 {
-    if (enginelink::engineMessageHandler() == this)
-        enginelink::setEngineMessageHandler(nullptr);
-    if (m_socket) {
-        CClientSocket::setCurrent(nullptr);
-        delete m_socket;
-    }
+    if (enginelink::currentLink() == this)
+        enginelink::setCurrentLink(nullptr);
+    if (m_socket)
+        m_socket->close();
 }
 
-CSelectSystemDlg* EngineConnection::selectSystemDialog() const
+void EngineConnection::setState(State state)
 {
-    return m_selectSystemDlg;
-}
-
-void EngineConnection::setSelectSystemDialog(CSelectSystemDlg* dialog)
-{
-    m_selectSystemDlg = dialog;
-}
-
-void EngineConnection::setLogInDialog(CLogInDlg* dialog)
-{
-    m_logInDlg = dialog;
+    if (m_state == state)
+        return;
+    m_state = state;
+    session().notify(SessionState::Caption);
 }
 
 bool EngineConnection::isConnected() const
 {
-    return m_socket != nullptr;
+    return m_state == State::Registering || m_state == State::Connected;
 }
 
 bool EngineConnection::connectTo(const QString& system, int port)
 {
-    WaitCursor wait;
-    if (m_socket)
+    if (m_state == State::Connecting || m_state == State::AskingPortManager) {
+        qCInfo(lcEngine) << "connect to" << system << "refused: a connection is being made to"
+                         << m_system;
+        return false;
+    }
+    if (isConnected())
         disconnect(true);
+    m_system = system;
+    m_askedPort = port;
+    m_portManagerAsked = false;
+    m_lastError = 0;
+    qCInfo(lcEngine) << "connecting to" << system << "port" << port;
+    if (isTcpPort(port))
+        startSocket(port);
+    else
+        askPortManager();
+    return true;
+}
 
-    auto createSocket = [this]() -> CClientSocket* {
-        auto* socket = new CClientSocket(m_timing.connectTimeoutMs);
-        if (socket->create())
-            return socket;
+void EngineConnection::cancelConnect()
+{
+    if (m_state == State::Connecting || m_state == State::AskingPortManager)
+        disconnect(false);
+}
+
+void EngineConnection::startSocket(int port)
+{
+    setState(State::Connecting);
+    CClientSocket::Limits limits;
+    limits.connectTimeoutMs = m_timing.connectTimeoutMs;
+    limits.sendStallMs = m_timing.sendStallMs;
+    limits.sendQueueLimit = m_timing.sendQueueLimit;
+    auto* socket = new CClientSocket(limits, this);
+    m_socket = socket;
+    m_received.clear();
+    socket->setDataHandler([this](std::string_view bytes) { onSocketData(bytes); });
+    m_usedPort = port;
+    connect(socket, &CClientSocket::connectFinished, this, [this, socket](int error) {
+        if (socket == m_socket)
+            onSocketConnected(error);
+    });
+    connect(socket, &CClientSocket::sendFailed, this, [this, socket](int error) {
+        // A send fails inside whatever sent; the link is given up after that returns.
+        qCInfo(lcEngine) << "the engine takes nothing sent:" << error;
+        QTimer::singleShot(0, this, [this, socket] {
+            if (socket == m_socket)
+                serverLost(true);
+        });
+    });
+    if (!socket->create()) {
         const int error = socket->error();
-        delete socket;
-        if (error == platform::sockerr::FamilyNotSupported) {
+        m_socket = nullptr;
+        socket->deleteLater();
+        setState(State::Idle);
+        const bool noIpv4 = error == platform::sockerr::FamilyNotSupported;
+        if (noIpv4)
             session().socketMode = 0;
-            enginelink::setSocketMode(false);
-        } else {
-            GwMessageBox::show(
-                QString::asprintf("%s - %d", qUtf8Printable(Translate("Create socket failed")),
-                                  error),
-                m_host.dialogParent(), kCaption, GwMessageBox::Ok | GwMessageBox::SystemModal);
-        }
-        return nullptr;
-    };
-
-    CClientSocket* socket = createSocket();
-    if (!socket)
-        return false;
-    int usedPort = port;
-    bool connected = port > 0 && port <= 65535 && socket->connectTo(system, quint16(port));
-    int error = socket->error();
-    if (!connected) {
-        PortManagerClient portManager([] { return 1; },
-                                      {m_timing.portManagerRounds, m_timing.portManagerPeriodMs});
-        int found = 0;
-        if (portManager.lookUp(system, 0, PortManagerClient::kEngineService, &found) && found > 0 &&
-            found <= 65535) {
-            // A socket whose connect failed is not used again.
-            if (port != 0) {
-                delete socket;
-                socket = createSocket();
-                if (!socket)
-                    return false;
-            }
-            connected = socket->connectTo(system, quint16(found));
-            error = socket->error();
-            usedPort = found;
-        } else if (port == 0) {
-            error = portManager.socketError();
-        }
+        QTimer::singleShot(0, this, [this, error, noIpv4] {
+            emit connectFinished(noIpv4 ? ConnectOutcome::SharedMemory
+                                        : ConnectOutcome::CreateFailed,
+                                 m_system, m_askedPort, error);
+        });
+        return;
     }
-    if (connected) {
-        m_socket = socket;
-        CClientSocket::setCurrent(socket);
-        session().setCurrentSystemName(system);
-        session().connectPort = usedPort;
-        // A new engine has log-in security until it says otherwise.
-        session().loginEnabled = 1;
-        m_settings.saveLastSystem(system, port);
-        sendRegistration();
-        m_host.refreshCaption();
-        return true;
+    if (!socket->startConnect(m_system, quint16(port))) {
+        const int error = socket->error();
+        QTimer::singleShot(0, this, [this, socket, error] {
+            if (socket == m_socket)
+                onSocketConnected(error);
+        });
     }
+}
 
-    delete socket;
+void EngineConnection::onSocketConnected(int error)
+{
+    if (error != 0) {
+        m_lastError = error;
+        m_socket->closeAndDispose();
+        m_socket = nullptr;
+        if (!m_portManagerAsked)
+            askPortManager();
+        else
+            failConnect(error);
+        return;
+    }
+    const int usedPort = m_usedPort;
+    setState(State::Registering);
+    SessionState& s = session();
+    s.setCurrentSystemName(m_system);
+    s.connectPort = usedPort;
+    // A new engine has log-in security until it says otherwise.
+    s.loginEnabled = 1;
+    m_settings.saveLastSystem(m_system, m_portManagerAsked ? 0 : m_askedPort);
+    qCInfo(lcEngine) << "connected to" << m_system << "port" << usedPort;
+    sendRegistration();
+    emit connectFinished(ConnectOutcome::Connected, m_system, m_askedPort, 0);
+}
+
+void EngineConnection::askPortManager()
+{
+    setState(State::AskingPortManager);
+    m_portManagerAsked = true;
+    m_portManager = std::make_unique<PortManagerClient>(
+        PortManagerClient::ReplyWait{m_timing.portManagerRounds, m_timing.portManagerPeriodMs});
+    if (!m_portManagerSettingsFile.isEmpty())
+        m_portManager->setSettingsFile(m_portManagerSettingsFile);
+    connect(m_portManager.get(), &PortManagerClient::finished, this,
+            &EngineConnection::onPortManagerAnswer);
+    m_portManager->lookUp(m_system, 0, PortManagerClient::kEngineService);
+}
+
+void EngineConnection::onPortManagerAnswer(bool found, int port)
+{
+    const int managerError = m_portManager->socketError();
+    // The client may not be destroyed inside its own report.
+    m_portManager.release()->deleteLater();
+    if (found && isTcpPort(port)) {
+        startSocket(port);
+        return;
+    }
+    failConnect(m_askedPort == 0 ? managerError : m_lastError);
+}
+
+void EngineConnection::failConnect(int error)
+{
+    setState(State::Idle);
+    qCInfo(lcEngine) << "connect to" << m_system << "failed:" << error;
     if (error == platform::sockerr::HostUnreachable ||
-        (error == platform::sockerr::InvalidArgument && system == platform::computerName())) {
+        (error == platform::sockerr::InvalidArgument && m_system == platform::computerName())) {
         session().socketMode = 0;
-        enginelink::setSocketMode(false);
-        return false;
+        emit connectFinished(ConnectOutcome::SharedMemory, m_system, m_askedPort, error);
+        return;
     }
-    m_host.destroySplash();
-    m_host.bringToFront();
-    GwMessageBox::show(
-        QString::asprintf(
-            "%s (%s, %u)  %s",
-            qUtf8Printable(Translate("Failed to connect with specified server and port")),
-            qUtf8Printable(system), unsigned(port), qUtf8Printable(Translate(kSelectAnother))),
-        m_host.dialogParent(), kCaption, GwMessageBox::Ok | GwMessageBox::SystemModal);
-    return false;
+    session().notify(SessionState::Caption);
+    emit connectFinished(ConnectOutcome::Failed, m_system, m_askedPort, error);
 }
 
 void EngineConnection::disconnect(bool goodbye)
 {
-    if (!m_socket) {
-        m_host.refreshCaption();
+    m_retryTimer.stop();
+    if (m_portManager) {
+        m_portManager->abort();
+        m_portManager.release()->deleteLater();
+    }
+    const bool hadLink = m_socket != nullptr;
+    if (m_socket) {
+        if (goodbye && m_socket->isConnected())
+            m_socket->send("103");
+        m_socket->closeAndDispose();
+        m_socket = nullptr;
+    }
+    // Whatever the old engine sent and is still waiting is not handled any more.
+    m_received.clear();
+    setState(State::Idle);
+    if (!hadLink) {
+        session().notify(SessionState::Caption);
         return;
     }
-    if (goodbye)
-        sendCode(103);
     // Without a link there is nothing to watch until the next registration.
     if (m_watchdog)
         m_watchdog->setEnabled(false);
     session().setCommunicationLost(true);
-    m_host.refreshStatusBar();
-    CClientSocket::setCurrent(nullptr);
-    // The socket may be the one whose data is being dispatched right now.
-    m_socket->deleteLater();
-    m_socket = nullptr;
-    m_host.refreshCaption();
-}
-
-bool EngineConnection::firstConnection()
-{
-    if (!session().socketMode)
-        return openSharedMemoryLink();
-    const bool connected = connectTo(session().currentSystemName(), session().connectPort);
-    if (!session().socketMode)
-        return openSharedMemoryLink();
-    if (connected) {
-        session().setCommunicationLost(false);
-        return true;
-    }
-    m_host.destroySplash();
-    session().setCommunicationLost(true);
-    if (!selectSystem()) {
-        m_host.endMainWindow(2);
-        return false;
-    }
-    return true;
-}
-
-bool EngineConnection::openSharedMemoryLink()
-{
-    // This build has no shared-memory carrier: both blocks count as not found (2).
-    constexpr int kNotFound = 2;
-    session().setCommunicationLost(true);
-    GwMessageBox::show(
-        QString::asprintf("%s  S=%d C=%d",
-                          qUtf8Printable(Translate("Connection to Gridwarden UPS Engine failed.")),
-                          kNotFound, kNotFound),
-        m_host.dialogParent(), kCaption, GwMessageBox::Ok | GwMessageBox::SystemModal);
-    m_host.endMainWindow(2);
-    return false;
+    session().notify(SessionState::Caption | SessionState::StatusBar);
 }
 
 void EngineConnection::sendRegistration()
 {
-    sendText(
-        Registration::registerMessage(session().currentSystemName(), platform::computerName()));
+    sendRequest(
+        Registration::registerMessage(session().currentSystemName(), platform::computerName())
+            .toLatin1()
+            .toStdString());
+}
+
+int EngineConnection::sendCode(int code)
+{
+    return sendRequest(std::to_string(code));
+}
+
+int EngineConnection::sendRequest(std::string_view message)
+{
+    int result = -1;
+    if (session().socketMode) {
+        if (!m_socket || !m_socket->isConnected())
+            return -1;
+        result = m_socket->send(message);
+    } else if (m_sharedBlockWriter) {
+        result = m_sharedBlockWriter(message);
+    }
+    const bool lost = result == -1;
+    if (session().communicationLost() != lost)
+        session().setCommunicationLost(lost);
+    return result;
 }
 
 bool EngineConnection::registrationTimerExpired()
@@ -239,14 +264,24 @@ bool EngineConnection::registrationTimerExpired()
     if (session().registered || session().registrationRetries != 0)
         return false;
     session().registrationRetries = Registration::kStopRetrying;
-    m_host.refreshCaption();
+    session().notify(SessionState::Caption);
     return true;
 }
 
-void EngineConnection::dataArrived()
+void EngineConnection::onSocketData(std::string_view bytes)
 {
     if (m_watchdog)
         m_watchdog->dataArrived();
+    m_received.append(bytes);
+    m_received.cut([this](int code, std::string_view rest) { return handleMessage(code, rest); });
+}
+
+void EngineConnection::dispatchSharedBlock(std::string_view text)
+{
+    if (m_watchdog)
+        m_watchdog->dataArrived();
+    m_received.replace(text);
+    m_received.cut([this](int code, std::string_view rest) { return handleMessage(code, rest); });
 }
 
 wire::Flow EngineConnection::handleMessage(int code, std::string_view rest)
@@ -266,9 +301,14 @@ void EngineConnection::registerHandlers()
     };
     m_dispatcher.setHandler(101, [this](std::string_view rest) { return onRegistered(rest); });
     m_dispatcher.setHandler(102, [this](std::string_view rest) { return onRefused(rest); });
-    m_dispatcher.setHandler(103, [this](std::string_view) { return onEngineExit(); });
-    m_dispatcher.setHandler(105, [this](std::string_view rest) { return onLogInAccepted(rest); });
-    m_dispatcher.setHandler(106, [this](std::string_view) { return onLogInRefused(); });
+    m_dispatcher.setHandler(103, [this](std::string_view) {
+        serverLost(false);
+        return Outcome::StopBatch;
+    });
+    m_dispatcher.setHandler(105,
+                            [this](std::string_view rest) { return onLogInAnswer(true, rest); });
+    m_dispatcher.setHandler(106,
+                            [this](std::string_view rest) { return onLogInAnswer(false, rest); });
     m_dispatcher.setHandler(204, modelHandler([this](std::string_view rest) {
                                 return m_model.applyDefinitions(rest, session().engineLevel);
                             }));
@@ -282,11 +322,12 @@ void EngineConnection::registerHandlers()
         301, modelHandler([this](std::string_view rest) { return m_model.applyStatus(rest); }));
     m_dispatcher.setHandler(
         311, modelHandler([this](std::string_view rest) { return m_model.applyDriverInfo(rest); }));
-    m_dispatcher.setHandler(
-        317, modelHandler([this](std::string_view rest) { return m_model.applyManufacturer(rest); }));
+    m_dispatcher.setHandler(317, modelHandler([this](std::string_view rest) {
+                                return m_model.applyManufacturer(rest);
+                            }));
     m_dispatcher.setHandler(313, [this](std::string_view rest) {
         if (m_model.applyContacts(rest))
-            m_host.contactsChanged();
+            emit contactsChanged();
         return Outcome::Continue;
     });
     auto logging = [](std::string_view rest) {
@@ -302,36 +343,17 @@ void EngineConnection::registerHandlers()
     m_dispatcher.setHandler(151, logging);
     m_dispatcher.setHandler(152, logging);
     m_dispatcher.setHandler(650, [this](std::string_view rest) {
-        if (const std::optional<BroadcastMessage> b = parseBroadcast(rest)) {
-            GwMessageBox::show(
-                QString::asprintf("%s \n%s:\n\n%s",
-                                  qUtf8Printable(Translate("Message received from Gridwarden on")),
-                                  qUtf8Printable(b->sender), qUtf8Printable(Translate(b->text))),
-                nullptr,
-                QString::asprintf("%s %s", kCaption,
-                                  qUtf8Printable(Translate("Broadcast Message"))),
-                GwMessageBox::Ok | GwMessageBox::IconExclamation);
-        }
+        if (const std::optional<BroadcastMessage> b = parseBroadcast(rest))
+            emit broadcastReceived(b->sender, b->text);
         return Outcome::Continue;
     });
 }
 
 void EngineConnection::applyModelChanges(const ModelChanges& changes)
 {
-    for (int variable : changes.variables)
-        m_host.variableChanged(variable);
-    if (changes.upsNameChanged)
-        m_host.refreshCaption();
-    if (changes.upsTypeChanged)
-        m_host.upsTypeChanged();
-    if (changes.metersChanged)
-        m_host.metersChanged();
-    if (changes.statusChanged)
-        m_host.refreshStatusBar();
-    if (changes.summaryChanged)
-        m_host.summaryChanged();
+    emit modelChanged(changes);
     if (changes.requestRangesOf >= 0)
-        sendText(QStringLiteral("202,%1").arg(changes.requestRangesOf));
+        sendRequest("202," + std::to_string(changes.requestRangesOf));
 }
 
 MessageDispatcher::Outcome EngineConnection::onRegistered(std::string_view rest)
@@ -340,29 +362,27 @@ MessageDispatcher::Outcome EngineConnection::onRegistered(std::string_view rest)
     s.monitorOnly = 0;
     s.registrationRetries = 0;
     s.registered = 1;
-    m_host.refreshCaption();
+    s.notify(SessionState::Caption);
     const Registration::Reply reply = Registration::parseAccepted(rest);
     if (!reply.hasFields) {
-        m_host.destroySplash();
+        emit splashTimeChanged(0);
         return MessageDispatcher::StopBatch;
     }
     if (reply.major < Registration::kConsoleMajor)
-        m_host.destroySplash();
+        emit splashTimeChanged(0);
     if (Registration::versionRefused(reply.major, reply.minor)) {
-        GwMessageBox::show(QString::asprintf("%s %d.%d cannot connect to Engine %d.%d", kCaption,
-                                             Registration::kConsoleMajor,
-                                             Registration::kConsoleMinor, reply.major, reply.minor),
-                           m_host.dialogParent(), kCaption,
-                           GwMessageBox::Ok | GwMessageBox::SystemModal);
+        qCInfo(lcEngine) << "engine version" << reply.major << reply.minor << "refused";
+        emit versionRefused(reply.major, reply.minor);
         return MessageDispatcher::StopBatch;
     }
+    setState(State::Connected);
     s.monitorOnly = reply.monitorOnly;
     const int level = Registration::engineLevel(reply.major, reply.minor);
+    unsigned changed = SessionState::Caption | SessionState::StatusBar;
     if (level != s.engineLevel) {
         s.engineLevel = level;
-        m_host.engineLevelChanged();
+        changed |= SessionState::Menu | SessionState::Tabs;
     }
-    m_host.refreshCaption();
     m_model.clearNewAlarms();
     s.globallyEnabledActionKinds =
         (s.globallyEnabledActionKinds & 0xFFFF0000u) | Registration::kAllActionKinds;
@@ -371,16 +391,16 @@ MessageDispatcher::Outcome EngineConnection::onRegistered(std::string_view rest)
         (s.monitorOnly ? Registration::kMonitorOnlyActionKinds : Registration::kAllActionKinds);
     for (int code : Registration::initialRequests(level, s.socketMode))
         sendCode(code);
-    m_host.refreshStatusBar();
+    s.notify(changed);
     if (!m_watchdog) {
         m_watchdog = std::make_unique<KeepAliveWatchdog>(
-            [] { sendCode(190); }, [this] { serverLost(true); }, m_timing.keepAlivePeriodMs,
+            [this] { sendCode(190); }, [this] { serverLost(true); }, m_timing.keepAlivePeriodMs,
             m_timing.keepAliveLimit);
     } else {
         m_watchdog->dataArrived();
         m_watchdog->setEnabled(true);
     }
-    m_host.rearmSplash(1500);
+    emit splashTimeChanged(1500);
     return MessageDispatcher::Continue;
 }
 
@@ -389,15 +409,18 @@ MessageDispatcher::Outcome EngineConnection::onRefused(std::string_view rest)
     SessionState& s = session();
     s.registered = 0;
     const int reason = platform::leadingInt(rest);
-    if (reason == 100 || reason == 102) {
-        showRefusal(reason);
-    } else if (s.registrationRetries < Registration::kMaxRetries) {
-        // The retry runs from the event loop, outside the dispatch of this batch, since
-        // it replaces the socket whose data is being dispatched.
-        QTimer::singleShot(m_timing.registrationRetryDelayMs, this,
-                           &EngineConnection::retryRegistration);
-    } else if (s.registrationRetries == Registration::kMaxRetries) {
-        showRefusal(reason);
+    const bool final =
+        reason == 100 || reason == 102 || s.registrationRetries == Registration::kMaxRetries;
+    if (!final && s.registrationRetries < Registration::kMaxRetries) {
+        // The retry replaces this link, so it runs from the event loop, later.
+        m_retryTimer.start(m_timing.registrationRetryDelayMs);
+    } else if (final) {
+        qCInfo(lcEngine) << "registration refused:" << reason;
+        s.setCommunicationLost(true);
+        if (s.socketMode)
+            disconnect(true);
+        s.notify(SessionState::Caption | SessionState::StatusBar);
+        emit registrationRefused(reason);
     }
     return MessageDispatcher::StopBatch;
 }
@@ -412,90 +435,24 @@ void EngineConnection::retryRegistration()
         connectTo(s.currentSystemName(), s.connectPort);
     else
         sendRegistration();
-    m_host.refreshCaption();
+    s.notify(SessionState::Caption);
 }
 
-void EngineConnection::showRefusal(int reason)
+void EngineConnection::serverLost(bool notResponding)
 {
-    m_host.destroySplash();
-    session().setCommunicationLost(true);
-    m_host.refreshStatusBar();
-    const QString text = Translate(Registration::refusalText(reason)) + QStringLiteral("\n\n") +
-                         Translate(kSelectAnother);
-    if (session().socketMode)
-        disconnect(true);
-    GwMessageBox::show(text, m_host.dialogParent(), kCaption,
-                       GwMessageBox::Ok | GwMessageBox::SystemModal);
-    if (!selectSystem())
-        m_host.exitConsole();
-}
-
-MessageDispatcher::Outcome EngineConnection::onEngineExit()
-{
-    return serverLost(false) ? MessageDispatcher::Continue : MessageDispatcher::StopBatch;
-}
-
-bool EngineConnection::serverLost(bool notResponding)
-{
+    // An engine that is already gone is not lost twice.
+    if (session().socketMode && !isConnected())
+        return;
+    qCInfo(lcEngine) << "engine" << (notResponding ? "not responding" : "exited");
     disconnect(false);
-    session().setCommunicationLost(true);
-    m_host.refreshStatusBar();
-    m_host.closeAllToolDialogs();
-    if (!session().socketMode) {
-        GwMessageBox::show(
-            Translate(notResponding ? "The server is not responding" : "The server has exited") +
-                QStringLiteral(" - ") + session().currentSystemName(),
-            m_host.dialogParent(), kCaption,
-            GwMessageBox::Ok | GwMessageBox::IconExclamation | GwMessageBox::SystemModal);
-        m_host.exitConsole();
-        return false;
-    }
-    const QString text = Translate(
-        notResponding
-            ? "The server is not responding.  You will need to select another system to continue"
-            : "The server has exited.  You will need to select another system to continue");
-    if (m_selectSystemDlg) {
-        GwMessageBox::show(text, m_host.dialogParent(), kCaption,
-                           GwMessageBox::Ok | GwMessageBox::SystemModal);
-        return true;
-    }
-    if (!selectSystem(text)) {
-        m_host.exitConsole();
-        return false;
-    }
-    return true;
-}
-
-bool EngineConnection::selectSystem(const QString& message)
-{
-    CSelectSystemDlg dialog(*this, m_settings, m_host, message, m_host.dialogParent());
-    return dialog.exec() == QDialog::Accepted;
+    emit lost(notResponding);
 }
 
 void EngineConnection::sendLogIn(const QString& name, const QString& password)
 {
     const QByteArray message =
         "104," + Registration::encodeCredentials(name.toLatin1() + ',' + password.toLatin1());
-    enginelink::sendRequest(std::string_view(message.constData(), size_t(message.size())));
-}
-
-int EngineConnection::logIn(const QString& message)
-{
-    int result = CLogInDlg::run(*this, message, m_host.dialogParent());
-    if (result == CLogInDlg::kRefused)
-        result = CLogInDlg::run(
-            *this, Translate("Your attempt to log in was unsuccessful, please try again"),
-            m_host.dialogParent());
-    return result;
-}
-
-void EngineConnection::logOut()
-{
-    const int answer = GwMessageBox::show(
-        QStringLiteral("Are you sure you want to log out?"), m_host.dialogParent(), kCaption,
-        GwMessageBox::YesNo | GwMessageBox::IconQuestion | GwMessageBox::SystemModal);
-    if (answer == GwMessageBox::IdYes)
-        logOutSilently();
+    sendRequest(wire::view(message));
 }
 
 void EngineConnection::logOutSilently()
@@ -503,33 +460,17 @@ void EngineConnection::logOutSilently()
     session().loggedIn = 0;
     if (session().socketMode)
         sendCode(107);
-    m_host.logInStateChanged();
-    m_host.refreshStatusBar();
+    session().notify(SessionState::Menu | SessionState::StatusBar);
 }
 
-MessageDispatcher::Outcome EngineConnection::onLogInAccepted(std::string_view rest)
+MessageDispatcher::Outcome EngineConnection::onLogInAnswer(bool accepted, std::string_view rest)
 {
-    session().loggedIn = 1;
+    SessionState& s = session();
+    s.loggedIn = accepted ? 1 : 0;
     // An engine without log-in security answers "0".
-    session().loginEnabled = rest != "0";
-    m_host.logInStateChanged();
-    closeLogInDialog(QDialog::Accepted);
-    m_host.refreshStatusBar();
+    if (accepted)
+        s.loginEnabled = rest != "0";
+    s.notify(SessionState::Menu | SessionState::StatusBar);
+    emit logInAnswered(accepted);
     return MessageDispatcher::Continue;
-}
-
-MessageDispatcher::Outcome EngineConnection::onLogInRefused()
-{
-    session().loggedIn = 0;
-    m_host.logInStateChanged();
-    if (m_logInDlg)
-        m_logInDlg->refused(Translate("Your attempt to log in was unsuccessful, please try again"));
-    m_host.refreshStatusBar();
-    return MessageDispatcher::Continue;
-}
-
-void EngineConnection::closeLogInDialog(int result)
-{
-    if (m_logInDlg)
-        m_logInDlg->done(result);
 }

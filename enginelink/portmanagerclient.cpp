@@ -1,15 +1,12 @@
 #include "enginelink/portmanagerclient.h"
-#include "platform/system/decimal.h"
 
-#include "shell/installpaths.h"
+#include "enginelink/clientsocket.h"
 #include "platform/profile/profilefile.h"
-#include "enginelink/phclientsocket.h"
+#include "platform/system/decimal.h"
+#include "platform/system/systeminfo.h"
+#include "shell/installpaths.h"
 #include "wire/fieldreader.h"
 #include "wire/wiremessage.h"
-#include "platform/system/systeminfo.h"
-
-#include <QEventLoop>
-#include <QTimer>
 
 #include <string>
 
@@ -27,15 +24,16 @@ bool isTcpPort(int value)
 
 } // namespace
 
-PortManagerClient::PortManagerClient(IdleCallback idle) : m_idle(std::move(idle)) {}
-
-PortManagerClient::PortManagerClient(IdleCallback idle, ReplyWait wait)
-    : m_idle(std::move(idle)), m_wait(wait)
-{}
+PortManagerClient::PortManagerClient(ReplyWait wait, QObject* parent)
+    : QObject(parent), m_wait(wait)
+{
+    m_replyTimer.setSingleShot(true);
+    connect(&m_replyTimer, &QTimer::timeout, this, [this] { finish(false, 0); });
+}
 
 PortManagerClient::~PortManagerClient()
 {
-    sayGoodbyeAndClose();
+    abort();
 }
 
 quint16 PortManagerClient::portManagerPort(const QString& settingsFile)
@@ -57,129 +55,124 @@ quint16 PortManagerClient::portManagerPort()
     return portManagerPort(installPaths().portManagerSettingsFile());
 }
 
-bool PortManagerClient::lookUpPort(const QString& host, quint16 managerPort, int service,
-                                   const IdleCallback& idle, int* port)
+void PortManagerClient::lookUp(const QString& host, quint16 managerPort, int service)
 {
-    PortManagerClient client(idle);
-    return client.lookUp(host, managerPort, service, port);
-}
-
-bool PortManagerClient::lookUp(const QString& host, quint16 managerPort, int service, int* port)
-{
-    if (!openConversation(host, managerPort))
-        return false;
-    const bool found = askPort(service, port);
-    sayGoodbyeAndClose();
-    return found;
-}
-
-bool PortManagerClient::send(std::string_view message)
-{
-    const QByteArray framed = wire::frame(message);
-    if (!m_socket || m_socket->send(framed.constData(), int(framed.size())) != framed.size()) {
-        m_socketError = m_socket ? m_socket->error() : 0;
-        return false;
-    }
-    return true;
-}
-
-bool PortManagerClient::openConversation(const QString& host, quint16 managerPort)
-{
+    abort();
     if (managerPort == 0)
         managerPort =
             m_settingsFile.isEmpty() ? portManagerPort() : portManagerPort(m_settingsFile);
+    m_service = service;
     m_registered = false;
-    m_closed = false;
-    m_socket = std::make_unique<CPHClientSocket>(*this);
-    if (!m_socket->create(0, 0, true)) {
-        m_socketError = m_socket->error();
-        m_socket.reset();
-        return false;
-    }
-    const QString computer = platform::computerName();
-    const QString target = host.isEmpty() ? computer : host;
-    if (m_socket->connectTo(target, managerPort)) {
-        const std::string registration = std::to_string(100) + ',' + std::to_string(kClientMajor) +
-                                         ',' + std::to_string(kClientMinor) + ',' +
-                                         std::to_string(kClientKind) + ',' + computer.toStdString();
-        if (send(registration))
-            waitForReply();
-    } else {
-        m_socketError = m_socket->error();
-    }
-    if (!m_registered) {
-        m_socket.reset();
-        return false;
-    }
-    return true;
-}
-
-bool PortManagerClient::askPort(int service, int* port)
-{
-    if (!send(std::to_string(170) + ',' + std::to_string(service)))
-        return false;
+    m_answerService = -1;
     m_answerPort = -1;
-    if (!waitForReply())
-        return false;
-    if (m_answerService != service || !isTcpPort(m_answerPort))
-        return false;
-    *port = m_answerPort;
-    return true;
-}
-
-void PortManagerClient::sayGoodbyeAndClose()
-{
-    if (m_registered && m_socket)
-        send("103");
-    m_registered = false;
-    m_socket.reset();
-}
-
-bool PortManagerClient::waitForReply()
-{
-    m_replySignalled = false;
-    m_repliesSignalled = 0;
-    m_waiting = true;
-    bool ok = false;
-    for (int round = 0; round < m_wait.rounds; ++round) {
-        if (!m_replySignalled && !m_closed) {
-            // Serve the thread's events for one period; a handled reply ends it early.
-            QEventLoop loop;
-            QTimer period;
-            period.setSingleShot(true);
-            QObject::connect(&period, &QTimer::timeout, &loop, &QEventLoop::quit);
-            period.start(m_wait.periodMs);
-            m_loop = &loop;
-            loop.exec();
-            m_loop = nullptr;
-        }
-        if (m_replySignalled) {
-            ok = true;
-            break;
-        }
-        // A closed connection brings no reply any more.
-        if (m_closed || (m_idle && m_idle() == 0))
-            break;
+    m_socketError = 0;
+    m_received.clear();
+    m_step = Step::Connecting;
+    auto* socket = new CClientSocket(this);
+    m_socket = socket;
+    socket->setDataHandler([this](std::string_view bytes) { onData(bytes); });
+    connect(socket, &CClientSocket::connectFinished, this, &PortManagerClient::onConnected);
+    // A port manager that goes away brings no reply any more.
+    connect(socket, &CClientSocket::peerClosed, this, [this] { finish(false, 0); });
+    connect(socket, &CClientSocket::sendFailed, this, [this](int error) {
+        m_socketError = error;
+        finish(false, 0);
+    });
+    const QString target = host.isEmpty() ? platform::computerName() : host;
+    if (!socket->startConnect(target, managerPort)) {
+        m_socketError = socket->error();
+        // The outcome is always reported after the caller has returned.
+        QTimer::singleShot(0, this, [this] { finish(false, 0); });
     }
-    m_waiting = false;
-    return ok;
 }
 
-void PortManagerClient::signalReply()
+void PortManagerClient::onConnected(int error)
 {
-    if (!m_waiting)
+    if (error != 0) {
+        m_socketError = error;
+        finish(false, 0);
         return;
-    m_replySignalled = true;
-    ++m_repliesSignalled;
-    if (m_loop)
-        m_loop->quit();
+    }
+    m_step = Step::Registering;
+    send(std::to_string(100) + ',' + std::to_string(kClientMajor) + ',' +
+         std::to_string(kClientMinor) + ',' + std::to_string(kClientKind) + ',' +
+         platform::computerName().toStdString());
+    waitForReply();
 }
 
-void PortManagerClient::connectionClosed()
+void PortManagerClient::waitForReply()
 {
-    m_closed = true;
-    if (m_loop)
-        m_loop->quit();
+    m_repliesSinceRequest = 0;
+    m_replyTimer.start(m_wait.rounds * m_wait.periodMs);
+}
+
+void PortManagerClient::onData(std::string_view bytes)
+{
+    m_received.append(bytes);
+    // The whole read is handled before the conversation moves on, as a wait that ends
+    // when a reply has been handled sees every reply of the read.
+    std::string_view message;
+    while (m_step != Step::Idle && m_received.takeMessage(&message))
+        handleReply(message);
+    afterReplies();
+}
+
+void PortManagerClient::send(std::string_view message)
+{
+    if (m_socket && m_socket->send(message) < 0)
+        m_socketError = m_socket->error();
+}
+
+void PortManagerClient::afterReplies()
+{
+    if (m_repliesSinceRequest == 0)
+        return;
+    switch (m_step) {
+    case Step::Registering:
+        if (!m_registered) {
+            finish(false, 0);
+            return;
+        }
+        m_step = Step::Asking;
+        m_answerPort = -1;
+        send(std::to_string(170) + ',' + std::to_string(m_service));
+        waitForReply();
+        break;
+    case Step::Asking:
+        if (m_answerService == m_service && isTcpPort(m_answerPort))
+            finish(true, m_answerPort);
+        else
+            finish(false, 0);
+        break;
+    default:
+        break;
+    }
+}
+
+void PortManagerClient::closeConversation()
+{
+    m_replyTimer.stop();
+    if (m_socket) {
+        if (m_registered)
+            send("103");
+        m_socket->closeAndDispose();
+        m_socket = nullptr;
+    }
+    m_registered = false;
+    m_step = Step::Idle;
+}
+
+void PortManagerClient::abort()
+{
+    closeConversation();
+}
+
+void PortManagerClient::finish(bool found, int port)
+{
+    if (m_step == Step::Idle)
+        return;
+    closeConversation();
+    emit finished(found, port);
 }
 
 void PortManagerClient::handleReply(std::string_view message)
@@ -204,15 +197,10 @@ void PortManagerClient::handleReply(std::string_view message)
         const int major = values[0];
         const int minor = values[1];
         const int status = values[3];
-        if (major == 10 && (minor == 0 || minor == 1)) {
+        const bool oldVersion = major == 10 && (minor == 0 || minor == 1);
+        m_registered = !oldVersion && status == kAcceptedStatus;
+        if (!m_registered)
             send("103");
-            m_registered = false;
-        } else if (status == kAcceptedStatus) {
-            m_registered = true;
-        } else {
-            send("103");
-            m_registered = false;
-        }
         break;
     }
     case 102:
@@ -229,5 +217,5 @@ void PortManagerClient::handleReply(std::string_view message)
     default:
         break; // 174 and anything else: only a sign that the port manager answered
     }
-    signalReply();
+    ++m_repliesSinceRequest;
 }

@@ -1,42 +1,38 @@
 #pragma once
 
-#include <QString>
+#include "wire/receivebuffer.h"
 
-#include <functional>
-#include <memory>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QTimer>
+
 #include <string_view>
 
-class CPHClientSocket;
-class QEventLoop;
+class CClientSocket;
 
 // Asks the port manager of a host on which TCP port one of its services listens, in
-// one short conversation: connect, register, ask, goodbye, close. Nothing is kept
-// between conversations.
-class PortManagerClient {
+// one short conversation: connect, register, ask, goodbye, close. The conversation
+// runs on notifications; its outcome arrives as finished(), never from inside the call
+// that started it. Nothing is kept between conversations.
+class PortManagerClient : public QObject {
+    Q_OBJECT
 public:
     static constexpr quint16 kDefaultPort = 53333;
     static constexpr int kEngineService = 0;
     static constexpr int kAlertLogService = 5;
+    static constexpr int kMaxReceive = 1024;
 
-    // While waiting for a reply the client serves the thread's events; the idle
-    // callback runs after each round without a reply, and returning 0 aborts the wait.
-    using IdleCallback = std::function<int()>;
-
+    // A reply is waited for `rounds` times `periodMs`.
     struct ReplyWait {
         int rounds = 40;
         int periodMs = 250;
     };
 
-    explicit PortManagerClient(IdleCallback idle = {});
-    PortManagerClient(IdleCallback idle, ReplyWait wait);
-    ~PortManagerClient();
-    PortManagerClient(const PortManagerClient&) = delete;
-    PortManagerClient& operator=(const PortManagerClient&) = delete;
-
-    // The whole conversation with a client of its own. An empty host is this
-    // computer; manager port 0 is the port of the port manager's settings file.
-    static bool lookUpPort(const QString& host, quint16 managerPort, int service,
-                           const IdleCallback& idle, int* port);
+    explicit PortManagerClient(ReplyWait wait, QObject* parent = nullptr);
+    explicit PortManagerClient(QObject* parent = nullptr) : PortManagerClient(ReplyWait(), parent)
+    {}
+    ~PortManagerClient() override;
 
     // The port manager port of a settings file ("Port" of "[Application]", the last
     // one wins), kDefaultPort when the file, the section or the key is missing. Values
@@ -44,47 +40,55 @@ public:
     static quint16 portManagerPort(const QString& settingsFile);
     // ... of the installation's file.
     static quint16 portManagerPort();
-
     // The settings file read when the manager port is 0; the installation's by default.
     void setSettingsFile(const QString& path) { m_settingsFile = path; }
 
-    // The steps of lookUpPort, on this client.
-    bool lookUp(const QString& host, quint16 managerPort, int service, int* port);
-    bool openConversation(const QString& host, quint16 managerPort);
-    bool askPort(int service, int* port);
-    void sayGoodbyeAndClose();
+    // Starts a conversation with the port manager of host (empty: this computer) on
+    // managerPort (0: the one of the settings file) about one service. A conversation
+    // still running is abandoned first.
+    void lookUp(const QString& host, quint16 managerPort, int service);
+    // Ends the conversation now, with a goodbye when registered; no finished() follows.
+    void abort();
+    bool isRunning() const { return m_step != Step::Idle; }
 
     bool registered() const { return m_registered; }
     int answerService() const { return m_answerService; }
     int answerPort() const { return m_answerPort; }
     int lastReplyNumber() const { return m_replyNumber; }
-    // Replies handled during the current or last wait.
-    int repliesSignalled() const { return m_repliesSignalled; }
+    // Replies handled since the last request was sent.
+    int repliesSinceRequest() const { return m_repliesSinceRequest; }
     // Error of the last failed socket step.
     int socketError() const { return m_socketError; }
 
-    // One reply message (without its "||"), as the conversation's socket hands it over.
+    // One reply message (without its "||"): what it says to the conversation.
     void handleReply(std::string_view message);
-    // The conversation's socket was closed by the port manager.
-    void connectionClosed();
+
+signals:
+    // found: the port manager named a TCP port for the service.
+    void finished(bool found, int port);
 
 private:
-    bool send(std::string_view message);
-    bool waitForReply();
-    void signalReply();
+    enum class Step { Idle, Connecting, Registering, Asking };
 
-    IdleCallback m_idle;
+    void onConnected(int error);
+    void onData(std::string_view bytes);
+    void afterReplies();
+    void waitForReply();
+    void send(std::string_view message);
+    void finish(bool found, int port);
+    void closeConversation();
+
     ReplyWait m_wait;
     QString m_settingsFile;
-    std::unique_ptr<CPHClientSocket> m_socket;
+    QPointer<CClientSocket> m_socket;
+    wire::ReceiveBuffer m_received{kMaxReceive};
+    QTimer m_replyTimer;
+    Step m_step = Step::Idle;
+    int m_service = 0;
     bool m_registered = false;
     int m_answerService = -1;
     int m_answerPort = -1;
     int m_replyNumber = 0;
-    bool m_waiting = false;
-    bool m_replySignalled = false;
-    bool m_closed = false;
-    int m_repliesSignalled = 0;
+    int m_repliesSinceRequest = 0;
     int m_socketError = 0;
-    QEventLoop* m_loop = nullptr;
 };

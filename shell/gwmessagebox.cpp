@@ -20,6 +20,7 @@ namespace {
 int g_timeoutMs = kDefaultTimeoutMs;
 bool g_scripted = false;
 QList<int> g_answers;
+std::function<int(const Shown&)> g_answerBy;
 QList<Shown> g_shown;
 
 QStyle::StandardPixmap iconFor(unsigned flags)
@@ -56,7 +57,7 @@ public:
             picture->setAlignment(Qt::AlignTop);
             body->addWidget(picture);
         }
-        auto* label = new QLabel(text, this);
+        auto* label = new QLabel(boundedText(text), this);
         label->setTextFormat(Qt::PlainText);
         label->setTextInteractionFlags(Qt::TextSelectableByMouse);
         body->addWidget(label, 1);
@@ -123,29 +124,79 @@ QString buttonText(int result)
     }
 }
 
-int show(const QString& text, QWidget* parent, const QString& caption, unsigned flags)
+QString boundedText(const QString& text)
 {
-    const QString shownText = Translate(text);
-    const QString shownCaption =
-        caption.isEmpty() ? QApplication::applicationName() : Translate(caption);
-    const bool modal = flags & SystemModal;
-    if (g_scripted) {
-        g_shown.append({shownText, shownCaption, flags});
-        if (!modal)
-            return Modeless;
-        return g_answers.isEmpty() ? Closed : g_answers.takeFirst();
+    QString cut =
+        text.size() > kMaxShownCharacters ? text.left(kMaxShownCharacters) + QChar(0x2026) : text;
+    QString shown;
+    shown.reserve(cut.size() + cut.size() / kLineWidth);
+    int run = 0; // characters since the last line end or blank
+    for (const QChar c : std::as_const(cut)) {
+        if (c.isSpace()) {
+            run = 0;
+        } else if (++run > kLineWidth) {
+            shown += QLatin1Char('\n');
+            run = 1;
+        }
+        shown += c;
     }
-    auto* box = new CGwMessageBox(shownText, shownCaption, flags, parent);
+    return shown;
+}
+
+namespace {
+
+struct Prepared {
+    Shown shown;
+    bool scripted;
+};
+
+Prepared prepare(const QString& text, const QString& caption, unsigned flags)
+{
+    Prepared p{{Translate(text),
+                caption.isEmpty() ? QApplication::applicationName() : Translate(caption), flags},
+               g_scripted};
+    if (p.scripted)
+        g_shown.append(p.shown);
+    return p;
+}
+
+CGwMessageBox* createBox(const Shown& shown, QWidget* parent)
+{
+    auto* box = new CGwMessageBox(shown.text, shown.caption, shown.flags, parent);
     box->adjustSize();
     if (const QScreen* screen = box->screen())
         box->move(screen->availableGeometry().center() - box->rect().center());
-    if (!modal) {
-        box->setAttribute(Qt::WA_DeleteOnClose);
-        box->show();
-        box->raise();
-        box->activateWindow();
+    return box;
+}
+
+} // namespace
+
+QDialog* showModeless(const QString& text, QWidget* parent, const QString& caption, unsigned flags)
+{
+    const Prepared p = prepare(text, caption, flags & ~unsigned(SystemModal));
+    if (p.scripted)
+        return nullptr;
+    CGwMessageBox* box = createBox(p.shown, parent);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->show();
+    box->raise();
+    box->activateWindow();
+    return box;
+}
+
+int show(const QString& text, QWidget* parent, const QString& caption, unsigned flags)
+{
+    if (!(flags & SystemModal)) {
+        showModeless(text, parent, caption, flags);
         return Modeless;
     }
+    const Prepared p = prepare(text, caption, flags);
+    if (p.scripted) {
+        if (g_answerBy)
+            return g_answerBy(p.shown);
+        return g_answers.isEmpty() ? Closed : g_answers.takeFirst();
+    }
+    CGwMessageBox* box = createBox(p.shown, parent);
     box->setWindowModality(Qt::ApplicationModal);
     // The parent may go away while the box waits; it then takes the box with it.
     const QPointer<QDialog> guard(box);
@@ -161,11 +212,19 @@ void answerWith(const QList<int>& answers)
 {
     g_scripted = true;
     g_answers = answers;
+    g_answerBy = {};
+}
+void answerBy(std::function<int(const Shown&)> answer)
+{
+    g_scripted = true;
+    g_answers.clear();
+    g_answerBy = std::move(answer);
 }
 void stop()
 {
     g_scripted = false;
     g_answers.clear();
+    g_answerBy = {};
 }
 bool active()
 {

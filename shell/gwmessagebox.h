@@ -3,6 +3,9 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
+
+class QDialog;
 class QWidget;
 
 // The console's own message box: translated text and caption, buttons and icon chosen
@@ -45,6 +48,18 @@ constexpr int kDefaultTimeoutMs = 45000;
 // Shows a box. An empty caption stands for the application's name.
 int show(const QString& text, QWidget* parent = nullptr, const QString& caption = {},
          unsigned flags = Ok | SystemModal);
+// Shows a modeless box (the system-modal flag is ignored) and gives it, so the caller
+// can close it early; none while answers are scripted. The box deletes itself when
+// closed.
+QDialog* showModeless(const QString& text, QWidget* parent = nullptr, const QString& caption = {},
+                      unsigned flags = Ok);
+
+// The text a box shows of a text: at most kMaxShownCharacters (the rest cut off with
+// an ellipsis), and lines longer than kLineWidth without a blank broken, so that no
+// peer's text can make a box wider or taller than a screen.
+constexpr int kMaxShownCharacters = 2000;
+constexpr int kLineWidth = 100;
+QString boundedText(const QString& text);
 
 // The button results a flag set offers, in the order the buttons appear.
 QList<int> buttonsFor(unsigned flags);
@@ -60,6 +75,9 @@ namespace Script {
 // While answering, boxes are not shown: a system-modal box takes the next answer
 // (Closed when none is left) and a modeless one returns -1.
 void answerWith(const QList<int>& answers);
+// Each system-modal box asks the function for its answer; it may run the event loop
+// meanwhile, as an operator who takes time to answer lets the console go on.
+void answerBy(std::function<int(const Shown&)> answer);
 void stop();
 bool active();
 const QList<Shown>& shown();

@@ -8,9 +8,19 @@
 // The state the whole console shares about the system it watches and how it reaches
 // it. Start-up, the engine link and the windows read and write these fields directly;
 // the communication lost flag goes through its setter so the status bar follows it.
+// Whoever changes fields that windows show says which aspects changed (notify), and
+// the windows follow.
 class SessionState : public QObject {
     Q_OBJECT
 public:
+    enum Aspect : unsigned {
+        Caption = 0x1,   // connection, registration, monitor-only
+        StatusBar = 0x2, // registration, log-in state
+        Menu = 0x4,      // the states of the menu's items (log-in state)
+        Tabs = 0x8,      // the engine level: the tabs and the menu are made again
+    };
+    void notify(unsigned aspects) { emit changed(aspects); }
+
     // The host name (or address) of the engine's machine.
     const QString& currentSystemName() const { return m_currentSystemName; }
     void setCurrentSystemName(const QString& name) { m_currentSystemName = name; }
@@ -44,6 +54,7 @@ public:
 
 signals:
     void communicationLostSet(bool lost);
+    void changed(unsigned aspects);
 
 private:
     QString m_currentSystemName;

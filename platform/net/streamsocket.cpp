@@ -240,6 +240,15 @@ int StreamSocket::pendingBytes()
     return count;
 }
 
+bool StreamSocket::shutdownSend()
+{
+    if (m_fd < 0)
+        return fail(sockerr::NotSocket);
+    if (::shutdown(m_fd, SHUT_WR) != 0)
+        return failFromErrno();
+    return true;
+}
+
 quint16 StreamSocket::localPort() const
 {
     sockaddr_in sa{};

@@ -79,6 +79,9 @@ public:
     // Bytes waiting to be received, -1 on failure.
     int pendingBytes();
     quint16 localPort() const;
+    // Ends the sending side (the peer reads end of stream after the data sent so far);
+    // receiving goes on.
+    bool shutdownSend();
     void close();
 
     // Notifications of the events in mask go to handler on the calling thread. A mask

@@ -1,4 +1,5 @@
 #include "console/consoleapp.h"
+#include "console/gwcontroller.h"
 
 #include <gtest/gtest.h>
 
@@ -24,6 +25,28 @@ TEST(ConsoleApp, ClosingToolDialogsEndsEachWithResultFive)
     EXPECT_EQ(second.result(), 5);
     EXPECT_FALSE(first.isVisible());
     EXPECT_FALSE(second.isVisible());
+}
+
+// The name a switch request brings ends at its zero byte, or with the block when the
+// sender left it out.
+TEST(ConsoleApp, TheControllerTakesTheSystemNameWithOrWithoutItsEnd)
+{
+    ConsoleApp app;
+    CGWController controller(app);
+    const std::pair<QByteArray, QString> cases[] = {
+        {QByteArray("ups7\0junk", 9), "ups7"},
+        {"ups8", "ups8"},
+        {QByteArray(), ""},
+    };
+    for (const auto& [block, name] : cases) {
+        platform::WindowMessage copy;
+        copy.message = platform::kWmCopyData;
+        copy.hasCopyData = true;
+        copy.copyDataKind = 1;
+        copy.copyData = block;
+        EXPECT_EQ(controller.handle(copy), 1);
+        EXPECT_EQ(controller.pendingSystemName(), name) << block.toStdString();
+    }
 }
 
 TEST(ConsoleApp, VersionLine)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tests/support/waitfor.h"
+
 // Starts the port manager stand-in of the build on a free port of 127.0.0.1 with a
 // settings file of the test's own, and reads its log.
 
@@ -63,16 +65,10 @@ public:
         return m_log;
     }
 
-    // Serves events until the log holds text (the stand-in logs after it acts).
+    // Serves the event loop meanwhile, so conversations of this process go on.
     bool waitForLog(const QString& text, int timeoutMs = 5000)
     {
-        QDeadlineTimer deadline(timeoutMs);
-        while (!log().contains(text)) {
-            if (deadline.hasExpired())
-                return false;
-            m_process.waitForReadyRead(50);
-        }
-        return true;
+        return gwtest::waitFor([&] { return log().contains(text); }, timeoutMs);
     }
 
     // SIGTERM and the exit code; -1 when it did not stop in time or crashed.

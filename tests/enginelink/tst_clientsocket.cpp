@@ -1,231 +1,224 @@
-#include "shell/sessionstate.h"
+// The console's conversation socket against plain TCP peers on 127.0.0.1.
 #include "enginelink/clientsocket.h"
-#include "enginelink/engineio.h"
 #include "platform/net/socketerror.h"
+#include "tests/support/waitfor.h"
 
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
-#include <QDeadlineTimer>
-#include <QEventLoop>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <memory>
 #include <string>
 #include <vector>
 
-using wire::Flow;
+using gwtest::waitFor;
 
 namespace {
 
-bool serveUntil(const std::function<bool()>& condition, int timeoutMs = 5000)
-{
-    QDeadlineTimer deadline(timeoutMs);
-    while (!condition()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return true;
-}
-
-// Records what the engine message dispatch hands over.
-class RecordingHandler : public enginelink::EngineMessageHandler {
-public:
-    void dataArrived() override { ++dispatches; }
-    Flow handleMessage(int code, std::string_view rest) override
-    {
-        messages.emplace_back(code, std::string(rest));
-        return onMessage ? onMessage(code, rest) : Flow::Continue;
-    }
-
-    int dispatches = 0;
-    std::vector<std::pair<int, std::string>> messages;
-    std::function<Flow(int, std::string_view)> onMessage;
-};
-
-// The console's engine connection against a plain TCP peer on 127.0.0.1.
 class ClientSocketTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        enginelink::receiveBuffer().clear();
-        enginelink::setSocketMode(true);
-        enginelink::setEngineMessageHandler(&handler);
         ASSERT_TRUE(server.listen(QHostAddress::LocalHost));
-        socket = std::make_unique<CClientSocket>();
-        ASSERT_TRUE(socket->create());
-        ASSERT_TRUE(socket->connectTo("127.0.0.1", server.serverPort())) << socket->error();
-        ASSERT_TRUE(serveUntil([this] { return server.hasPendingConnections(); }));
-        peer.reset(server.nextPendingConnection());
-        CClientSocket::setCurrent(socket.get());
+        open();
     }
-
-    void TearDown() override
+    // A connected socket with the limits, and its peer.
+    void open()
     {
-        enginelink::setEngineMessageHandler(nullptr);
-        socket.reset();
-        EXPECT_EQ(CClientSocket::current(), nullptr);
+        delete socket.data();
+        socket = new CClientSocket(limits);
+        socket->setDataHandler([this](std::string_view bytes) { chunks.emplace_back(bytes); });
+        QSignalSpy connected(socket, &CClientSocket::connectFinished);
+        ASSERT_TRUE(socket->startConnect("127.0.0.1", server.serverPort()));
+        EXPECT_EQ(connected.size(), 0) << "the outcome comes later, not from inside the call";
+        ASSERT_TRUE(waitFor([&] { return connected.size() == 1; }));
+        ASSERT_EQ(connected[0][0].toInt(), 0);
+        ASSERT_TRUE(waitFor([this] { return server.hasPendingConnections(); }));
+        peer.reset(server.nextPendingConnection());
     }
+    void TearDown() override { delete socket.data(); }
 
     QByteArray peerReceives(qsizetype count)
     {
         QByteArray got;
-        serveUntil([&] {
+        waitFor([&] {
             got += peer->readAll();
             return got.size() >= count;
         });
         return got;
     }
+    std::string received() const
+    {
+        std::string all;
+        for (const std::string& chunk : chunks)
+            all += chunk;
+        return all;
+    }
 
-    RecordingHandler handler;
+    CClientSocket::Limits limits;
     QTcpServer server;
-    std::unique_ptr<CClientSocket> socket;
+    QPointer<CClientSocket> socket;
     std::unique_ptr<QTcpSocket> peer;
+    std::vector<std::string> chunks;
 };
 
-TEST_F(ClientSocketTest, RequestsGoOutWholeAndTheFlagFollowsTheResult)
+TEST_F(ClientSocketTest, MessagesLeaveFramedAndInOrder)
 {
-    session().setCommunicationLost(true);
-    QSignalSpy refreshes(&session(), &SessionState::communicationLostSet);
-    EXPECT_EQ(enginelink::sendRequest("202,5"), 7);
-    EXPECT_EQ(enginelink::sendRequest("107"), 5);
+    EXPECT_EQ(socket->send("202,5"), 7);
+    EXPECT_EQ(socket->send("107"), 5);
     EXPECT_EQ(peerReceives(12), "202,5||107||");
-    EXPECT_FALSE(session().communicationLost());
-    ASSERT_EQ(refreshes.size(), 1); // only the change refreshes the status bar
-    EXPECT_EQ(refreshes[0][0].toBool(), false);
 }
 
-TEST_F(ClientSocketTest, WithoutAConnectionNothingIsSentAndTheFlagStays)
+TEST_F(ClientSocketTest, EachReadTakesAtMost4095Bytes)
 {
-    CClientSocket::setCurrent(nullptr);
-    for (const bool lost : {false, true}) {
-        session().setCommunicationLost(lost);
-        QSignalSpy refreshes(&session(), &SessionState::communicationLostSet);
-        EXPECT_EQ(enginelink::sendRequest("190"), -1);
-        EXPECT_EQ(session().communicationLost(), lost);
-        EXPECT_EQ(refreshes.size(), 0);
-    }
-}
-
-TEST_F(ClientSocketTest, FailedSendSetsTheFlagAndTheNextGoodSendClearsIt)
-{
-    session().setCommunicationLost(false);
-    QSignalSpy refreshes(&session(), &SessionState::communicationLostSet);
-    peer->abort();
-    int result = 0;
-    // The first sends after the peer went may still be taken by the system.
-    ASSERT_TRUE(serveUntil([&] { return (result = enginelink::sendRequest("190")) == -1; }));
-    EXPECT_TRUE(session().communicationLost());
-    ASSERT_EQ(refreshes.size(), 1);
-    EXPECT_EQ(refreshes[0][0].toBool(), true);
-
-    // The flag belongs to the send, not to the socket: a good send clears it.
-    CClientSocket other;
-    ASSERT_TRUE(other.create());
-    ASSERT_TRUE(other.connectTo("127.0.0.1", server.serverPort()));
-    EXPECT_EQ(other.send("190"), 5);
-    EXPECT_FALSE(session().communicationLost());
-}
-
-TEST_F(ClientSocketTest, SharedMemoryModeSendsThroughItsWriter)
-{
-    std::vector<std::string> written;
-    enginelink::setSharedBlockWriter([&](std::string_view m) {
-        written.emplace_back(m);
-        return m == "bad" ? -1 : int(m.size() + 2);
-    });
-    enginelink::setSocketMode(false);
-    EXPECT_EQ(enginelink::sendRequest("300"), 5);
-    EXPECT_FALSE(session().communicationLost());
-    EXPECT_EQ(enginelink::sendRequest("bad"), -1);
-    EXPECT_TRUE(session().communicationLost());
-    enginelink::setSocketMode(true);
-    enginelink::setSharedBlockWriter({});
-    EXPECT_EQ(written, (std::vector<std::string>{"300", "bad"}));
-    EXPECT_EQ(peer->bytesAvailable(), 0);
-}
-
-TEST_F(ClientSocketTest, ReceivedMessagesReachTheHandlerInOrder)
-{
-    peer->write("101,11,0||19");
-    peer->flush();
-    ASSERT_TRUE(serveUntil([&] { return handler.messages.size() == 1; }));
-    peer->write("0||650||");
-    ASSERT_TRUE(serveUntil([&] { return handler.messages.size() == 3; }));
-    EXPECT_EQ(handler.messages,
-              (std::vector<std::pair<int, std::string>>{{101, "11,0"}, {190, ""}, {650, ""}}));
-}
-
-TEST_F(ClientSocketTest, EachNotificationTakesAtMost4095Bytes)
-{
-    QByteArray traffic;
-    int count = 0;
-    while (traffic.size() < 20000) {
-        traffic += "201," + QByteArray::number(count % 40) + ",230.5,0||";
-        ++count;
-    }
+    const QByteArray traffic(20000, 'x');
     peer->write(traffic);
-    ASSERT_TRUE(serveUntil([&] { return int(handler.messages.size()) == count; }));
-    EXPECT_GE(handler.dispatches, (traffic.size() + 4094) / 4095);
+    ASSERT_TRUE(waitFor([&] { return received().size() == size_t(traffic.size()); }));
+    for (const std::string& chunk : chunks)
+        EXPECT_LE(chunk.size(), size_t(CClientSocket::kMaxReceive));
 }
 
-// A handler that shows a message box runs a nested loop; the messages arriving
-// meanwhile are handled inside it, and the outer handler's text stays intact.
-TEST_F(ClientSocketTest, HandlerWithANestedLoopSeesLaterMessagesInside)
+// Once closed nothing more is delivered, not even what had arrived already.
+TEST_F(ClientSocketTest, NothingArrivesAfterClose)
 {
-    std::string outerRest;
-    std::vector<int> insideNested;
-    handler.onMessage = [&](int code, std::string_view rest) {
-        if (code == 1) {
-            peer->write("2,b||3,c||");
-            serveUntil([&] { return handler.messages.size() >= 3; });
-            for (size_t i = 1; i < handler.messages.size(); ++i)
-                insideNested.push_back(handler.messages[i].first);
-            outerRest = std::string(rest);
-        }
-        return Flow::Continue;
-    };
-    peer->write("1,a||");
-    ASSERT_TRUE(serveUntil([&] { return handler.messages.size() >= 3; }));
-    serveUntil([] { return false; }, 50);
-    EXPECT_EQ(outerRest, "a");
-    EXPECT_EQ(insideNested, (std::vector<int>{2, 3}));
-    EXPECT_EQ(handler.messages.size(), 3u);
+    peer->write("101,11,0||");
+    peer->flush();
+    ASSERT_TRUE(waitFor([&] { return !chunks.empty(); }));
+    chunks.clear();
+    peer->write("103||");
+    peer->flush();
+    socket->close();
+    gwtest::serveBriefly(50);
+    EXPECT_TRUE(chunks.empty());
+    EXPECT_EQ(socket->send("190"), -1);
 }
 
-TEST_F(ClientSocketTest, StoppedBatchWaitsForTheNextReceive)
+// The last message leaves even when the peer's unread bytes wait at our end: closing
+// with unread input would reset the connection and lose it.
+TEST_F(ClientSocketTest, AGoodbyeArrivesDespiteUnreadInput)
 {
-    handler.onMessage = [](int code, std::string_view) {
-        return code == 102 ? Flow::Stop : Flow::Continue;
-    };
-    peer->write("102,100||201,0,1,0||");
-    ASSERT_TRUE(serveUntil([&] { return !handler.messages.empty(); }));
-    serveUntil([] { return false; }, 100);
-    ASSERT_EQ(handler.messages.size(), 1u);
-    peer->write("190||");
-    ASSERT_TRUE(serveUntil([&] { return handler.messages.size() == 3; }));
-    EXPECT_EQ(handler.messages[1].first, 201);
-    EXPECT_EQ(handler.messages[2].first, 190);
+    socket->setDataHandler({});
+    peer->write(QByteArray(64 * 1024, 'y'));
+    peer->flush();
+    gwtest::serveBriefly(20);
+    socket->send("103");
+    socket->closeAndDispose();
+    EXPECT_EQ(peerReceives(5), "103||");
+    peer->close(); // the lingering socket sees the end and goes
+    EXPECT_TRUE(waitFor([&] { return socket.isNull(); }));
 }
 
-TEST(ClientSocketConnect, ClosedPortAndMissingHostFail)
+TEST_F(ClientSocketTest, APeerThatTakesNothingFailsTheSocketAtTheQueueLimit)
 {
-    quint16 port;
-    {
+    limits.sendQueueLimit = 64 * 1024;
+    open();
+    peer->setReadBufferSize(1);
+    QSignalSpy failed(socket, &CClientSocket::sendFailed);
+    const std::string block(8000, 'z');
+    int sends = 0;
+    while (socket->send(block) > 0 && sends < 100000)
+        ++sends;
+    EXPECT_LT(sends, 100000);
+    ASSERT_EQ(failed.size(), 1);
+    EXPECT_EQ(failed[0][0].toInt(), platform::sockerr::NoBuffers);
+    EXPECT_LE(socket->queuedBytes(), 64 * 1024);
+    EXPECT_EQ(socket->send("190"), -1) << "a failed socket sends nothing more";
+}
+
+TEST_F(ClientSocketTest, APeerThatStallsFailsTheSocketAfterTheStallTime)
+{
+    limits.sendStallMs = 100;
+    open();
+    peer->setReadBufferSize(1);
+    QSignalSpy failed(socket, &CClientSocket::sendFailed);
+    const std::string block(8000, 'z');
+    // Fill the system's buffers until bytes have to wait in the queue.
+    while (socket->queuedBytes() == 0 && socket->send(block) > 0) {
+    }
+    ASSERT_TRUE(waitFor([&] { return failed.size() == 1; }));
+    EXPECT_EQ(failed[0][0].toInt(), platform::sockerr::TimedOut);
+}
+
+struct ConnectFailureCase {
+    const char* name;
+    const char* host;
+    bool closedPort;
+    int error;
+    bool failsAtOnce;
+};
+
+class ConnectFailures : public ::testing::TestWithParam<ConnectFailureCase> {};
+
+TEST_P(ConnectFailures, AreReported)
+{
+    const ConnectFailureCase& c = GetParam();
+    quint16 port = 9;
+    if (c.closedPort) {
         QTcpServer probe;
         ASSERT_TRUE(probe.listen(QHostAddress::LocalHost));
         port = probe.serverPort();
     }
     CClientSocket socket;
-    ASSERT_TRUE(socket.create());
-    EXPECT_FALSE(socket.connectTo("127.0.0.1", port));
-    EXPECT_EQ(socket.error(), platform::sockerr::ConnectionRefused);
-    CClientSocket unnamed;
-    EXPECT_FALSE(unnamed.connectTo("", port));
-    EXPECT_EQ(unnamed.error(), platform::sockerr::InvalidArgument);
+    QSignalSpy finished(&socket, &CClientSocket::connectFinished);
+    const bool started = socket.startConnect(c.host, port);
+    EXPECT_EQ(started, !c.failsAtOnce);
+    if (started) {
+        ASSERT_TRUE(waitFor([&] { return finished.size() == 1; }));
+        EXPECT_EQ(finished[0][0].toInt(), c.error);
+    } else {
+        EXPECT_EQ(socket.error(), c.error);
+    }
+    EXPECT_FALSE(socket.isConnected());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Hosts, ConnectFailures,
+    ::testing::Values(ConnectFailureCase{"ClosedPort", "127.0.0.1", true,
+                                         platform::sockerr::ConnectionRefused, false},
+                      ConnectFailureCase{"EmptyName", "", false, platform::sockerr::InvalidArgument,
+                                         true}),
+    [](const ::testing::TestParamInfo<ConnectFailureCase>& info) {
+        return std::string(info.param.name);
+    });
+
+// A listener whose queue of waiting connections is full drops further attempts, so the
+// connect is never answered.
+TEST(ClientSocketConnect, AConnectNobodyAnswersTimesOut)
+{
+    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(listener, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(listener, 0), 0);
+    socklen_t length = sizeof address;
+    ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
+    const quint16 port = ntohs(address.sin_port);
+    std::vector<std::unique_ptr<QTcpSocket>> fillers;
+    for (int i = 0; i < 4; ++i) {
+        fillers.push_back(std::make_unique<QTcpSocket>());
+        fillers.back()->connectToHost(QHostAddress::LocalHost, port);
+    }
+    gwtest::serveBriefly(50);
+
+    CClientSocket::Limits limits;
+    limits.connectTimeoutMs = 300;
+    CClientSocket socket(limits);
+    QSignalSpy finished(&socket, &CClientSocket::connectFinished);
+    ASSERT_TRUE(socket.startConnect("127.0.0.1", port));
+    ASSERT_TRUE(waitFor([&] { return finished.size() == 1; }));
+    ::close(listener);
+    if (finished[0][0].toInt() == 0)
+        GTEST_SKIP() << "this system took the connection after all";
+    EXPECT_EQ(finished[0][0].toInt(), platform::sockerr::TimedOut);
 }
 
 } // namespace

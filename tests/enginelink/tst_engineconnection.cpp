@@ -1,105 +1,39 @@
-// The engine connection against scripted engines and the engine stand-in, over loopback.
-#include "shell/consolesettings.h"
-#include "shell/gwmessagebox.h"
-#include "shell/sessionstate.h"
+// The engine link against scripted engines over loopback: what it sends, what it
+// reports, and what a dead or hostile engine cannot make it do.
+#include "enginelink/clientsocket.h"
 #include "enginelink/engineconnection.h"
-#include "enginelink/enginelinkhost.h"
-#include "enginelink/logindlg.h"
-#include "enginelink/selectsystemdlg.h"
+#include "enginelink/engineio.h"
+#include "enginelink/keepalivewatchdog.h"
 #include "enginelink/upsdatamodel.h"
+#include "platform/net/socketerror.h"
+#include "shell/consolesettings.h"
+#include "shell/sessionstate.h"
 #include "tests/support/qtprinters.h"
+#include "tests/support/scriptedengine.h"
+#include "tests/support/waitfor.h"
 
 #include <gtest/gtest.h>
 
-#include <QApplication>
-#include <QDeadlineTimer>
-#include <QFile>
-#include <QLineEdit>
-#include <QProcess>
-#include <QRegularExpression>
-#include <QTcpServer>
-#include <QTcpSocket>
+#include <QElapsedTimer>
+#include <QSignalSpy>
 #include <QTemporaryDir>
-#include <QTimer>
 
-#include <csignal>
-#include <functional>
+#include <memory>
+
+using gwtest::ScriptedEngine;
+using gwtest::waitFor;
+using Outcome = EngineConnection::ConnectOutcome;
 
 namespace {
 
-bool waitFor(const std::function<bool()>& condition, int ms = 5000)
+quint16 closedPort()
 {
-    QDeadlineTimer deadline(ms);
-    while (!condition()) {
-        if (deadline.hasExpired())
-            return false;
-        QApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return true;
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost);
+    return probe.serverPort();
 }
 
-class RecordingHost : public EngineLinkHost {
-public:
-    void engineLevelChanged() override { ++levelChanges; }
-    void exitConsole() override { ++exits; }
-    void endMainWindow(int result) override { endResult = result; }
-    void rearmSplash(int ms) override { splashRearmedWith = ms; }
-    void variableChanged(int) override { ++variableChanges; }
-    int levelChanges = 0;
-    int exits = 0;
-    int endResult = -1;
-    int splashRearmedWith = 0;
-    int variableChanges = 0;
-};
-
-// An engine whose answers the test scripts; it keeps every message it receives.
-class ScriptedEngine : public QTcpServer {
-public:
-    ScriptedEngine()
-    {
-        listen(QHostAddress::LocalHost);
-        connect(this, &QTcpServer::newConnection, this, [this] {
-            while (QTcpSocket* s = nextPendingConnection()) {
-                peer = s;
-                connect(s, &QTcpSocket::readyRead, this, [this, s] { receive(s); });
-            }
-        });
-    }
-    void receive(QTcpSocket* s)
-    {
-        pending += s->readAll();
-        int end;
-        while ((end = pending.indexOf("||")) >= 0) {
-            const QByteArray message = pending.left(end);
-            pending.remove(0, end + 2);
-            messages << message;
-            if (onMessage)
-                onMessage(message);
-        }
-    }
-    void send(const QByteArray& message)
-    {
-        if (peer) {
-            peer->write(message + "||");
-            peer->flush();
-        }
-    }
-    QList<int> codes() const
-    {
-        QList<int> result;
-        for (const QByteArray& m : messages)
-            result << m.left(m.indexOf(',') < 0 ? m.size() : m.indexOf(',')).toInt();
-        return result;
-    }
-    int count(int code) const { return int(codes().count(code)); }
-
-    std::function<void(const QByteArray&)> onMessage;
-    QList<QByteArray> messages;
-    QByteArray pending;
-    QTcpSocket* peer = nullptr;
-};
-
-class EngineConnectionTest : public ::testing::Test {
+class EngineLinkTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -112,59 +46,62 @@ protected:
         s.loggedIn = 0;
         s.loginEnabled = 1;
         s.availableActionKinds = 1;
-        GwMessageBox::Script::answerWith({});
-        GwMessageBox::Script::clearShown();
-        // A Select System dialog that opens is cancelled; its exit question gets no "No".
-        dialogCloser.setInterval(20);
-        QObject::connect(&dialogCloser, &QTimer::timeout, [] {
-            if (auto* dialog = qobject_cast<CSelectSystemDlg*>(QApplication::activeModalWidget()))
-                dialog->cancel();
-        });
-        dialogCloser.start();
+        s.connectPort = 0;
+        // No port manager listens where the settings point, unless a test says so.
+        ASSERT_TRUE(dir.isValid());
     }
-    void TearDown() override
+    void TearDown() override { link.reset(); }
+
+    EngineConnection& makeLink(EngineConnection::Timing timing = shortTiming())
     {
-        connection.reset();
-        GwMessageBox::Script::stop();
+        link = std::make_unique<EngineConnection>(model, settings, timing);
+        // A port manager where nothing listens, unless a test sets one up.
+        QFile ini(dir.filePath("nobody.ini"));
+        ini.open(QIODevice::WriteOnly);
+        ini.write("[Application]\nPort=" + QByteArray::number(closedPort()) + "\n");
+        ini.close();
+        link->setPortManagerSettingsFile(dir.filePath("nobody.ini"));
+        return *link;
     }
-    void makeConnection()
+    static EngineConnection::Timing shortTiming()
     {
         EngineConnection::Timing timing;
-        timing.keepAlivePeriodMs = 40;
         timing.registrationRetryDelayMs = 5;
         timing.portManagerRounds = 2;
-        timing.portManagerPeriodMs = 20;
-        connection = std::make_unique<EngineConnection>(host, model, settings, timing);
+        timing.portManagerPeriodMs = 50;
+        // The tests drive the watchdog themselves.
+        timing.keepAlivePeriodMs = 3600 * 1000;
+        return timing;
+    }
+    // Connects to the engine and waits for the registration request.
+    bool connectTo(ScriptedEngine& to)
+    {
+        if (!link)
+            makeLink();
+        const int before = to.count(100);
+        return link->connectTo("127.0.0.1", to.serverPort()) &&
+               waitFor([&] { return to.count(100) == before + 1; });
     }
     bool registerWith(const QByteArray& reply)
     {
-        makeConnection();
-        if (!connection->connectTo("127.0.0.1", engine.serverPort()))
-            return false;
-        if (!waitFor([&] { return engine.count(100) == 1; }))
+        if (!connectTo(engine))
             return false;
         engine.send(reply);
         return true;
-    }
-    QStringList shownTexts() const
-    {
-        QStringList texts;
-        for (const auto& box : GwMessageBox::Script::shown())
-            texts << box.text;
-        return texts;
     }
 
     QTemporaryDir dir;
     ConsoleSettings settings{dir.filePath("gwclient.ini")};
     UpsDataModel model;
-    RecordingHost host;
     ScriptedEngine engine;
-    QTimer dialogCloser;
-    std::unique_ptr<EngineConnection> connection;
+    std::unique_ptr<EngineConnection> link;
 };
 
-TEST_F(EngineConnectionTest, RegistrationSendsTheInitialBatchInOrder)
+TEST_F(EngineLinkTest, RegistrationSendsTheInitialBatchInOrder)
 {
+    makeLink();
+    QSignalSpy finished(link.get(), &EngineConnection::connectFinished);
+    QSignalSpy splash(link.get(), &EngineConnection::splashTimeChanged);
     ASSERT_TRUE(registerWith("101,11,0,0,0,0,0"));
     ASSERT_TRUE(waitFor([&] { return engine.count(150) == 1; }));
     EXPECT_EQ(engine.codes(),
@@ -172,30 +109,43 @@ TEST_F(EngineConnectionTest, RegistrationSendsTheInitialBatchInOrder)
     EXPECT_TRUE(engine.messages[0].startsWith("100,11,0,1,127.0.0.1,"));
     EXPECT_EQ(session().registered, 1);
     EXPECT_EQ(session().availableActionKinds & 0xFFFF, 0x3Du);
-    EXPECT_EQ(host.splashRearmedWith, 1500);
+    EXPECT_EQ(link->state(), EngineConnection::State::Connected);
+    ASSERT_EQ(finished.size(), 1);
+    EXPECT_EQ(finished[0][0].value<Outcome>(), Outcome::Connected);
+    ASSERT_EQ(splash.size(), 1);
+    EXPECT_EQ(splash[0][0].toInt(), 1500);
     EXPECT_EQ(settings.connectPortOf("127.0.0.1"), engine.serverPort());
 }
 
-TEST_F(EngineConnectionTest, OldEngineGetsOnlyTheOldRequests)
+TEST_F(EngineLinkTest, OldEngineGetsOnlyTheOldRequests)
 {
+    QSignalSpy changes(&session(), &SessionState::changed);
     ASSERT_TRUE(registerWith("101,9,5"));
     ASSERT_TRUE(waitFor([&] { return engine.count(150) == 1; }));
     EXPECT_EQ(engine.codes(), QList<int>({100, 310, 300, 400, 205, 320, 150}));
     EXPECT_EQ(session().engineLevel, -1);
-    EXPECT_EQ(host.levelChanges, 1);
+    bool tabsRebuilt = false;
+    for (const QList<QVariant>& change : changes)
+        tabsRebuilt |= (change[0].toUInt() & SessionState::Tabs) != 0;
+    EXPECT_TRUE(tabsRebuilt);
 }
 
-TEST_F(EngineConnectionTest, Engine10_1IsRefusedAndAskedNothing)
+TEST_F(EngineLinkTest, Engine10_1IsRefusedOnceAndAskedNothing)
 {
+    makeLink();
+    QSignalSpy refused(link.get(), &EngineConnection::versionRefused);
     ASSERT_TRUE(registerWith("101,10,1,0,0,0,0"));
-    ASSERT_TRUE(waitFor([&] { return !GwMessageBox::Script::shown().isEmpty(); }));
-    EXPECT_EQ(shownTexts(), QStringList({"Gridwarden 11.0 cannot connect to Engine 10.1"}));
-    waitFor([] { return false; }, 200);
+    ASSERT_TRUE(waitFor([&] { return refused.size() == 1; }));
+    EXPECT_EQ(refused[0][0].toInt(), 10);
+    EXPECT_EQ(refused[0][1].toInt(), 1);
+    // A keep-alive answered shows the engine's whole reply was handled meanwhile.
+    engine.send("190");
+    ASSERT_TRUE(waitFor([&] { return link->receiveBuffer().size() == 0; }));
     EXPECT_EQ(engine.codes(), QList<int>({100}));
-    EXPECT_TRUE(connection->isConnected()) << "the link stays open";
+    EXPECT_TRUE(link->isConnected()) << "the link stays open";
 }
 
-TEST_F(EngineConnectionTest, MonitorOnlyRemovesUpsShutdown)
+TEST_F(EngineLinkTest, MonitorOnlyRemovesUpsShutdown)
 {
     ASSERT_TRUE(registerWith("101,11,0,0,0,0,1"));
     ASSERT_TRUE(waitFor([&] { return session().registered == 1; }));
@@ -203,232 +153,236 @@ TEST_F(EngineConnectionTest, MonitorOnlyRemovesUpsShutdown)
     EXPECT_EQ(session().availableActionKinds & 0xFFFF, 0x2Du);
 }
 
-TEST_F(EngineConnectionTest, InitializingEngineIsAskedThirtyTimesMore)
+struct RefusalCase {
+    const char* name;
+    const char* reply;
+    int reason;
+    int registrations; // how often the console registered before it gave up
+};
+
+class Refusals : public EngineLinkTest, public ::testing::WithParamInterface<RefusalCase> {};
+
+TEST_P(Refusals, AreReportedOnceAfterTheirRetries)
 {
+    makeLink();
+    QSignalSpy refused(link.get(), &EngineConnection::registrationRefused);
     engine.onMessage = [&](const QByteArray& m) {
         if (m.startsWith("100,"))
-            engine.send("102,101");
+            engine.send(GetParam().reply);
     };
-    makeConnection();
-    ASSERT_TRUE(connection->connectTo("127.0.0.1", engine.serverPort()));
-    ASSERT_TRUE(waitFor([&] { return host.exits == 1; }, 15000));
-    EXPECT_EQ(engine.count(100), 31);
-    EXPECT_EQ(shownTexts().first(),
-              "Error: Failed to register with the server, which is still initializing.\n\n"
-              "You will need to select another system to continue.");
-    EXPECT_EQ(shownTexts().count(shownTexts().first()), 1);
+    ASSERT_TRUE(link->connectTo("127.0.0.1", engine.serverPort()));
+    ASSERT_TRUE(waitFor([&] { return refused.size() == 1; }, 20000));
+    EXPECT_EQ(engine.count(100), GetParam().registrations);
+    EXPECT_EQ(refused[0][0].toInt(), GetParam().reason);
+    EXPECT_FALSE(link->isConnected());
+    EXPECT_TRUE(session().communicationLost());
+    // The refused link said goodbye.
+    EXPECT_TRUE(waitFor([&] { return engine.count(103) == GetParam().registrations; }));
 }
 
-TEST_F(EngineConnectionTest, VersionConflictIsNotRetried)
+INSTANTIATE_TEST_SUITE_P(
+    Engine, Refusals,
+    ::testing::Values(RefusalCase{"VersionConflictIsNotRetried", "102,100", 100, 1},
+                      RefusalCase{"NoUpsIsNotRetried", "102,102", 102, 1},
+                      RefusalCase{"InitializingIsAskedThirtyTimesMore", "102,101", 101, 31}),
+    [](const ::testing::TestParamInfo<RefusalCase>& info) { return std::string(info.param.name); });
+
+TEST_F(EngineLinkTest, EngineExitIsReportedOnceAndClosesTheLink)
 {
-    engine.onMessage = [&](const QByteArray& m) {
-        if (m.startsWith("100,"))
-            engine.send("102,100");
-    };
-    makeConnection();
-    ASSERT_TRUE(connection->connectTo("127.0.0.1", engine.serverPort()));
-    ASSERT_TRUE(waitFor([&] { return host.exits == 1; }));
-    EXPECT_EQ(engine.count(100), 1);
-    EXPECT_TRUE(shownTexts().first().startsWith(
-        "Error: Failed to register with the server due to version"));
+    makeLink();
+    QSignalSpy lost(link.get(), &EngineConnection::lost);
+    ASSERT_TRUE(registerWith("101,11,0,0,0,0,0"));
+    ASSERT_TRUE(waitFor([&] { return engine.count(150) == 1; }));
+    // Whatever follows the goodbye in the same batch is not handled.
+    engine.send("103||101,11,0,0,0,0,0||201,0,1,0");
+    ASSERT_TRUE(waitFor([&] { return lost.size() == 1; }));
+    EXPECT_FALSE(lost[0][0].toBool());
+    EXPECT_FALSE(link->isConnected());
+    EXPECT_TRUE(session().communicationLost());
+    EXPECT_TRUE(waitFor([&] { return engine.closed == 1; }));
+    EXPECT_EQ(engine.count(103), 0) << "no goodbye to an engine that left";
 }
 
-TEST_F(EngineConnectionTest, EngineExitEndsTheConsoleWhenNoOtherSystemIsChosen)
+TEST_F(EngineLinkTest, SilenceIsNoticedOnceAfterFourKeepAlives)
+{
+    makeLink();
+    QSignalSpy lost(link.get(), &EngineConnection::lost);
+    ASSERT_TRUE(registerWith("101,11,0,0,0,0,0"));
+    ASSERT_TRUE(waitFor([&] { return link->watchdog() != nullptr; }));
+    for (int tick = 0; tick < 8; ++tick)
+        link->watchdog()->tick();
+    ASSERT_TRUE(waitFor([&] { return engine.count(190) == 4; }));
+    ASSERT_EQ(lost.size(), 1);
+    EXPECT_TRUE(lost[0][0].toBool());
+}
+
+// An engine already declared not responding that speaks up later is not heard: its
+// 103 brings no second report and its 101 arms nothing.
+TEST_F(EngineLinkTest, AnEngineGivenUpIsNotHeardAnyMore)
+{
+    makeLink();
+    QSignalSpy lost(link.get(), &EngineConnection::lost);
+    ASSERT_TRUE(registerWith("101,11,0,0,0,0,0"));
+    ASSERT_TRUE(waitFor([&] { return link->watchdog() != nullptr; }));
+    for (int tick = 0; tick < 5; ++tick)
+        link->watchdog()->tick();
+    ASSERT_EQ(lost.size(), 1);
+    session().registered = 0;
+    engine.send("103");
+    engine.send("101,11,0,0,0,0,0");
+    // The old socket reads what still comes and drops it, and goes when the engine closes.
+    ASSERT_TRUE(waitFor([&] { return engine.closed == 1; }));
+    ASSERT_TRUE(waitFor([&] { return link->findChildren<CClientSocket*>().isEmpty(); }));
+    EXPECT_EQ(lost.size(), 1);
+    EXPECT_EQ(session().registered, 0);
+    EXPECT_FALSE(link->watchdog()->isEnabled());
+}
+
+// Text a dead engine left half-sent belongs to it; the next engine's first message
+// is read as it was sent.
+TEST_F(EngineLinkTest, LeftoversOfAPreviousEngineDoNotReachTheNext)
 {
     ASSERT_TRUE(registerWith("101,11,0,0,0,0,0"));
     ASSERT_TRUE(waitFor([&] { return engine.count(150) == 1; }));
-    engine.send("103");
-    ASSERT_TRUE(waitFor([&] { return host.exits == 1; }));
-    EXPECT_FALSE(connection->isConnected());
-    EXPECT_TRUE(session().communicationLost());
-    EXPECT_TRUE(shownTexts().contains(
-        "The server has exited.  You will need to select another system to continue"));
+    engine.peer->write("201,0,23");
+    engine.peer->flush();
+    ASSERT_TRUE(waitFor([&] { return link->receiveBuffer().size() == 8; }));
+
+    ScriptedEngine next;
+    session().registered = 0;
+    ASSERT_TRUE(connectTo(next));
+    next.send("101,11,0,0,0,0,0");
+    ASSERT_TRUE(waitFor([&] { return session().registered == 1; }));
+    EXPECT_TRUE(waitFor([&] { return next.count(150) == 1; }));
+    EXPECT_TRUE(waitFor([&] { return engine.count(103) == 1; })) << "the old one heard goodbye";
 }
 
-TEST_F(EngineConnectionTest, SilenceIsNoticedExactlyOnce)
+// A connection being made refuses a second one: nothing is overwritten or leaked.
+TEST_F(EngineLinkTest, ASecondConnectWhileConnectingIsRefused)
 {
-    ASSERT_TRUE(registerWith("101,11,0,0,0,0,0"));
-    ASSERT_TRUE(waitFor([&] { return host.exits == 1; }));
-    waitFor([] { return false; }, 400); // more ticks pass without any answer
-    EXPECT_EQ(host.exits, 1);
-    EXPECT_EQ(engine.count(190), 4);
-    EXPECT_EQ(
-        shownTexts().count(
-            "The server is not responding.  You will need to select another system to continue"),
-        1);
-}
-
-TEST_F(EngineConnectionTest, DataKeepsTheEngineAlive)
-{
-    ASSERT_TRUE(registerWith("101,11,0,0,0,0,0"));
-    engine.onMessage = [&](const QByteArray& m) {
-        if (m == "190")
-            engine.send("190");
-    };
-    waitFor([] { return false; }, 600);
-    EXPECT_EQ(host.exits, 0);
-    EXPECT_GT(engine.count(190), 5);
-}
-
-TEST_F(EngineConnectionTest, FailedConnectExplainsAndOffersAnotherSystem)
-{
-    quint16 closedPort;
-    {
-        QTcpServer probe;
-        probe.listen(QHostAddress::LocalHost);
-        closedPort = probe.serverPort();
-    }
-    makeConnection();
-    session().setCurrentSystemName("127.0.0.1");
-    session().connectPort = closedPort;
-    EXPECT_FALSE(connection->firstConnection());
-    EXPECT_EQ(host.endResult, 2);
-    ASSERT_FALSE(shownTexts().isEmpty());
-    EXPECT_EQ(shownTexts().first(),
-              QString("Failed to connect with specified server and port (127.0.0.1, %1)  "
-                      "You will need to select another system to continue.")
-                  .arg(closedPort));
-}
-
-TEST_F(EngineConnectionTest, SelectSystemConnectsOnTheStoredPort)
-{
-    makeConnection();
-    settings.saveLastSystem("127.0.0.1", engine.serverPort());
-    dialogCloser.stop();
-    QStringList steps;
-    QTimer chooser;
-    chooser.setInterval(20);
-    QObject::connect(&chooser, &QTimer::timeout, [&] {
-        auto* dialog = qobject_cast<CSelectSystemDlg*>(QApplication::activeModalWidget());
-        if (!dialog)
-            return;
-        if (steps.isEmpty()) {
-            steps << "empty";
-            EXPECT_FALSE(dialog->chooseSystem("   "));
-        } else if (steps.size() == 1) {
-            steps << "chosen";
-            EXPECT_TRUE(dialog->chooseSystem("  127.0.0.1"));
-        }
-    });
-    chooser.start();
-    EXPECT_TRUE(connection->selectSystem());
-    EXPECT_EQ(steps, QStringList({"empty", "chosen"}));
-    EXPECT_EQ(shownTexts(), QStringList({"Please specify a system with which to connect"}));
-    EXPECT_TRUE(connection->isConnected());
-    EXPECT_EQ(session().currentSystemName(), "127.0.0.1");
+    makeLink();
+    QSignalSpy finished(link.get(), &EngineConnection::connectFinished);
+    ScriptedEngine other;
+    ASSERT_TRUE(link->connectTo("127.0.0.1", engine.serverPort()));
+    EXPECT_EQ(link->state(), EngineConnection::State::Connecting);
+    EXPECT_FALSE(link->connectTo("127.0.0.1", other.serverPort()));
+    ASSERT_TRUE(waitFor([&] { return finished.size() == 1; }));
     EXPECT_TRUE(waitFor([&] { return engine.count(100) == 1; }));
-    EXPECT_TRUE(settings.systemNames().contains("127.0.0.1")) << "the box offers the list";
+    EXPECT_EQ(other.connections, 0);
+
+    // Once connected, a new connect replaces the link with a goodbye.
+    ASSERT_TRUE(connectTo(other));
+    EXPECT_TRUE(waitFor([&] { return engine.count(103) == 1 && engine.closed == 1; }));
+    EXPECT_EQ(engine.connections, 1);
 }
 
-// The engine stand-in, started on a free port with its own settings.
-class StandInEngine : public EngineConnectionTest {
-protected:
-    void SetUp() override
-    {
-        EngineConnectionTest::SetUp();
-        QFile base(QStringLiteral(GW_ROOT_DIR "/ini/gwserver.ini"));
-        ASSERT_TRUE(base.open(QIODevice::ReadOnly));
-        QByteArray ini = base.readAll();
-        ini.replace("Scenario=", "Scenario=;");
-        QFile copy(dir.filePath("gwserver.ini"));
-        ASSERT_TRUE(copy.open(QIODevice::WriteOnly));
-        copy.write(ini);
-        copy.close();
-        gwserver.setStandardErrorFile(dir.filePath("gwserver.log"));
-        gwserver.start(GWSERVER_PATH, {"--ini", dir.filePath("gwserver.ini"), "--port", "0"});
-        ASSERT_TRUE(gwserver.waitForStarted(5000));
-        static const QRegularExpression listening("listening on 127\\.0\\.0\\.1:(\\d+)");
-        ASSERT_TRUE(waitFor([&] {
-            QFile log(dir.filePath("gwserver.log"));
-            log.open(QIODevice::ReadOnly);
-            const auto match = listening.match(QString::fromLocal8Bit(log.readAll()));
-            port = match.hasMatch() ? quint16(match.captured(1).toUInt()) : 0;
-            return port != 0;
-        }));
-        makeConnection();
-        ASSERT_TRUE(connection->connectTo("127.0.0.1", port));
-        ASSERT_TRUE(waitFor([] { return session().registered == 1; }));
-    }
-    void TearDown() override
-    {
-        if (gwserver.state() != QProcess::NotRunning) {
-            gwserver.kill();
-            gwserver.waitForFinished(5000);
-        }
-        EngineConnectionTest::TearDown();
-    }
-    QProcess gwserver;
-    quint16 port = 0;
-};
-
-TEST_F(StandInEngine, HoldsTheLiveVariableTable)
+TEST_F(EngineLinkTest, AClosedPortWithoutPortManagerFailsWithTheAskedPort)
 {
-    ASSERT_TRUE(waitFor([&] { return model.variableCount() > 10; }));
-    const int capacity = model.batteryCapacityVariable();
-    ASSERT_GE(capacity, 0);
-    EXPECT_TRUE(waitFor([&] { return model.batteryRanges != BatteryRanges{}; }))
-        << "the ranges of the battery capacity were asked for and applied";
-    EXPECT_FALSE(model.identity.upsName.isEmpty());
-    EXPECT_FALSE(model.identity.driverName.isEmpty());
-    EXPECT_FALSE(model.contacts[0].isEmpty());
-    const int before = host.variableChanges;
-    EXPECT_TRUE(waitFor([&] { return host.variableChanges > before; }, 5000))
-        << "values keep coming";
+    makeLink();
+    QSignalSpy finished(link.get(), &EngineConnection::connectFinished);
+    const quint16 port = closedPort();
+    ASSERT_TRUE(link->connectTo("127.0.0.1", port));
+    ASSERT_TRUE(waitFor([&] { return finished.size() == 1; }));
+    EXPECT_EQ(finished[0][0].value<Outcome>(), Outcome::Failed);
+    EXPECT_EQ(finished[0][1].toString(), "127.0.0.1");
+    EXPECT_EQ(finished[0][2].toInt(), port);
+    EXPECT_EQ(link->state(), EngineConnection::State::Idle);
 }
 
-TEST_F(StandInEngine, LogInThroughTheDialogsRefusedThenAccepted)
+// A port manager answers the engine's port; the settings keep 0 so the next start
+// asks again.
+TEST_F(EngineLinkTest, PortManagerSuppliesThePort)
 {
-    int step = 0;
-    QTimer typist;
-    typist.setInterval(20);
-    QDeadlineTimer giveUp(10000);
-    QObject::connect(&typist, &QTimer::timeout, [&] {
-        auto* dialog = qobject_cast<CLogInDlg*>(QApplication::activeModalWidget());
-        if (dialog && giveUp.hasExpired())
-            dialog->reject(); // an engine that never answers must not hang the test
-        if (!dialog || dialog->property("typed").toBool())
-            return;
-        dialog->setProperty("typed", true);
-        dialog->nameEdit()->setText("operator");
-        dialog->passwordEdit()->setText(step++ == 0 ? "wrong" : "power24");
-        dialog->submit();
+    ScriptedEngine portManager;
+    portManager.onMessage = [&](const QByteArray& m) {
+        if (m.startsWith("100,"))
+            portManager.send("101,11,0,0,6");
+        else if (m == "170,0")
+            portManager.send("171,0," + QByteArray::number(engine.serverPort()));
+    };
+    QFile ini(dir.filePath("portdesk.ini"));
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write("[Application]\nPort=" + QByteArray::number(portManager.serverPort()) + "\n");
+    ini.close();
+    makeLink();
+    link->setPortManagerSettingsFile(dir.filePath("portdesk.ini"));
+    QSignalSpy finished(link.get(), &EngineConnection::connectFinished);
+    ASSERT_TRUE(link->connectTo("127.0.0.1", 0));
+    ASSERT_TRUE(waitFor([&] { return finished.size() == 1; }));
+    EXPECT_EQ(finished[0][0].value<Outcome>(), Outcome::Connected);
+    EXPECT_TRUE(waitFor([&] { return engine.count(100) == 1; }));
+    EXPECT_EQ(session().connectPort, engine.serverPort());
+    EXPECT_EQ(settings.connectPortOf("127.0.0.1"), 0);
+    EXPECT_TRUE(waitFor([&] { return portManager.count(103) == 1; }));
+}
+
+// An engine that takes nothing it is sent cannot hold the console up: every send
+// returns at once, and when its queue is full the engine counts as not responding.
+TEST_F(EngineLinkTest, AnEngineThatStopsReadingIsGivenUpWithoutWaiting)
+{
+    EngineConnection::Timing timing = shortTiming();
+    timing.sendQueueLimit = 256 * 1024;
+    makeLink(timing);
+    engine.reading = false;
+    QSignalSpy lost(link.get(), &EngineConnection::lost);
+    ASSERT_TRUE(link->connectTo("127.0.0.1", engine.serverPort()));
+    ASSERT_TRUE(waitFor([&] { return link->isConnected(); }));
+    const std::string request(4000, 'x');
+    QElapsedTimer clock;
+    clock.start();
+    int sends = 0;
+    while (link->sendRequest(request) > 0 && sends < 100000)
+        ++sends;
+    const qint64 elapsed = clock.elapsed();
+    EXPECT_LT(sends, 100000) << "the queue is bounded";
+    EXPECT_TRUE(session().communicationLost());
+    ASSERT_TRUE(waitFor([&] { return lost.size() == 1; }));
+    EXPECT_TRUE(lost[0][0].toBool());
+    // Not a speed limit: a send that waited for the peer would take seconds.
+    EXPECT_LT(elapsed, 5000);
+}
+
+TEST_F(EngineLinkTest, TheSendFlagFollowsEachResult)
+{
+    makeLink();
+    session().setCommunicationLost(false);
+    // No link in socket mode: nothing leaves and the flag stays.
+    EXPECT_EQ(enginelink::sendRequest("190"), -1);
+    EXPECT_FALSE(session().communicationLost());
+
+    ASSERT_TRUE(connectTo(engine));
+    session().setCommunicationLost(true);
+    QSignalSpy refreshes(&session(), &SessionState::communicationLostSet);
+    EXPECT_EQ(enginelink::sendRequest("202,5"), 7);
+    EXPECT_EQ(enginelink::sendRequest("107"), 5);
+    EXPECT_TRUE(waitFor([&] { return engine.messages.contains("107"); }));
+    EXPECT_FALSE(session().communicationLost());
+    EXPECT_EQ(refreshes.size(), 1) << "only a change refreshes the status bar";
+
+    // Shared-memory mode writes through the block writer.
+    session().socketMode = 0;
+    std::vector<std::string> written;
+    link->setSharedBlockWriter([&](std::string_view m) {
+        written.emplace_back(m);
+        return m == "bad" ? -1 : int(m.size() + 2);
     });
-    typist.start();
-    EXPECT_EQ(connection->logIn(), QDialog::Accepted);
-    EXPECT_EQ(step, 2) << "the refused small dialog was followed by the larger one";
-    EXPECT_EQ(session().loggedIn, 1);
-    EXPECT_EQ(session().loginEnabled, 1);
-
-    GwMessageBox::Script::answerWith({GwMessageBox::IdYes});
-    connection->logOut();
-    EXPECT_EQ(session().loggedIn, 0);
+    EXPECT_EQ(enginelink::sendRequest("300"), 5);
+    EXPECT_EQ(enginelink::sendRequest("bad"), -1);
+    EXPECT_TRUE(session().communicationLost());
+    EXPECT_EQ(written, (std::vector<std::string>{"300", "bad"}));
+    session().socketMode = 1;
 }
 
-TEST_F(StandInEngine, EmptyFieldsAreRefusedBeforeSending)
+TEST_F(EngineLinkTest, SharedBlocksReplaceWhatWasLeft)
 {
-    CLogInDlg dialog(*connection, QString());
-    dialog.nameEdit()->setText("operator");
-    dialog.submit();
-    EXPECT_EQ(shownTexts(), QStringList({"A password is required"}));
-    EXPECT_EQ(CLogInDlg::missingField("", "x"), "A name is required");
-}
-
-TEST_F(StandInEngine, CredentialsTheMessageCannotCarryAreRefusedBeforeSending)
-{
-    CLogInDlg dialog(*connection, QString());
-    dialog.nameEdit()->setText("admin");
-    dialog.passwordEdit()->setText("pwahg"); // its encoding holds "||"
-    dialog.submit();
-    EXPECT_EQ(shownTexts(), QStringList({"This name and password cannot be sent to the server, "
-                                         "please use another password"}));
-}
-
-TEST_F(StandInEngine, EngineStoppingIsTheServerExiting)
-{
-    ::kill(pid_t(gwserver.processId()), SIGTERM);
-    ASSERT_TRUE(waitFor([&] { return host.exits == 1; }));
-    EXPECT_TRUE(shownTexts().contains(
-        "The server has exited.  You will need to select another system to continue"));
+    makeLink();
+    QSignalSpy changes(link.get(), &EngineConnection::modelChanged);
+    link->dispatchSharedBlock("311,1,20240301,4.2,Driver||201,0,");
+    EXPECT_EQ(changes.size(), 1);
+    link->dispatchSharedBlock("317,Maker,Model||");
+    EXPECT_EQ(changes.size(), 2);
+    EXPECT_EQ(model.manufacturer, "Maker");
+    EXPECT_EQ(link->receiveBuffer().size(), 0u);
 }
 
 } // namespace

@@ -4,11 +4,34 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/waitfor.h"
+
 #include <QElapsedTimer>
+#include <QSignalSpy>
 #include <QTcpServer>
 #include <QTimer>
 
 namespace {
+
+struct Answer {
+    bool finished = false;
+    bool found = false;
+    int port = 0;
+};
+
+// Runs one conversation to its end.
+Answer lookUp(PortManagerClient& client, const QString& host, quint16 managerPort, int service)
+{
+    QSignalSpy finished(&client, &PortManagerClient::finished);
+    client.lookUp(host, managerPort, service);
+    Answer answer;
+    answer.finished = gwtest::waitFor([&] { return finished.size() == 1; }, 20000);
+    if (answer.finished) {
+        answer.found = finished[0][0].toBool();
+        answer.port = finished[0][1].toInt();
+    }
+    return answer;
+}
 
 QString writeFile(const QTemporaryDir& dir, const QByteArray& text)
 {
@@ -119,11 +142,12 @@ TEST_P(Conversation, AgainstThePortManagerStandIn)
     const ConversationCase& c = GetParam();
     PortDeskProcess portdesk(c.switches);
     ASSERT_TRUE(portdesk.start()) << portdesk.log().toStdString();
-    PortManagerClient client({}, kShortWait);
-    int port = -1;
-    EXPECT_EQ(client.lookUp("127.0.0.1", portdesk.port(), c.service, &port), c.found);
+    PortManagerClient client(kShortWait);
+    const Answer answer = lookUp(client, "127.0.0.1", portdesk.port(), c.service);
+    ASSERT_TRUE(answer.finished);
+    EXPECT_EQ(answer.found, c.found);
     if (c.found) {
-        EXPECT_EQ(port, c.port);
+        EXPECT_EQ(answer.port, c.port);
     }
     EXPECT_FALSE(client.registered());
     ASSERT_TRUE(portdesk.waitForLog("closed")) << portdesk.log().toStdString();
@@ -191,61 +215,57 @@ INSTANTIATE_TEST_SUITE_P(
         return std::string(info.param.name);
     });
 
+// The 174 behind the registration's answer belongs to the registration: the port
+// request that follows still waits for its own answer.
 TEST(ConversationDetails, TwoRepliesInOneReadAreBothHandled)
 {
     PortDeskProcess portdesk({"Together=1"});
     ASSERT_TRUE(portdesk.start());
-    PortManagerClient client({}, kShortWait);
-    ASSERT_TRUE(client.openConversation("127.0.0.1", portdesk.port()));
-    EXPECT_TRUE(client.registered());
-    EXPECT_EQ(client.repliesSignalled(), 2); // 101 and the 174 behind it
-    EXPECT_EQ(client.lastReplyNumber(), 174);
-    int port = -1;
-    EXPECT_TRUE(client.askPort(0, &port));
-    EXPECT_EQ(port, 4444);
-    client.sayGoodbyeAndClose();
+    PortManagerClient client(kShortWait);
+    const Answer answer = lookUp(client, "127.0.0.1", portdesk.port(), 0);
+    EXPECT_TRUE(answer.found);
+    EXPECT_EQ(answer.port, 4444);
     EXPECT_TRUE(portdesk.waitForLog("103 goodbye"));
 }
 
-TEST(ConversationDetails, SilentPortManagerWaitsTheInjectedRoundsWithIdleCalls)
+TEST(ConversationDetails, ASilentPortManagerIsGivenUpAfterTheReplyWait)
 {
     PortDeskProcess portdesk({"Registration=Silent"});
     ASSERT_TRUE(portdesk.start());
-    int idleCalls = 0;
-    PortManagerClient client([&] { return ++idleCalls, 1; }, kShortWait);
-    QElapsedTimer clock;
-    clock.start();
-    int port = -1;
-    EXPECT_FALSE(client.lookUp("127.0.0.1", portdesk.port(), 0, &port));
-    EXPECT_EQ(idleCalls, kShortWait.rounds);
-    EXPECT_GE(clock.elapsed(), kShortWait.rounds * kShortWait.periodMs - 20);
-    EXPECT_LT(clock.elapsed(), 3000);
+    PortManagerClient client(kShortWait);
+    QSignalSpy finished(&client, &PortManagerClient::finished);
+    client.lookUp("127.0.0.1", portdesk.port(), 0);
+    EXPECT_TRUE(client.isRunning());
+    ASSERT_TRUE(gwtest::waitFor([&] { return finished.size() == 1; }));
+    EXPECT_FALSE(finished[0][0].toBool());
+    EXPECT_FALSE(client.isRunning());
 }
 
-TEST(ConversationDetails, IdleCallbackReturningZeroAbortsTheWait)
+TEST(ConversationDetails, AbortEndsTheConversationWithoutAnAnswer)
 {
     PortDeskProcess portdesk({"Registration=Silent"});
     ASSERT_TRUE(portdesk.start());
-    int idleCalls = 0;
-    PortManagerClient client([&] { return ++idleCalls, 0; }, PortManagerClient::ReplyWait{40, 50});
-    QElapsedTimer clock;
-    clock.start();
-    int port = -1;
-    EXPECT_FALSE(client.lookUp("127.0.0.1", portdesk.port(), 0, &port));
-    EXPECT_EQ(idleCalls, 1);
-    EXPECT_LT(clock.elapsed(), 1000);
+    PortManagerClient client(PortManagerClient::ReplyWait{4, 50});
+    QSignalSpy finished(&client, &PortManagerClient::finished);
+    client.lookUp("127.0.0.1", portdesk.port(), 0);
+    ASSERT_TRUE(portdesk.waitForLog("staying silent"));
+    client.abort();
+    EXPECT_FALSE(client.isRunning());
+    gwtest::serveBriefly(400); // past the reply wait
+    EXPECT_EQ(finished.size(), 0);
 }
 
 TEST(ConversationDetails, PortManagerGoneEndsTheWaitEarly)
 {
     PortDeskProcess portdesk({"Registration=Silent"});
     ASSERT_TRUE(portdesk.start());
-    PortManagerClient client({}, PortManagerClient::ReplyWait{40, 250});
+    PortManagerClient client(PortManagerClient::ReplyWait{40, 250});
     QElapsedTimer clock;
     clock.start();
     QTimer::singleShot(200, [&] { portdesk.stop(); });
-    int port = -1;
-    EXPECT_FALSE(client.lookUp("127.0.0.1", portdesk.port(), 0, &port));
+    const Answer answer = lookUp(client, "127.0.0.1", portdesk.port(), 0);
+    EXPECT_TRUE(answer.finished);
+    EXPECT_FALSE(answer.found);
     EXPECT_LT(clock.elapsed(), 5000); // not the 10 s of 40 rounds
 }
 
@@ -257,9 +277,10 @@ TEST(ConversationDetails, NobodyListeningFailsWithConnectionRefused)
         ASSERT_TRUE(probe.listen(QHostAddress::LocalHost));
         closed = probe.serverPort();
     }
-    PortManagerClient client({}, kShortWait);
-    int port = -1;
-    EXPECT_FALSE(client.lookUp("127.0.0.1", closed, 0, &port));
+    PortManagerClient client(kShortWait);
+    const Answer answer = lookUp(client, "127.0.0.1", closed, 0);
+    EXPECT_TRUE(answer.finished);
+    EXPECT_FALSE(answer.found);
     EXPECT_EQ(client.socketError(), platform::sockerr::ConnectionRefused);
 }
 
@@ -275,14 +296,13 @@ TEST(ConsoleLookUp, EnginePortFromTheRunningStandIn)
 
     PortManagerClient client;
     client.setSettingsFile(settings);
-    int port = -1;
-    ASSERT_TRUE(client.lookUp("127.0.0.1", 0, PortManagerClient::kEngineService, &port));
-    EXPECT_EQ(port, 4444);
+    Answer answer = lookUp(client, "127.0.0.1", 0, PortManagerClient::kEngineService);
+    ASSERT_TRUE(answer.found);
+    EXPECT_EQ(answer.port, 4444);
 
-    int direct = -1;
-    ASSERT_TRUE(PortManagerClient::lookUpPort("127.0.0.1", portdesk.port(),
-                                              PortManagerClient::kAlertLogService, {}, &direct));
-    EXPECT_EQ(direct, 5555);
+    answer = lookUp(client, "127.0.0.1", portdesk.port(), PortManagerClient::kAlertLogService);
+    ASSERT_TRUE(answer.found);
+    EXPECT_EQ(answer.port, 5555);
     EXPECT_TRUE(portdesk.waitForLog("170 service 5"));
 }
 

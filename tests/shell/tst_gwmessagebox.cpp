@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QRegularExpression>
+
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QPushButton>
@@ -61,6 +63,32 @@ TEST(MessageBox, ModelessBoxesReturnAtOnceAndLiveTogether)
         QApplication::processEvents(QEventLoop::AllEvents, 20);
     EXPECT_EQ(int(QApplication::topLevelWidgets().size()), before) << "both closed and deleted";
     setTimeoutMs(kDefaultTimeoutMs);
+}
+
+// However long a peer's text, a box shows a bounded part of it in bounded lines.
+TEST(MessageBox, ShownTextIsCutAndBroken)
+{
+    const QString word(250, 'w');
+    const struct {
+        const char* name;
+        QString text;
+        QString shown;
+    } cases[] = {
+        {"short text stays", "Power restored", "Power restored"},
+        {"lines with blanks stay", QString(80, 'a') + " " + QString(80, 'b'),
+         QString(80, 'a') + " " + QString(80, 'b')},
+        {"long word is broken", word,
+         QString(100, 'w') + "\n" + QString(100, 'w') + "\n" + QString(50, 'w')},
+        {"long text is cut", QString(3000, 'x').replace(QRegularExpression("x{9}"), "xxxxxxxx "),
+         QString(3000, 'x').replace(QRegularExpression("x{9}"), "xxxxxxxx ").left(2000) +
+             QChar(0x2026)},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(boundedText(c.text), c.shown) << c.name;
+    const QString huge = boundedText(QString(1 << 20, 'A'));
+    EXPECT_LE(huge.size(), kMaxShownCharacters + kMaxShownCharacters / kLineWidth + 1);
+    for (const QString& line : huge.split('\n'))
+        EXPECT_LE(line.size(), kLineWidth + 1);
 }
 
 TEST(MessageBox, ScriptAnswersAndRecords)

@@ -1,7 +1,11 @@
 #include "enginelink/portmanagerclient.h"
 #include "portdeskprocess.h"
 
+#include "tests/support/waitfor.h"
+
 #include <gtest/gtest.h>
+
+#include <QSignalSpy>
 
 #include <QDeadlineTimer>
 #include <QTcpSocket>
@@ -64,11 +68,12 @@ protected:
     // After whatever a test did, a proper conversation still gets its answer.
     void expectStillServing()
     {
-        int port = -1;
-        PortManagerClient client({}, PortManagerClient::ReplyWait{20, 50});
-        EXPECT_TRUE(client.lookUp("127.0.0.1", portdesk.port(), 0, &port))
-            << portdesk.log().toStdString();
-        EXPECT_EQ(port, 4444);
+        PortManagerClient client(PortManagerClient::ReplyWait{20, 50});
+        QSignalSpy finished(&client, &PortManagerClient::finished);
+        client.lookUp("127.0.0.1", portdesk.port(), 0);
+        ASSERT_TRUE(gwtest::waitFor([&] { return finished.size() == 1; }));
+        EXPECT_TRUE(finished[0][0].toBool()) << portdesk.log().toStdString();
+        EXPECT_EQ(finished[0][1].toInt(), 4444);
     }
 
     PortDeskProcess portdesk;

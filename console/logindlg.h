@@ -23,6 +23,12 @@ public:
 
     // Shows the dialog modally and gives how it ended.
     static int run(EngineConnection& connection, const QString& message, QWidget* parent);
+    // The menu's log-in: the dialog, and the larger one again after a refusal. The
+    // result is how the last dialog ended (1 logged in, 0 cancelled, 5 closed by the
+    // console).
+    static int offer(EngineConnection& connection, const QString& message, QWidget* parent);
+    // Ends an open Log In dialog with the result (5 when the console closes its dialogs).
+    static void closeOpen(int result);
 
     bool isLarge() const { return m_large; }
     // The text that stops a log-in before anything is sent, or nothing when it can go.
@@ -30,8 +36,9 @@ public:
 
     // OK: checks the fields and sends the log-in.
     void submit();
-    // The engine refused: the small form ends, the larger one asks again.
-    void refused(const QString& text);
+    // The engine's answer: accepted ends the dialog; refused ends the small form and
+    // makes the larger one ask again.
+    void answered(bool accepted);
 
     QLineEdit* nameEdit() const { return m_name; }
     QLineEdit* passwordEdit() const { return m_password; }

@@ -1,16 +1,14 @@
-#include "enginelink/selectsystemdlg.h"
+#include "console/selectsystemdlg.h"
 
+#include "console/consoleapp.h"
+#include "enginelink/keepalivewatchdog.h"
+#include "platform/system/systeminfo.h"
 #include "shell/consolesettings.h"
 #include "shell/dialogcontrols.h"
 #include "shell/gwmessagebox.h"
 #include "shell/languagetable.h"
 #include "shell/sessionstate.h"
 #include "shell/translatewindow.h"
-#include "enginelink/engineconnection.h"
-#include "enginelink/enginelinkhost.h"
-#include "enginelink/enginelog.h"
-#include "enginelink/keepalivewatchdog.h"
-#include "platform/system/systeminfo.h"
 #include "ui_selectsystemdlg.h"
 
 #include <QApplication>
@@ -30,22 +28,20 @@ void CSelectSystemDlg::setSystemListEditor(std::function<QString(QWidget*, const
     systemListEditor() = std::move(editor);
 }
 
-CSelectSystemDlg::CSelectSystemDlg(EngineConnection& connection, ConsoleSettings& settings,
-                                   EngineLinkHost& host, const QString& message, QWidget* parent)
-    : QDialog(parent), m_connection(connection), m_settings(settings), m_host(host)
+CSelectSystemDlg::CSelectSystemDlg(EngineConnection& link, ConsoleSettings& settings,
+                                   const QString& message, QWidget* parent)
+    : QDialog(parent), m_link(link), m_settings(settings)
 {
-    if (KeepAliveWatchdog* watchdog = m_connection.watchdog()) {
+    if (KeepAliveWatchdog* watchdog = m_link.watchdog()) {
         m_watchdogWasEnabled = watchdog->isEnabled();
         watchdog->setEnabled(false);
     }
-    m_host.closeAllToolDialogs();
-    m_connection.setSelectSystemDialog(this);
     if (!message.isEmpty()) {
         GwMessageBox::show(
             message, parent, QStringLiteral("Gridwarden - ") + session().currentSystemName(),
             GwMessageBox::Ok | GwMessageBox::IconExclamation | GwMessageBox::SystemModal);
     }
-    qCInfo(lcEngine) << "Select System dialog open";
+    qCInfo(lcConsole) << "Select System dialog open";
     Ui::CSelectSystemDlg ui;
     ui.setupUi(this);
     m_systems = controlById<QComboBox>(this, 1088);
@@ -56,14 +52,16 @@ CSelectSystemDlg::CSelectSystemDlg(EngineConnection& connection, ConsoleSettings
     connect(controlById<QPushButton>(this, 2), &QPushButton::clicked, this, [this] { cancel(); });
     connect(controlById<QPushButton>(this, 1057), &QPushButton::clicked, this,
             &CSelectSystemDlg::editSystemList);
+    connect(&m_link, &EngineConnection::connectFinished, this,
+            [this](EngineConnection::ConnectOutcome outcome) { onConnectFinished(outcome); });
 }
 
 CSelectSystemDlg::~CSelectSystemDlg()
 {
+    setConnecting(false);
     // A registration made meanwhile has armed the watchdog already; that stays.
-    if (KeepAliveWatchdog* watchdog = m_connection.watchdog(); watchdog && m_watchdogWasEnabled)
+    if (KeepAliveWatchdog* watchdog = m_link.watchdog(); watchdog && m_watchdogWasEnabled)
         watchdog->setEnabled(true);
-    m_connection.setSelectSystemDialog(nullptr);
 }
 
 void CSelectSystemDlg::fillSystems(const QString& select)
@@ -96,23 +94,48 @@ bool CSelectSystemDlg::chooseSystem(QString name)
         m_systems->setFocus();
         return false;
     }
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    m_connection.logOutSilently();
-    const bool connected = m_connection.connectTo(name, m_settings.connectPortOf(name));
-    m_host.refreshCaption();
-    QApplication::restoreOverrideCursor();
-    if (!connected) {
-        controlById<QPushButton>(this, 2)->setFocus();
+    // The operator's choice wins over a connection still being made.
+    m_link.cancelConnect();
+    m_link.logOutSilently();
+    if (!m_link.connectTo(name, m_settings.connectPortOf(name)))
         return false;
-    }
-    session().setCommunicationLost(false);
-    accept();
+    setConnecting(true);
     return true;
+}
+
+void CSelectSystemDlg::setConnecting(bool connecting)
+{
+    if (m_connecting == connecting)
+        return;
+    m_connecting = connecting;
+    controlById<QPushButton>(this, 1)->setEnabled(!connecting);
+    m_systems->setEnabled(!connecting);
+    if (connecting)
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    else
+        QApplication::restoreOverrideCursor();
+}
+
+void CSelectSystemDlg::onConnectFinished(EngineConnection::ConnectOutcome outcome)
+{
+    if (!m_connecting)
+        return;
+    setConnecting(false);
+    if (outcome == EngineConnection::ConnectOutcome::Connected) {
+        session().setCommunicationLost(false);
+        accept();
+        return;
+    }
+    controlById<QPushButton>(this, 2)->setFocus();
 }
 
 bool CSelectSystemDlg::cancel()
 {
-    if (!m_connection.isConnected()) {
+    if (m_connecting) {
+        m_link.cancelConnect();
+        setConnecting(false);
+    }
+    if (!m_link.isConnected()) {
         QString question =
             Translate("You are not connected with any systems. Do you wish to exit %s?");
         question.replace(QLatin1String("%s"), QLatin1String("Gridwarden"));

@@ -1,17 +1,22 @@
-#include "enginelink/logindlg.h"
+#include "console/logindlg.h"
 
+#include "enginelink/engineconnection.h"
+#include "enginelink/registration.h"
 #include "shell/captionrule.h"
 #include "shell/dialogcontrols.h"
 #include "shell/gwmessagebox.h"
 #include "shell/languagetable.h"
 #include "shell/translatewindow.h"
-#include "enginelink/engineconnection.h"
-#include "enginelink/registration.h"
 #include "ui_logindlg.h"
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
+
+namespace {
+QPointer<CLogInDlg> g_open;
+}
 
 CLogInDlg::CLogInDlg(EngineConnection& connection, const QString& message, QWidget* parent)
     : QDialog(parent), m_connection(connection), m_large(!message.isEmpty())
@@ -27,12 +32,26 @@ CLogInDlg::CLogInDlg(EngineConnection& connection, const QString& message, QWidg
     m_message->setText(message);
     connect(controlById<QPushButton>(this, 1), &QPushButton::clicked, this, &CLogInDlg::submit);
     connect(controlById<QPushButton>(this, 2), &QPushButton::clicked, this, &QDialog::reject);
-    m_connection.setLogInDialog(this);
+    connect(&m_connection, &EngineConnection::logInAnswered, this, &CLogInDlg::answered);
+    g_open = this;
 }
 
-CLogInDlg::~CLogInDlg()
+CLogInDlg::~CLogInDlg() = default;
+
+void CLogInDlg::closeOpen(int result)
 {
-    m_connection.setLogInDialog(nullptr);
+    if (g_open)
+        g_open->done(result);
+}
+
+int CLogInDlg::offer(EngineConnection& connection, const QString& message, QWidget* parent)
+{
+    int result = run(connection, message, parent);
+    if (result == kRefused)
+        result =
+            run(connection, Translate("Your attempt to log in was unsuccessful, please try again"),
+                parent);
+    return result;
 }
 
 int CLogInDlg::run(EngineConnection& connection, const QString& message, QWidget* parent)
@@ -70,14 +89,18 @@ void CLogInDlg::submit()
     m_connection.sendLogIn(m_name->text().left(kMaxField), m_password->text().left(kMaxField));
 }
 
-void CLogInDlg::refused(const QString& text)
+void CLogInDlg::answered(bool accepted)
 {
+    if (accepted) {
+        done(QDialog::Accepted);
+        return;
+    }
     if (!m_large) {
         done(kRefused);
         return;
     }
     m_name->clear();
     m_password->clear();
-    m_message->setText(text);
+    m_message->setText(Translate("Your attempt to log in was unsuccessful, please try again"));
     m_name->setFocus();
 }
