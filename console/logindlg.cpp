@@ -1,6 +1,7 @@
 #include "console/logindlg.h"
 
 #include "enginelink/engineconnection.h"
+#include "enginelink/registration.h"
 #include "shell/captionrule.h"
 #include "shell/dialogcontrols.h"
 #include "shell/gwmessagebox.h"
@@ -70,7 +71,10 @@ QString CLogInDlg::missingField(const QString& name, const QString& password)
         return QStringLiteral("A name is required");
     if (password.isEmpty())
         return QStringLiteral("A password is required");
-    return {};
+    return Registration::canSendCredentials(name, password)
+               ? QString()
+               : QStringLiteral("This name and password cannot be sent to the server, please "
+                                "use another password");
 }
 
 void CLogInDlg::submit()

@@ -31,7 +31,7 @@ public:
     static void closeOpen(int result);
 
     bool isLarge() const { return m_large; }
-    // The text that stops a log-in before anything is sent, or nothing when both are given.
+    // The text that stops a log-in before anything is sent, or nothing when it can go.
     static QString missingField(const QString& name, const QString& password);
 
     // OK: checks the fields and sends the log-in.

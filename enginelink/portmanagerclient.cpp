@@ -1,7 +1,7 @@
 #include "enginelink/portmanagerclient.h"
 
 #include "enginelink/clientsocket.h"
-#include "enginelink/inisectionreader.h"
+#include "platform/profile/profilefile.h"
 #include "platform/system/decimal.h"
 #include "platform/system/systeminfo.h"
 #include "shell/installpaths.h"
@@ -38,21 +38,16 @@ PortManagerClient::~PortManagerClient()
 
 quint16 PortManagerClient::portManagerPort(const QString& settingsFile)
 {
-    quint16 port = kDefaultPort;
-    IniSectionReader reader(settingsFile);
-    if (!reader.isOpen() || !reader.findLine("[Application]"))
-        return port;
-    QByteArray key;
-    QByteArray value;
-    while (reader.readKeyLine(&key, &value)) {
-        if (key.trimmed().compare("Port", Qt::CaseInsensitive) != 0)
-            continue;
-        const int number =
-            platform::leadingInt(std::string_view(value.constData(), size_t(value.size())));
+    // The last "Port" line that names a TCP port wins.
+    const QStringList values =
+        platform::ProfileFile(settingsFile)
+            .readValues(QStringLiteral("Application"), QStringLiteral("Port"));
+    for (auto value = values.crbegin(); value != values.crend(); ++value) {
+        const int number = platform::leadingInt(*value);
         if (isTcpPort(number))
-            port = quint16(number);
+            return quint16(number);
     }
-    return port;
+    return kDefaultPort;
 }
 
 quint16 PortManagerClient::portManagerPort()

@@ -69,38 +69,15 @@ QString refusalText(int reason)
     }
 }
 
-QByteArray encodeCredentials(const QByteArray& s)
+bool canSendCredentials(const QString& name, const QString& password)
 {
-    const int length = int(s.size());
-    if (length == 0)
-        return {};
-    // Sums wrap at 8 bits and are compared as signed characters, so only a sum of
-    // exactly 127 is brought back; larger sums count as negative and stay.
-    auto shifted = [](int c, int by, int back) -> uchar {
-        const uchar sum = uchar(c + by);
-        return static_cast<signed char>(sum) <= 126 ? sum : uchar(sum - back);
-    };
-    auto at = [&](int i) { return int(uchar(s[i])); };
-    const int lead = length < 23 ? 12 - length / 2 : 1;
-    const int trail = length < 23 ? 23 - lead - length : 0;
-    const int extra = length < 23 ? 0 : length - 22;
-    QByteArray out;
-    int c = length >= 3 ? at(2) : 0;
-    for (int i = 0; i < lead; ++i) {
-        c = shifted(c, length, 93);
-        out.append(char(c));
+    const QString plain = name + QLatin1Char(',') + password;
+    for (const QChar c : plain) {
+        if (c.unicode() > 0xFF)
+            return false;
     }
-    for (int i = 0; i < length; ++i)
-        out.append(char(shifted(at(i), i + length, 93)));
-    c = at(length - 1);
-    for (int i = 0; i < trail; ++i) {
-        c = shifted(c, length - 3, 93); // above the limit: c + L - 96
-        out.append(char(c));
-    }
-    out.append(char(uchar(length + 50)));
-    for (int j = 0; j < extra; ++j)
-        out.append(char(shifted(at(22 + j), j + length, 93)));
-    return out;
+    const QByteArray encoded = encodeCredentials(plain.toLatin1());
+    return !encoded.contains("||") && !encoded.endsWith('|') && !encoded.contains('\0');
 }
 
 } // namespace Registration

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "wire/credentials.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -40,6 +42,11 @@ constexpr quint32 kMonitorOnlyActionKinds = 0x2D;
 QString refusalText(int reason);
 
 // The credentials of a log-in, obfuscated as the engine expects: name, "," and password.
-QByteArray encodeCredentials(const QByteArray& nameCommaPassword);
+using wire::encodeCredentials;
+
+// Whether the log-in message can carry these credentials to the engine: each character
+// needs a one-byte form, and the encoding must not hold "||" or end in "|" (either would
+// cut the message) nor hold a zero byte (which ends a text for a C reader).
+bool canSendCredentials(const QString& name, const QString& password);
 
 } // namespace Registration

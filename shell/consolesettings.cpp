@@ -1,9 +1,12 @@
 #include "shell/consolesettings.h"
 
-#include "shell/languagetable.h"
 #include "platform/system/decimal.h"
+#include "shell/languagetable.h"
 
 #include <QFile>
+#include <QLoggingCategory>
+
+Q_LOGGING_CATEGORY(lcSettings, "gw.shell.settings", QtWarningMsg)
 
 namespace {
 
@@ -81,10 +84,20 @@ int ConsoleSettings::connectPortOf(const QString& system) const
     return m_file.readInt(system, QStringLiteral("Connect Port"), 0);
 }
 
-void ConsoleSettings::saveLastSystem(const QString& system, int port)
+bool ConsoleSettings::save(const platform::ProfileFile::Batch& batch, const char* what)
 {
-    m_file.writeString(kApplication, QStringLiteral("Server Name"), system);
-    m_file.writeInt(system, QStringLiteral("Connect Port"), port);
+    if (m_file.apply(batch))
+        return true;
+    qCWarning(lcSettings, "%s not saved: %s", what, qUtf8Printable(m_file.errorString()));
+    return false;
+}
+
+bool ConsoleSettings::saveLastSystem(const QString& system, int port)
+{
+    platform::ProfileFile::Batch batch;
+    batch.setString(kApplication, QStringLiteral("Server Name"), system)
+        .setInt(system, QStringLiteral("Connect Port"), port);
+    return save(batch, "Last system");
 }
 
 DriverInfo ConsoleSettings::driverOf(const QString& system) const
@@ -127,29 +140,29 @@ void ConsoleSettings::readSummaryLayout(const QString& system, const DriverInfo&
         layout.textLines[t] = variableOf(key("Text%d", t + 1));
 }
 
-void ConsoleSettings::saveSummaryLayout(const QString& system, const DriverInfo& driver,
+bool ConsoleSettings::saveSummaryLayout(const QString& system, const DriverInfo& driver,
                                         const VariableNames& variables, const SummaryLayout& layout)
 {
     if (system.isEmpty())
-        return;
+        return true;
     auto nameOf = [&](int variable) {
         return variable < 0 || !variables.nameOf ? QString() : variables.nameOf(variable);
     };
     auto bound = [](bool known, double value) {
         return known ? QString::number(qint64(value)) : QString();
     };
-    m_file.writeString(system, QStringLiteral("Driver Name"), driver.name);
-    m_file.writeString(system, QStringLiteral("Driver Version"), driver.version);
+    platform::ProfileFile::Batch batch;
+    batch.setString(system, QStringLiteral("Driver Name"), driver.name)
+        .setString(system, QStringLiteral("Driver Version"), driver.version);
     for (int m = 0; m < 4; ++m) {
         const SummaryLayout::Meter& meter = layout.meters[m];
-        m_file.writeString(system, key("Meter%d", m + 1), nameOf(meter.variable));
-        m_file.writeString(system, key("Meter%dMin", m + 1),
-                           bound(meter.minimumKnown, meter.minimum));
-        m_file.writeString(system, key("Meter%dMax", m + 1),
-                           bound(meter.maximumKnown, meter.maximum));
+        batch.setString(system, key("Meter%d", m + 1), nameOf(meter.variable))
+            .setString(system, key("Meter%dMin", m + 1), bound(meter.minimumKnown, meter.minimum))
+            .setString(system, key("Meter%dMax", m + 1), bound(meter.maximumKnown, meter.maximum));
     }
     for (int t = 0; t < 7; ++t)
-        m_file.writeString(system, key("Text%d", t + 1), nameOf(layout.textLines[t]));
+        batch.setString(system, key("Text%d", t + 1), nameOf(layout.textLines[t]));
+    return save(batch, "Summary layout");
 }
 
 int ConsoleSettings::meterType()
@@ -162,23 +175,22 @@ int ConsoleSettings::meterType()
     return 1;
 }
 
-void ConsoleSettings::saveMeterType(int type)
+bool ConsoleSettings::saveMeterType(int type)
 {
-    m_file.writeInt(QStringLiteral("Display"), QStringLiteral("Summary"), type);
+    return save(platform::ProfileFile::Batch().setInt(QStringLiteral("Display"),
+                                                      QStringLiteral("Summary"), type),
+                "Meter type");
 }
 
-void ConsoleSettings::addSystem(const QString& name, const QString& description)
+bool ConsoleSettings::addSystem(const QString& name, const QString& description)
 {
-    int index = 0;
-    for (;; ++index) {
-        const QString existing = m_file.readString(kSystemList, key("Server%d", index));
-        if (existing.isEmpty())
-            break;
-        if (existing == name)
-            return;
-    }
-    m_file.writeString(kSystemList, key("Server%d", index), name);
-    m_file.writeString(kSystemList, key("Desc%d", index), description);
+    const QStringList names = systemNames();
+    if (names.contains(name))
+        return true;
+    platform::ProfileFile::Batch batch;
+    batch.setString(kSystemList, key("Server%d", int(names.size())), name)
+        .setString(kSystemList, key("Desc%d", int(names.size())), description);
+    return save(batch, "System list entry");
 }
 
 QStringList ConsoleSettings::systemNames() const
@@ -197,25 +209,34 @@ QString ConsoleSettings::systemDescription(int index) const
     return m_file.readString(kSystemList, key("Desc%d", index));
 }
 
-void ConsoleSettings::saveSystemList(const QList<SystemListRow>& rows)
+bool ConsoleSettings::saveSystemList(const QList<SystemListRow>& rows)
 {
-    m_file.removeSection(kSystemList);
+    platform::ProfileFile::Batch batch;
+    batch.removeSection(kSystemList);
     for (int i = 0; i < rows.size(); ++i) {
         const SystemListRow& row = rows[i];
-        m_file.writeString(kSystemList, key("Server%d", i), row.name.left(512));
-        m_file.writeString(kSystemList, key("Desc%d", i), row.description.left(512));
+        batch.setString(kSystemList, key("Server%d", i), row.name.left(512))
+            .setString(kSystemList, key("Desc%d", i), row.description.left(512));
         if (!row.name.trimmed().isEmpty())
-            m_file.writeString(row.name, QStringLiteral("Connect Port"), row.port.left(10));
+            batch.setString(row.name, QStringLiteral("Connect Port"), row.port.left(10));
     }
+    return save(batch, "System list");
 }
 
 QStringList ConsoleSettings::selectableSystems(const QString& currentSystem,
                                                const QString& computerName)
 {
-    if (!currentSystem.isEmpty())
-        addSystem(currentSystem, QString());
-    addSystem(computerName, QString());
-    return systemNames();
+    QStringList names = systemNames();
+    platform::ProfileFile::Batch batch;
+    for (const QString& name : {currentSystem, computerName}) {
+        if (name.isEmpty() || names.contains(name))
+            continue;
+        batch.setString(kSystemList, key("Server%d", int(names.size())), name)
+            .setString(kSystemList, key("Desc%d", int(names.size())), QString());
+        names << name;
+    }
+    save(batch, "System list entry");
+    return names;
 }
 
 DisplayChanges ConsoleSettings::saveDisplayOptions(DisplaySettings& current,
@@ -223,26 +244,28 @@ DisplayChanges ConsoleSettings::saveDisplayOptions(DisplaySettings& current,
                                                    LanguageTable& language)
 {
     DisplayChanges changes;
+    platform::ProfileFile::Batch batch;
     if (wanted.language.left(2) != current.language) {
         language.load(wanted.language.left(2));
         if (language.code() != current.language) {
             current.language = language.code();
-            m_file.writeString(kApplication, QStringLiteral("Language"), current.language);
+            batch.setString(kApplication, QStringLiteral("Language"), current.language);
             changes.languageChanged = true;
             changes.pageNeedsRebuild = true;
         }
     }
-    auto save = [&](int& now, int want, const char* k, bool rebuild) {
+    auto change = [&](int& now, int want, const char* k, bool rebuild) {
         if (now == want)
             return;
         now = want;
-        m_file.writeInt(kApplication, QLatin1String(k), want);
+        batch.setInt(kApplication, QLatin1String(k), want);
         changes.pageNeedsRebuild = changes.pageNeedsRebuild || rebuild;
     };
-    save(current.dateFormat, wanted.dateFormat, "Date Format", true);
-    save(current.use24Hour, wanted.use24Hour, "24 Hr", true);
-    save(current.popupSystemEvents, wanted.popupSystemEvents, "Popup System Events", false);
-    save(current.popupThresholdEvents, wanted.popupThresholdEvents, "Popup Threshold Events",
-         false);
+    change(current.dateFormat, wanted.dateFormat, "Date Format", true);
+    change(current.use24Hour, wanted.use24Hour, "24 Hr", true);
+    change(current.popupSystemEvents, wanted.popupSystemEvents, "Popup System Events", false);
+    change(current.popupThresholdEvents, wanted.popupThresholdEvents, "Popup Threshold Events",
+           false);
+    changes.saved = save(batch, "Display options");
     return changes;
 }

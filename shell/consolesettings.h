@@ -61,14 +61,19 @@ struct SystemListRow {
     QString port;
 };
 
-// What a save of the display options changed, so the window can follow.
+// What a save of the display options changed, so the window can follow, and whether
+// the file took the change.
 struct DisplayChanges {
     bool languageChanged = false;
     bool pageNeedsRebuild = false;
+    bool saved = true;
 };
 
 // The console's settings file: display preferences, last system, a section per known
 // system (port, driver, summary layout) and the list of systems.
+// Every save writes its keys together, in one replacement of the file, and returns
+// whether they landed; a save that fails leaves the file as it was and logs why (category
+// "gw.shell.settings"), and the caller tells the operator.
 class ConsoleSettings {
 public:
     explicit ConsoleSettings(const QString& path) : m_file(path) {}
@@ -83,30 +88,36 @@ public:
                                  const QString& computerName) const;
 
     int connectPortOf(const QString& system) const;
-    void saveLastSystem(const QString& system, int port);
+    bool saveLastSystem(const QString& system, int port);
     DriverInfo driverOf(const QString& system) const;
 
     void readSummaryLayout(const QString& system, const DriverInfo& driver,
                            const VariableNames& variables, bool reset, SummaryLayout& layout) const;
-    void saveSummaryLayout(const QString& system, const DriverInfo& driver,
+    bool saveSummaryLayout(const QString& system, const DriverInfo& driver,
                            const VariableNames& variables, const SummaryLayout& layout);
 
+    // Writes the first page back when the file names none; the console goes on with it
+    // even when that write fails.
     int meterType();
-    void saveMeterType(int type);
+    bool saveMeterType(int type);
 
-    void addSystem(const QString& name, const QString& description);
+    bool addSystem(const QString& name, const QString& description);
     QStringList systemNames() const;
     QString systemDescription(int index) const;
-    void saveSystemList(const QList<SystemListRow>& rows);
+    bool saveSystemList(const QList<SystemListRow>& rows);
     // The names the Select System box offers, after making sure that the current
-    // system and this computer are in the list.
+    // system and this computer are in the list; they are offered even when the list in
+    // the file cannot take them.
     QStringList selectableSystems(const QString& currentSystem, const QString& computerName);
 
-    // Writes the values that differ from `current` and makes them current. A new
-    // language is loaded first; the file receives the code in force afterwards.
+    // Writes the values that differ from `current` and makes them current, for this
+    // session even when the file cannot take them. A new language is loaded first; the
+    // file receives the code in force afterwards.
     DisplayChanges saveDisplayOptions(DisplaySettings& current, const DisplaySettings& wanted,
                                       LanguageTable& language);
 
 private:
+    bool save(const platform::ProfileFile::Batch& batch, const char* what);
+
     platform::ProfileFile m_file;
 };

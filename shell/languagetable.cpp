@@ -26,10 +26,9 @@ QString LanguageTable::translate(const QString& key) const
 {
     if (m_code == QLatin1String("EN"))
         return key;
-    for (const Entry& entry : m_entries) {
-        if (entry.key.compare(key, Qt::CaseInsensitive) == 0)
-            return entry.text;
-    }
+    const auto found = m_index.constFind(key.toCaseFolded());
+    if (found != m_index.cend())
+        return m_entries[*found].text;
     return m_missingMarker ? QString::fromLatin1(kMissingMarker) : key;
 }
 
@@ -45,6 +44,7 @@ bool LanguageTable::load(const QString& code)
     if (code == QLatin1String("EN")) {
         m_code = code;
         m_entries.clear();
+        m_index.clear();
         return true;
     }
     QFile file(languageFilePath(code));
@@ -55,6 +55,11 @@ bool LanguageTable::load(const QString& code)
         return false;
     m_code = code;
     m_entries = parse(contents);
+    m_index.clear();
+    m_index.reserve(m_entries.size());
+    // Backwards, so that of keys differing in case the first in the file answers.
+    for (qsizetype i = m_entries.size() - 1; i >= 0; --i)
+        m_index.insert(m_entries[i].key.toCaseFolded(), i);
     return true;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QPair>
 #include <QString>
@@ -44,6 +45,9 @@ private:
     bool m_missingMarker = false;
     QString m_code = QStringLiteral("EN");
     QList<Entry> m_entries;
+    // Case-folded key -> the first entry with it, so a look-up costs the same whatever
+    // the size of the table.
+    QHash<QString, qsizetype> m_index;
 };
 
 // The process's language table.

@@ -19,6 +19,16 @@
 
 namespace platform {
 
+namespace {
+
+// Urgent data, and not a hang-up or an error, which also wake an exception watch.
+bool isUrgentDataOnly(short revents)
+{
+    return (revents & POLLPRI) && !(revents & (POLLHUP | POLLERR));
+}
+
+} // namespace
+
 bool resolveHostAddress(const QString& host, quint32* address)
 {
     const QByteArray name = host.trimmed().toLatin1();
@@ -337,22 +347,25 @@ StreamSocket::Taken StreamSocket::takeReadable()
         m_acceptArmed = false;
         taken.event = SocketAccept;
     } else if (m_state == State::Connected) {
-        const int pending = m_closeTaken ? 0 : pendingBytes();
-        if (pending > 0) {
+        if (!m_closeTaken && pendingBytes() > 0) {
             m_readArmed = false;
             taken.event = SocketRead;
-        } else {
+            return taken;
+        }
+        // Nothing counted as waiting: only the receive itself tells data that came after
+        // all, an end of stream and a broken connection from a notification that found
+        // nothing, which is no event.
+        char probe;
+        const ssize_t n = m_closeTaken ? 0 : ::recv(m_fd, &probe, 1, MSG_PEEK | MSG_DONTWAIT);
+        if (n > 0) {
+            m_readArmed = false;
+            taken.event = SocketRead;
+        } else if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) {
+            const int receiveError = n < 0 ? socketErrorFromErrno(errno) : 0;
             m_closeTaken = true;
             m_writeArmed = false; // nothing can be sent on a closed connection
             taken.event = SocketClose;
-            taken.error = pendingSocketError();
-            if (taken.error == 0) {
-                // An abortive close shows only in the receive itself.
-                char probe;
-                if (::recv(m_fd, &probe, 1, MSG_PEEK) < 0 && errno != EAGAIN &&
-                    errno != EWOULDBLOCK)
-                    taken.error = socketErrorFromErrno(errno);
-            }
+            taken.error = receiveError != 0 ? receiveError : pendingSocketError();
         }
     }
     return taken;
@@ -419,9 +432,13 @@ void StreamSocket::onWritable()
 
 void StreamSocket::onException()
 {
+    pollfd p{m_fd, POLLPRI, 0};
+    const bool urgent = ::poll(&p, 1, 0) == 1 && isUrgentDataOnly(p.revents);
+    // Off until the next receive either way: a hang-up would wake the watch for ever.
     m_oobArmed = false;
     updateNotifiers();
-    deliver(SocketOutOfBand, 0);
+    if (urgent)
+        deliver(SocketOutOfBand, 0);
 }
 
 SocketWaitResult StreamSocket::waitForEvent(unsigned mask, int timeoutMs, int wakeFd)
@@ -480,7 +497,7 @@ SocketWaitResult StreamSocket::waitForEvent(unsigned mask, int timeoutMs, int wa
             taken = takeWritable();
         else if ((re & POLLOUT) && m_state == State::Connected && (mask & SocketWrite))
             taken = takeWritable();
-        else if (re & POLLPRI) {
+        else if (isUrgentDataOnly(re)) {
             m_oobArmed = false;
             taken.event = SocketOutOfBand;
         } else if ((re & (POLLRDHUP | POLLHUP | POLLERR)) && m_state == State::Connected) {

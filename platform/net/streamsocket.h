@@ -42,8 +42,10 @@ bool resolveHostAddress(const QString& host, quint32* address);
 //    connection is made and again only after a send that would have blocked; connect
 //    and close come once;
 //  - by waitForEvent, which blocks in poll() and dispatches nothing else.
-// Readable data of a connected socket is a read event; readability without data is the
-// close event (error 0 for an orderly close, else why the connection broke).
+// Readable data of a connected socket is a read event; the end of the stream is the close
+// event (error 0 for an orderly close, else why the connection broke), and readability
+// that finds neither is no event. Out-of-band is urgent data only, never a hang-up or an
+// error.
 // Do not destroy the socket from inside its own notification handler.
 class StreamSocket : public QObject {
     Q_OBJECT

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 namespace platform {
 
 // A settings text file ("[Section]" lines followed by "key=value" lines) read and
@@ -13,16 +15,40 @@ namespace platform {
 //  - values are trimmed, one pair of matching surrounding quotes is removed, and a
 //    value longer than the reader's limit is cut;
 //  - a missing file reads as empty; the first write creates it;
+//  - a file that exists but cannot be read reads as empty too, but is never written:
+//    a write would replace what it could not see;
 //  - writing replaces the first matching key in place, adds a new key at the end of
 //    its section, and adds a new section at the end of the file;
 //  - every write replaces the whole file atomically (temporary file, then rename)
 //    under an exclusive lock, so readers see the old or the new file, never half of
-//    one, and two writers never lose each other's keys.
+//    one, and two writers never lose each other's keys. A write that fails leaves the
+//    file as it was and says why in errorString().
 // Lines are kept as bytes: a write changes only the lines it must and leaves every
 // other byte of the file as it was.
 class ProfileFile {
 public:
     static constexpr int kDefaultValueLimit = 512;
+
+    struct Edit {
+        enum Kind { SetValue, RemoveKey, RemoveSection } kind;
+        QString section;
+        QString key;
+        QString value;
+    };
+
+    // Edits that land together: in order, under one lock, in one replacement of the
+    // file, all of them or none.
+    class Batch {
+    public:
+        Batch& setString(const QString& section, const QString& key, const QString& value);
+        Batch& setInt(const QString& section, const QString& key, int value);
+        Batch& removeKey(const QString& section, const QString& key);
+        Batch& removeSection(const QString& section);
+        const QList<Edit>& edits() const { return m_edits; }
+
+    private:
+        QList<Edit> m_edits;
+    };
 
     explicit ProfileFile(QString path);
 
@@ -33,6 +59,9 @@ public:
     // Leading blanks, an optional sign and decimal digits; a value without digits
     // gives 0, a missing key the default.
     int readInt(const QString& section, const QString& key, int defaultValue) const;
+    // Every value of the key in the first matching section, in file order.
+    QStringList readValues(const QString& section, const QString& key,
+                           int limit = kDefaultValueLimit) const;
     bool hasKey(const QString& section, const QString& key) const;
     QStringList sectionNames() const;
     QStringList keyNames(const QString& section) const;
@@ -41,16 +70,20 @@ public:
     bool writeInt(const QString& section, const QString& key, int value);
     bool removeKey(const QString& section, const QString& key);
     bool removeSection(const QString& section);
+    bool apply(const Batch& batch);
+    // Why the last write failed; empty after one that succeeded.
+    const QString& errorString() const { return m_error; }
 
     // Parses "digits as far as they go", the rule of the numeric reads above.
     static int parseLeadingInt(const QString& text);
 
 private:
-    struct Edit;
-    bool rewrite(const Edit& edit);
-    QList<QByteArray> readLines() const;
+    // The file's bytes; empty for a missing file, nothing for one that cannot be read.
+    std::optional<QByteArray> readBytes(QString* why = nullptr) const;
+    bool fail(const QString& why);
 
     QString m_path;
+    QString m_error;
 };
 
 } // namespace platform

@@ -1,103 +1,62 @@
 #include "standins/engine/credentials.h"
 
-#include <cstdint>
+#include <QChar>
 
 namespace gwserver {
 
 namespace {
 
-// The encoder compares the 8-bit sum as a signed character, so sums of 128 and
-// more count as "small" and are kept as they are.
-char shifted(int sum, int wrap)
-{
-    const auto asSigned = static_cast<int8_t>(static_cast<uint8_t>(sum & 0xFF));
-    return static_cast<char>(asSigned <= 126 ? sum : sum - wrap);
-}
-
-int byteAt(const QByteArray& text, qsizetype i)
-{
-    return i < text.size() ? static_cast<uint8_t>(text[i]) : 0;
-}
-
 constexpr int kLongest = 200;
+
+// The length of the text behind an encoding of this size and length mark; 0 when no
+// text gives it.
+int plainLength(const QByteArray& encoded)
+{
+    const qsizetype size = encoded.size();
+    if (size == 24) {
+        const int length = static_cast<uchar>(encoded[23]) - 50;
+        return length >= 1 && length <= 22 ? length : 0;
+    }
+    if (size < 26 || size % 2 != 0 || size > 2 * kLongest - 20)
+        return 0;
+    return int(size + 20) / 2;
+}
+
+char upperOf(char c)
+{
+    const char16_t upper = QChar(char16_t(static_cast<uchar>(c))).toUpper().unicode();
+    return upper <= 0xFF ? char(upper) : c;
+}
 
 } // namespace
 
-QByteArray encodeCredentials(const QByteArray& plain)
+bool isLogInOf(const QByteArray& encoded, const QString& user, const QByteArray& password)
 {
-    const int length = static_cast<int>(plain.size());
-    int lead = 1;
-    int trail = 0;
-    int extra = length - 22;
-    if (length < 23) {
-        lead = 12 - length / 2;
-        trail = 23 - lead - length;
-        extra = 0;
-    }
-    QByteArray out;
-    int c = byteAt(plain, 2);
-    for (int k = 0; k < lead; ++k) {
-        c = static_cast<uint8_t>(shifted(c + length, 93));
-        out.append(static_cast<char>(c));
-    }
-    for (int i = 0; i < length; ++i)
-        out.append(shifted(byteAt(plain, i) + i + length, 93));
-    c = length > 0 ? byteAt(plain, length - 1) : 0;
-    for (int k = 0; k < trail; ++k) {
-        c = static_cast<uint8_t>(shifted(c + length - 3, 93)); // c + L - 96 past the top
-        out.append(static_cast<char>(c));
-    }
-    out.append(static_cast<char>(length + 50));
-    for (int j = 0; j < extra; ++j)
-        out.append(shifted(byteAt(plain, 22 + j) + j + length, 93));
-    return out;
-}
-
-std::optional<QByteArray> decodeCredentialText(const QByteArray& encoded)
-{
-    const qsizetype size = encoded.size();
-    int length = 0;
-    if (size == 24) {
-        length = static_cast<uint8_t>(encoded[23]) - 50;
-        if (length < 1 || length > 22)
-            return std::nullopt;
-    } else {
-        if (size < 26 || size % 2 != 0 || size > 2 * kLongest)
-            return std::nullopt;
-        length = static_cast<int>(size + 20) / 2;
-    }
+    const int length = plainLength(encoded);
+    const QByteArray name = user.toLatin1();
+    const qsizetype room = length - 1 - password.size(); // for the name and its blanks
+    if (length == 0 || name.isEmpty() || name.contains(',') || room < name.size())
+        return false;
     const int lead = length < 23 ? 12 - length / 2 : 1;
-    QByteArray plain;
-    for (int i = 0; i < length; ++i) {
-        const int e = static_cast<uint8_t>(encoded[lead + i]);
-        // Two sources can give the same byte: the plain sum, or the sum less 93.
-        // Take the printable one that the encoder maps back to this byte.
-        int chosen = -1;
-        for (const int candidate : {e - i - length, e + 93 - i - length}) {
-            const int ch = candidate & 0xFF;
-            if (ch >= 32 && ch <= 126 && static_cast<uint8_t>(shifted(ch + i + length, 93)) == e) {
-                chosen = ch;
-                break;
-            }
+    // The body holds character c at position i as c + i + L, or 93 less; of a lower and
+    // an upper case letter at most one fits, as they lie 32 apart.
+    auto fits = [&](qsizetype i, char c) {
+        const int offset =
+            (static_cast<uchar>(encoded[lead + i]) - static_cast<uchar>(c) - int(i) - length) &
+            0xFF;
+        return offset == 0 || offset == 256 - 93;
+    };
+    for (qsizetype blanks = 0; blanks + name.size() <= room; ++blanks) {
+        QByteArray plain(room, ' ');
+        for (qsizetype j = 0; j < name.size(); ++j) {
+            const char upper = upperOf(name[j]);
+            plain[blanks + j] = fits(blanks + j, upper) ? upper : name[j];
         }
-        if (chosen < 0)
-            return std::nullopt;
-        plain.append(static_cast<char>(chosen));
+        plain += ',' + password;
+        if (encodeCredentials(plain) == encoded)
+            return true;
     }
-    if (encodeCredentials(plain) != encoded)
-        return std::nullopt;
-    return plain;
-}
-
-std::optional<CCredentials> decodeCredentials(const QByteArray& encoded)
-{
-    const auto plain = decodeCredentialText(encoded);
-    if (!plain)
-        return std::nullopt;
-    const qsizetype comma = plain->indexOf(',');
-    if (comma < 0)
-        return std::nullopt;
-    return CCredentials{plain->left(comma), plain->mid(comma + 1)};
+    return false;
 }
 
 } // namespace gwserver

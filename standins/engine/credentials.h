@@ -1,26 +1,20 @@
 #pragma once
 
-#include <QByteArray>
+#include "wire/credentials.h"
 
-#include <optional>
+#include <QByteArray>
+#include <QString>
 
 namespace gwserver {
 
-struct CCredentials {
-    QByteArray name;
-    QByteArray password;
-};
+// The obfuscated form of "name,password" that consoles send with the log-in message.
+using wire::encodeCredentials;
 
-// The obfuscated form of "name,password" that consoles send with the log-in
-// message. It has no key; it only keeps the text from being read at a glance.
-QByteArray encodeCredentials(const QByteArray& plain);
-
-// The inverse of encodeCredentials. The text is accepted only when it is exactly
-// what the encoder makes of the recovered plain text, so truncated or tampered
-// input is refused instead of being turned into some other user's name.
-std::optional<QByteArray> decodeCredentialText(const QByteArray& encoded);
-
-// Decodes and splits at the first ",": the name cannot hold a comma, the password can.
-std::optional<CCredentials> decodeCredentials(const QByteArray& encoded);
+// Whether an encoded log-in is this user's: a name that reads as `user` once blanks
+// around it are dropped and case is ignored, then "," and exactly `password`. The
+// encoding gives some pairs of characters one byte, so the check builds the text the
+// user would have sent and encodes it, rather than decoding one text and comparing.
+// Truncated or tampered text matches nobody.
+bool isLogInOf(const QByteArray& encoded, const QString& user, const QByteArray& password);
 
 } // namespace gwserver

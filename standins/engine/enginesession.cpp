@@ -118,15 +118,12 @@ void CEngineSession::onLogin(const CWireFields&, const QByteArray& rest, QList<Q
         out.append("105,0");
         return;
     }
-    const auto credentials = decodeCredentials(rest);
     bool accepted = false;
-    if (credentials) {
-        const QString name = QString::fromLatin1(credentials->name).trimmed().toLower();
-        const auto it = s.users.constFind(name);
-        accepted = it != s.users.cend() && !name.isEmpty() && *it == credentials->password;
+    for (auto user = s.users.cbegin(); user != s.users.cend() && !accepted; ++user) {
+        accepted = isLogInOf(rest, user.key(), user.value());
         if (accepted) {
-            m_user = credentials->name;
-            m_userMonitorOnly = s.isMonitorOnlyUser(name);
+            m_user = user.key().toLatin1();
+            m_userMonitorOnly = s.isMonitorOnlyUser(user.key());
         }
     }
     m_loggedIn = accepted;

@@ -382,6 +382,16 @@ TEST_F(StandInEngine, EmptyFieldsAreRefusedBeforeSending)
     EXPECT_EQ(CLogInDlg::missingField("", "x"), "A name is required");
 }
 
+TEST_F(StandInEngine, CredentialsTheMessageCannotCarryAreRefusedBeforeSending)
+{
+    CLogInDlg dialog(*link, QString());
+    dialog.nameEdit()->setText("admin");
+    dialog.passwordEdit()->setText("pwahg"); // its encoding holds "||"
+    dialog.submit();
+    EXPECT_EQ(shownTexts(), QStringList({"This name and password cannot be sent to the server, "
+                                         "please use another password"}));
+}
+
 TEST_F(StandInEngine, EngineStoppingIsTheServerExiting)
 {
     ::kill(pid_t(gwserver.processId()), SIGTERM);

@@ -69,14 +69,16 @@ INSTANTIATE_TEST_SUITE_P(
         PortFileCase{"BlanksAroundKeyAndValue", "[Application]\n Port = 6003 \n", 6003},
         PortFileCase{"LinesWithoutEqualsSkipped", "[Application]\n\njunk\nPort=6004\n", 6004},
         PortFileCase{"MissingSection", "[Services]\nPort=6005\n", 53333},
-        PortFileCase{"SectionNameComparedWithCase", "[application]\nPort=6006\n", 53333},
+        PortFileCase{"SectionNameWithoutRegardToCase", "[application]\nPort=6006\n", 6006},
         PortFileCase{"SectionEndsAtNextBracket", "[Application]\nX=1\n[Other]\nPort=6007\n", 53333},
         PortFileCase{"OnlyTheFirstSectionCounts",
                      "[Application]\nX=1\n[B]\n[Application]\nPort=7\n", 53333},
         PortFileCase{"MissingKey", "[Application]\nPorts=6008\n", 53333},
         PortFileCase{"NotAPortKeepsThePrevious", "[Application]\nPort=6009\nPort=70000\nPort=abc\n",
                      6009},
-        PortFileCase{"ZeroIsNoPort", "[Application]\nPort=0\n", 53333}),
+        PortFileCase{"ZeroIsNoPort", "[Application]\nPort=0\n", 53333},
+        PortFileCase{"LastPortAfterOtherKeys", "[Application]\nPort=6010\nName=x\nPort=6011\n",
+                     6011}),
     [](const ::testing::TestParamInfo<PortFileCase>& info) {
         return std::string(info.param.name);
     });

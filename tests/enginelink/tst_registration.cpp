@@ -75,34 +75,93 @@ TEST(Credentials, Lengths)
         EXPECT_EQ(encodeCredentials(c.plain).size(), c.encodedLength) << c.plain.constData();
 }
 
-TEST(Credentials, WorkedExamples)
+struct WorkedExample {
+    const char* name;
+    QByteArray plain;
+    QByteArray encoded;
+};
+
+void PrintTo(const WorkedExample& c, std::ostream* os)
 {
-    // "ab,cd": L = 5, ten lead characters from ",", the body, eight trail characters
-    // from "d" in steps of L - 3, and the length mark.
-    QByteArray expected;
-    for (int k = 1; k <= 10; ++k)
-        expected.append(char(',' + 5 * k));
-    for (const char ch :
-         {char('a' + 5), char('b' + 6), char(',' + 7), char('c' + 8), char('d' + 9)})
-        expected.append(ch);
-    for (int k = 1; k <= 8; ++k)
-        expected.append(char('d' + 2 * k));
-    expected.append(char(5 + 50));
-    EXPECT_EQ(encodeCredentials("ab,cd"), expected);
-
-    // A sum of exactly 127 comes back by 93; a sum of 128 counts as negative and stays.
-    const QByteArray wrapped = encodeCredentials("zz,zz");
-    EXPECT_EQ(uchar(wrapped[10]), 127 - 93);
-    EXPECT_EQ(uchar(wrapped[11]), 128);
-
-    // Long input: one lead character, no trail, the mark, then the extra characters.
-    const QByteArray plain(30, 'A');
-    const QByteArray e = encodeCredentials(plain);
-    EXPECT_EQ(uchar(e[0]), 'A' + 30);
-    EXPECT_EQ(uchar(e[31]), 30 + 50);
-    EXPECT_EQ(uchar(e[32]), uchar('A' + 0 + 30));
-    EXPECT_EQ(uchar(e[39]), uchar('A' + 7 + 30));
+    *os << c.name;
 }
+
+class CredentialEncoding : public ::testing::TestWithParam<WorkedExample> {};
+
+TEST_P(CredentialEncoding, WorkedExample)
+{
+    EXPECT_EQ(encodeCredentials(GetParam().plain), GetParam().encoded);
+}
+
+// Worked out by hand: a sum of the character's signed value and the addend that is above
+// 126 comes back by 93 (by 96 in the trail); only the stored result wraps to 8 bits.
+INSTANTIATE_TEST_SUITE_P(
+    ByHand, CredentialEncoding,
+    ::testing::Values(
+        // L = 5: ten lead characters from "," in steps of 5, the body, eight trail
+        // characters from "d" in steps of 2, the mark 55; no sum above 126.
+        WorkedExample{"NoSumAbove126", "ab,cd", "16;@EJOTY^fh3kmfhjlnprt7"},
+        // L = 16: lead "e" + 16 = 117 "u", then 133 - 93 = 40 "("; body "o" + 0 + 16 = 127
+        // - 93 = 34 '"', "e" + 2 + 16 = 119 "w"; trail from "4" in steps of 13.
+        WorkedExample{"BothBranches", "operator,power24", "u(8H\"$w(u,(,D,,5$2PSAN[B"},
+        // Trail from "z": 124, 126, then 126 + 2 = 128 is above 126, so 126 + 5 - 96 = 35.
+        WorkedExample{"TrailFoldsBy96", "zz,zz", "16;@EJOTY^\"#3%&|~#%')+-7"},
+        // "\xeb" counts as -21: lead -21 + 6 = -15 is stored as 0xF1; in the body
+        // -21 + 2 + 6 = -13 is stored as 0xF3; "z" + 0 + 6 = 128 comes back to 35.
+        WorkedExample{"NonAsciiCountsAsNegative", "zo\xeb,pw",
+                      "\xf1\xf7\xfd\x03\x09\x0f\x15\x1b!#v\xf3"
+                      "5z%z}#&),/28"},
+        // L = 23: one lead character, the body, the mark 73 and one extra character.
+        WorkedExample{"Length23", "administrator,secret123", "'x|)&,(354$848P;.-=1A\\^`IJ"},
+        // L = 30: the mark 80, then eight extra characters "A" + j + 30.
+        WorkedExample{"Length30", QByteArray(30, 'A'), "__`abcdefghijklmnopqrstuvwxyz{|P_`abcdef"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Credentials, PrintableTextEncodesToPrintableText)
+{
+    for (const int length : {3, 5, 22, 23, 41}) {
+        for (int c = 32; c <= 126; ++c) {
+            const QByteArray encoded = encodeCredentials(QByteArray(length, char(c)));
+            for (const char e : encoded)
+                ASSERT_TRUE(e >= 32 && e <= 126) << "character " << c << " length " << length;
+        }
+    }
+}
+
+struct SendCase {
+    const char* name;
+    QString user;
+    QString password;
+    bool sendable;
+};
+
+void PrintTo(const SendCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class CredentialsToSend : public ::testing::TestWithParam<SendCase> {};
+
+TEST_P(CredentialsToSend, OnlyThoseTheMessageCanCarry)
+{
+    EXPECT_EQ(canSendCredentials(GetParam().user, GetParam().password), GetParam().sendable);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, CredentialsToSend,
+    ::testing::Values(
+        SendCase{"NonAscii", QString::fromLatin1("zo\xeb"), "pw", true},
+        // "}0@Pqu"|%A},$}4|1$&0{+8B": single bars do not end a message.
+        SendCase{"SingleBars", "admin", "gridwarden", true},
+        // Encodes to "x&1<GR]lpzw}<$,t||ow"*2=": the engine would see the text cut there.
+        SendCase{"DoubleBar", "admin", "pwahg", false},
+        // Ends in "|": with the terminator the message would end one character early.
+        SendCase{"FinalBar", "administrator", "secretpass1_", false},
+        // "\xca" at the third place makes the eighth lead character a zero byte.
+        SendCase{"ZeroByte", QString::fromLatin1("zo\xca"), "pw", false},
+        // No one-byte form: it would go as "?".
+        SendCase{"OutsideLatin1", QString::fromUtf8("\xc5\x81ukasz"), "pw", false}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Broadcast, SenderAndText)
 {

@@ -1,12 +1,15 @@
 #include "shell/consolesettings.h"
 #include "shell/languagetable.h"
 
+#include "tests/support/brokenfiles.h"
 #include "tests/support/qtprinters.h"
 
 #include <gtest/gtest.h>
 
 #include <QFile>
 #include <QTemporaryDir>
+
+#include <functional>
 
 namespace {
 
@@ -233,5 +236,108 @@ TEST_F(SettingsFile, DisplayOptionsWriteOnlyChanges)
     EXPECT_EQ(current, wanted);
     EXPECT_TRUE(readAll(path).contains("Language=DE"));
 }
+
+TEST_F(SettingsFile, SystemListLandsWholeOrNotAtAll)
+{
+    settings.saveSystemList({{"one", "d1", "4001"}, {"two", "d2", "4002"}});
+    const QByteArray before = readAll(path);
+    // A name the file cannot hold in the middle of the list: nothing of the list changes.
+    EXPECT_FALSE(
+        settings.saveSystemList({{"three", "", "1"}, {"bad\nname", "", "2"}, {"four", "", "3"}}));
+    EXPECT_EQ(readAll(path), before);
+    EXPECT_EQ(settings.systemNames(), QStringList({"one", "two"}));
+}
+
+// Captures the warnings of the settings' log category.
+class SettingsLog {
+public:
+    SettingsLog()
+    {
+        s_lines.clear();
+        m_previous = qInstallMessageHandler(
+            [](QtMsgType type, const QMessageLogContext& context, const QString& text) {
+                if (type == QtWarningMsg && QLatin1String(context.category) == "gw.shell.settings")
+                    s_lines << text;
+            });
+    }
+    ~SettingsLog() { qInstallMessageHandler(m_previous); }
+    const QStringList& lines() const { return s_lines; }
+
+private:
+    static inline QStringList s_lines;
+    QtMessageHandler m_previous;
+};
+
+struct FailedSave {
+    const char* name;
+    std::function<bool(ConsoleSettings&)> save;
+};
+
+void PrintTo(const FailedSave& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class SettingsSaveFails : public SettingsFile, public ::testing::WithParamInterface<FailedSave> {};
+
+// A full disk: every save fails, says so to its caller and in the log, and the file
+// stays as it was.
+TEST_P(SettingsSaveFails, ReportsAndLeavesTheFile)
+{
+    const QByteArray original = "[Application]\nServer Name=ups1\n[ups1]\nConnect Port=4000\n"
+                                "[Display]\nSummary=0\n[System List]\nServer0=ups1\nDesc0=\n"
+                                "[Other]\nKept=" +
+                                QByteArray(2000, 'k') + "\n";
+    writeFile(path, original);
+    SettingsLog log;
+    {
+        brokenfiles::FileSizeLimit fullDisk(1024);
+        EXPECT_FALSE(GetParam().save(settings));
+    }
+    EXPECT_EQ(readAll(path), original);
+    ASSERT_EQ(log.lines().size(), 1) << log.lines().join('\n').toStdString();
+    EXPECT_TRUE(log.lines().front().contains(path));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EverySave, SettingsSaveFails,
+    ::testing::Values(
+        FailedSave{"LastSystem", [](ConsoleSettings& s) { return s.saveLastSystem("ups2", 1); }},
+        FailedSave{"SummaryLayout",
+                   [](ConsoleSettings& s) {
+                       return s.saveSummaryLayout("ups1", {"D", "1"}, {}, SummaryLayout{});
+                   }},
+        FailedSave{"MeterType", [](ConsoleSettings& s) { return s.saveMeterType(2); }},
+        FailedSave{"MeterTypeWrittenBack",
+                   [](ConsoleSettings& s) {
+                       EXPECT_EQ(s.meterType(), 1) << "the console goes on with the first page";
+                       return false;
+                   }},
+        FailedSave{"AddSystem", [](ConsoleSettings& s) { return s.addSystem("ups2", "d"); }},
+        FailedSave{
+            "SelectableSystems",
+            [](ConsoleSettings& s) {
+                EXPECT_EQ(s.selectableSystems("gamma", "PC"), QStringList({"ups1", "gamma", "PC"}))
+                    << "offered even when they cannot be kept";
+                return false;
+            }},
+        FailedSave{"SystemList",
+                   [](ConsoleSettings& s) {
+                       return s.saveSystemList({{"ups2", "", "1"}});
+                   }},
+        FailedSave{"DisplayOptions",
+                   [](ConsoleSettings& s) {
+                       DisplaySettings current;
+                       DisplaySettings wanted;
+                       wanted.dateFormat = 3;
+                       wanted.use24Hour = 0;
+                       LanguageTable language;
+                       const DisplayChanges changes =
+                           s.saveDisplayOptions(current, wanted, language);
+                       EXPECT_EQ(current, wanted) << "the choice holds for this session";
+                       EXPECT_TRUE(changes.pageNeedsRebuild);
+                       return changes.saved;
+                   }}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -84,6 +84,56 @@ TEST_F(LanguageFiles, TranslateWithAndWithoutMarker)
     EXPECT_EQ(table.translate("Missing"), "Missing");
 }
 
+struct LookupCase {
+    const char* name;
+    QString key;
+    QString expected;
+};
+
+void PrintTo(const LookupCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class LanguageLookup : public LanguageFiles, public ::testing::WithParamInterface<LookupCase> {};
+
+TEST_P(LanguageLookup, FindsTheFirstEntryWithoutRegardToCase)
+{
+    write("DE.lng", "[Battery is OK]\nBatterie in Ordnung\n[Ok]\nerstes\n[OK]\nzweites\n"
+                    "[\xc3\x84ndern]\nWechseln\n[Stra\xc3\x9f"
+                    "e]\nGasse\n[A]\neins\n[A]\nzwei\n");
+    ASSERT_TRUE(table.load("DE"));
+    EXPECT_EQ(table.translate(GetParam().key), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, LanguageLookup,
+    ::testing::Values(LookupCase{"Exact", "Battery is OK", "Batterie in Ordnung"},
+                      LookupCase{"OtherCase", "bATTERY IS ok", "Batterie in Ordnung"},
+                      LookupCase{"CaseVariantsAnswerInFileOrder", "oK", "erstes"},
+                      LookupCase{"NonAsciiCase", QString::fromUtf8("\xc3\xa4NDERN"), "Wechseln"},
+                      LookupCase{"SharpS",
+                                 QString::fromUtf8("STRA\xc3\x9f"
+                                                   "E"),
+                                 "Gasse"},
+                      LookupCase{"LaterDuplicateReplaces", "a", "zwei"},
+                      LookupCase{"BlanksCount", "Battery  is OK", "Battery  is OK"},
+                      LookupCase{"Missing", "Battery", "Battery"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(LanguageFiles, ANewLanguageAnswersWithItsOwnEntriesOnly)
+{
+    write("DE.lng", "[Yes]\nJa\n[No]\nNein\n");
+    write("FR.lng", "[yes]\nOui\n");
+    ASSERT_TRUE(table.load("DE"));
+    ASSERT_TRUE(table.load("FR"));
+    EXPECT_EQ(table.translate("YES"), "Oui");
+    EXPECT_EQ(table.translate("No"), "No");
+    ASSERT_TRUE(table.load("EN"));
+    ASSERT_TRUE(table.load("DE"));
+    EXPECT_EQ(table.translate("no"), "Nein");
+}
+
 TEST_F(LanguageFiles, FailedLoadsKeepTheLanguage)
 {
     write("DE.lng", "[Yes]\nJa\n");

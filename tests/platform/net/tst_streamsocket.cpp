@@ -8,6 +8,7 @@
 #include <QElapsedTimer>
 #include <QTimer>
 
+#include <poll.h>
 #include <sys/socket.h>
 #include <thread>
 #include <vector>
@@ -41,6 +42,11 @@ struct Seen {
     int error;
     bool operator==(const Seen&) const = default;
 };
+
+void PrintTo(const Seen& s, std::ostream* os)
+{
+    *os << "{event " << s.event << ", error " << s.error << '}';
+}
 
 // The events from the close on; an accepted socket's first write event may come before.
 std::vector<Seen> fromClose(const std::vector<Seen>& seen)
@@ -131,6 +137,132 @@ TEST_F(StreamSocketTest, AbortiveCloseCarriesTheResetError)
     ASSERT_TRUE(serveUntil([this] { return !fromClose(serverSeen).empty(); }));
     serve(20);
     EXPECT_EQ(fromClose(serverSeen), (std::vector<Seen>{{SocketClose, sockerr::ConnectionReset}}));
+}
+
+// Waits, without taking anything, until the socket shows one of these poll conditions.
+bool until(int fd, short events)
+{
+    pollfd p{fd, events, 0};
+    return ::poll(&p, 1, 5000) == 1 && (p.revents & events);
+}
+
+// A few rounds of the event loop, each handling what is ready without waiting.
+void rounds()
+{
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::processEvents();
+}
+
+std::vector<Seen> withoutWrites(const std::vector<Seen>& seen)
+{
+    std::vector<Seen> rest;
+    std::copy_if(seen.begin(), seen.end(), std::back_inserter(rest),
+                 [](const Seen& s) { return s.event != SocketWrite; });
+    return rest;
+}
+
+enum class Peer { Resets, SendsUrgentByte };
+
+struct OutOfBandCase {
+    const char* name;
+    unsigned mask;
+    Peer peer;
+    std::vector<Seen> expected;
+};
+
+void PrintTo(const OutOfBandCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class OutOfBand : public StreamSocketTest, public ::testing::WithParamInterface<OutOfBandCase> {};
+
+// Only urgent data is out-of-band data; a reset is a close, whatever else was asked for.
+TEST_P(OutOfBand, ComesOnlyForUrgentData)
+{
+    serverSeen.clear();
+    server.selectEvents(GetParam().mask, [this](SocketEvent e, int err) {
+        serverSeen.push_back({e, err});
+    });
+    if (GetParam().peer == Peer::Resets) {
+        const linger hard{1, 0};
+        ::setsockopt(client.handle(), SOL_SOCKET, SO_LINGER, &hard, sizeof hard);
+        client.close();
+        ASSERT_TRUE(until(server.handle(), POLLERR | POLLHUP));
+    } else {
+        ASSERT_EQ(::send(client.handle(), "!", 1, MSG_OOB), 1);
+        ASSERT_TRUE(until(server.handle(), POLLPRI));
+    }
+    rounds();
+    EXPECT_EQ(withoutWrites(serverSeen), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, OutOfBand,
+    ::testing::Values(OutOfBandCase{"ResetAskingOutOfBandOnly", SocketOutOfBand, Peer::Resets, {}},
+                      OutOfBandCase{"ResetAskingAll",
+                                    SocketAllEvents,
+                                    Peer::Resets,
+                                    {{SocketClose, sockerr::ConnectionReset}}},
+                      OutOfBandCase{"UrgentByteAskingOutOfBandOnly",
+                                    SocketOutOfBand,
+                                    Peer::SendsUrgentByte,
+                                    {{SocketOutOfBand, 0}}},
+                      OutOfBandCase{"UrgentByteAskingAll",
+                                    SocketAllEvents,
+                                    Peer::SendsUrgentByte,
+                                    {{SocketOutOfBand, 0}}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A read notification can find nothing waiting: here the handler of one connection
+// drains the other before that one's notification, already due in the same round of the
+// event loop, is delivered. That is no close; both keep reading.
+TEST_F(StreamSocketTest, ReadNotificationWithNothingWaitingIsNoClose)
+{
+    StreamSocket client2;
+    StreamSocket server2;
+    ASSERT_TRUE(client2.create());
+    if (!client2.connectTo(kLoopback, listener.localPort())) {
+        ASSERT_EQ(client2.error(), sockerr::WouldBlock);
+    }
+    ASSERT_TRUE(serveUntil([&] { return listener.accept(server2); }));
+    std::vector<Seen> seen[2];
+    StreamSocket* servers[2] = {&server, &server2};
+    auto drainBoth = [&] {
+        char buffer[64];
+        for (StreamSocket* s : servers) {
+            while (s->receive(buffer, sizeof buffer) > 0) {
+            }
+        }
+    };
+    for (int i = 0; i < 2; ++i) {
+        servers[i]->selectEvents(SocketRead | SocketClose, [&, i](SocketEvent e, int err) {
+            seen[i].push_back({e, err});
+            if (e == SocketRead)
+                drainBoth();
+        });
+    }
+    ASSERT_EQ(client.send("a", 1), 1);
+    ASSERT_EQ(client2.send("b", 1), 1);
+    ASSERT_TRUE(until(server.handle(), POLLIN));
+    ASSERT_TRUE(until(server2.handle(), POLLIN));
+    rounds();
+    const auto reads = [&](int i) {
+        return std::count(seen[i].begin(), seen[i].end(), Seen{SocketRead, 0});
+    };
+    ASSERT_EQ(reads(0) + reads(1), 1) << "one handler took the data of both";
+    // Each connection still reports what comes next.
+    StreamSocket* clients[2] = {&client, &client2};
+    for (int i = 0; i < 2; ++i) {
+        const auto before = reads(i);
+        ASSERT_EQ(clients[i]->send("c", 1), 1);
+        EXPECT_TRUE(serveUntil([&] { return reads(i) > before; })) << "connection " << i;
+    }
+    for (int i = 0; i < 2; ++i)
+        EXPECT_EQ(std::count_if(seen[i].begin(), seen[i].end(),
+                                [](const Seen& s) { return s.event == SocketClose; }),
+                  0)
+            << "connection " << i;
 }
 
 TEST_F(StreamSocketTest, BlockingWaitDispatchesNothingElse)

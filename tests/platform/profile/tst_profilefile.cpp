@@ -1,12 +1,15 @@
 #include "platform/profile/profilefile.h"
 
+#include "tests/support/brokenfiles.h"
 #include "tests/support/qtprinters.h"
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -87,6 +90,126 @@ TEST_F(ProfileFileTest, WritesReplaceInPlaceAppendAndCreate)
     EXPECT_FALSE(ini.writeString("S", "k=1", "v"));
     EXPECT_FALSE(ini.writeString("S", "k", "two\nlines"));
 }
+
+TEST_F(ProfileFileTest, AllValuesOfAKeyInFileOrder)
+{
+    ProfileFile ini(write("[A]\nPort=1\nX=9\n port = 2 \n[a]\nPort=3\n[B]\nPort=4\n"));
+    EXPECT_EQ(ini.readValues("a", "PORT"), QStringList({"1", "2"}));
+    EXPECT_EQ(ini.readValues("A", "Missing"), QStringList());
+    EXPECT_EQ(ini.readValues("C", "Port"), QStringList());
+    EXPECT_EQ(ini.readValues("B", "Port", 0), QStringList({""}));
+}
+
+TEST_F(ProfileFileTest, BatchLandsWholeOrNotAtAll)
+{
+    const QByteArray before = "[List]\nServer0=old\nDesc0=x\n[old]\nConnect Port=1\n";
+    const QString path = write(before);
+    ProfileFile ini(path);
+    ProfileFile::Batch batch;
+    batch.removeSection("list")
+        .setString("List", "Server0", "a")
+        .setString("List", "Desc0", "da")
+        .setInt("a", "Connect Port", 4001)
+        .setString("List", "Server1", "b")
+        .removeKey("old", "connect port");
+    ASSERT_TRUE(ini.apply(batch));
+    const QByteArray batched = contents();
+    EXPECT_EQ(batched,
+              "[old]\n\n[List]\nServer0=a\nDesc0=da\nServer1=b\n\n[a]\nConnect Port=4001\n");
+
+    // The same edits one by one give the same file.
+    write(before);
+    ASSERT_TRUE(ini.removeSection("list"));
+    ASSERT_TRUE(ini.writeString("List", "Server0", "a"));
+    ASSERT_TRUE(ini.writeString("List", "Desc0", "da"));
+    ASSERT_TRUE(ini.writeInt("a", "Connect Port", 4001));
+    ASSERT_TRUE(ini.writeString("List", "Server1", "b"));
+    ASSERT_TRUE(ini.removeKey("old", "connect port"));
+    EXPECT_EQ(contents(), batched);
+
+    // One edit that could not be read back refuses the whole batch.
+    ProfileFile::Batch refused;
+    refused.removeSection("List").setString("List", "Server0", "c").setString("Bad]", "k", "v");
+    EXPECT_FALSE(ini.apply(refused));
+    EXPECT_FALSE(ini.errorString().isEmpty());
+    EXPECT_EQ(contents(), batched);
+    EXPECT_TRUE(ini.apply(ProfileFile::Batch()));
+    EXPECT_EQ(contents(), batched);
+}
+
+TEST_F(ProfileFileTest, LaterSectionOfTheSameNameAnswersOnceTheFirstIsRemoved)
+{
+    ProfileFile ini(write("[S]\nk=1\n[T]\nk=t\n[s]\nk=2\n"));
+    ProfileFile::Batch batch;
+    batch.removeSection("S").setString("S", "j", "3");
+    ASSERT_TRUE(ini.apply(batch));
+    EXPECT_EQ(contents(), "[T]\nk=t\n[s]\nk=2\nj=3\n");
+    EXPECT_EQ(ini.readString("S", "k"), "2");
+}
+
+// A file the writer cannot read, or cannot replace: the write fails, says why, and
+// leaves the file as it was.
+enum class Fault { NoReadPermission, NotARegularFile, ReadOnlyDirectory, FullDisk };
+
+struct FaultCase {
+    const char* name;
+    Fault fault;
+};
+
+void PrintTo(const FaultCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class ProfileFileFault : public ProfileFileTest, public ::testing::WithParamInterface<FaultCase> {};
+
+TEST_P(ProfileFileFault, WriteFailsAndLeavesTheFile)
+{
+    const Fault fault = GetParam().fault;
+    if (brokenfiles::runningAsRoot() &&
+        (fault == Fault::NoReadPermission || fault == Fault::ReadOnlyDirectory))
+        GTEST_SKIP() << "file modes do not stop root";
+    const QByteArray original = "[Keep]\n" + QByteArray(4000, 'k') + "=1\n";
+    const QString path = dir.filePath("test.ini");
+    if (fault == Fault::NotARegularFile) {
+        ASSERT_TRUE(brokenfiles::putUnopenable(path));
+    } else {
+        write(original);
+    }
+    if (fault == Fault::NoReadPermission)
+        QFile::setPermissions(path, {});
+    if (fault == Fault::ReadOnlyDirectory)
+        QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::ExeOwner);
+    const brokenfiles::Identity before = brokenfiles::identityOf(path);
+    const QStringList entriesBefore = QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden);
+    {
+        std::optional<brokenfiles::FileSizeLimit> fullDisk;
+        if (fault == Fault::FullDisk)
+            fullDisk.emplace(1024);
+        ProfileFile ini(path);
+        ProfileFile::Batch batch;
+        batch.setString("New", "key", "value");
+        EXPECT_FALSE(ini.apply(batch));
+        EXPECT_FALSE(ini.errorString().isEmpty());
+        EXPECT_FALSE(ini.writeString("New", "key", "value"));
+    }
+    QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+    EXPECT_EQ(brokenfiles::identityOf(path), before);
+    QStringList entriesAfter = QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden);
+    entriesAfter.removeAll(".test.ini.lock");
+    EXPECT_EQ(entriesAfter, entriesBefore) << "no temporary file is left behind";
+    if (fault != Fault::NotARegularFile) {
+        EXPECT_EQ(contents(), original);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, ProfileFileFault,
+                         ::testing::Values(FaultCase{"NoReadPermission", Fault::NoReadPermission},
+                                           FaultCase{"NotARegularFile", Fault::NotARegularFile},
+                                           FaultCase{"ReadOnlyDirectory", Fault::ReadOnlyDirectory},
+                                           FaultCase{"FullDisk", Fault::FullDisk}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ProfileFileTest, KeepsWindowsLineEndings)
 {
