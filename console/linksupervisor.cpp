@@ -34,6 +34,13 @@ LinkSupervisor::LinkSupervisor(EngineConnection& link, ConsoleSettings& settings
             Qt::QueuedConnection);
     connect(&link, &EngineConnection::splashTimeChanged, this,
             &LinkSupervisor::onSplashTimeChanged);
+    connect(
+        &link, &EngineConnection::settingsNotSaved, this,
+        [this] {
+            tell(SettingsFailure, Translate("Error: Settings update failed"),
+                 GwMessageBox::Ok | GwMessageBox::SystemModal);
+        },
+        Qt::QueuedConnection);
 }
 
 LinkSupervisor::~LinkSupervisor()

@@ -62,7 +62,7 @@ public:
 
 private:
     enum class AfterConnect { Nothing, FirstConnection, SwitchSystem };
-    enum Kind { ConnectFailure, Refusal, VersionRefusal, Loss, KindCount };
+    enum Kind { ConnectFailure, Refusal, VersionRefusal, Loss, SettingsFailure, KindCount };
 
     void onConnectFinished(EngineConnection::ConnectOutcome outcome, const QString& system,
                            int askedPort, int error);

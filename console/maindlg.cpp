@@ -10,6 +10,7 @@
 #include "enginelink/upsdatamodel.h"
 #include "shell/captionrule.h"
 #include "shell/dialogcontrols.h"
+#include "shell/gwmessagebox.h"
 #include "shell/installationbitmap.h"
 #include "shell/installpaths.h"
 #include "shell/languagetable.h"
@@ -137,6 +138,11 @@ void CMainDlg::saveDisplayOptions(const DisplaySettings& wanted)
 {
     const DisplayChanges changes =
         m_app.settings().saveDisplayOptions(session().display, wanted, languageTable());
+    // The choice holds for this session; the operator hears that it will not last.
+    if (!changes.saved)
+        GwMessageBox::show(Translate("Error: Display Options update failed"), this,
+                           QStringLiteral("Gridwarden"),
+                           GwMessageBox::Ok | GwMessageBox::SystemModal);
     if (changes.languageChanged) {
         rebuildMenu();
         renameTabs();

@@ -157,7 +157,8 @@ void EngineConnection::onSocketConnected(int error)
     s.connectPort = usedPort;
     // A new engine has log-in security until it says otherwise.
     s.loginEnabled = 1;
-    m_settings.saveLastSystem(m_system, m_portManagerAsked ? 0 : m_askedPort);
+    if (!m_settings.saveLastSystem(m_system, m_portManagerAsked ? 0 : m_askedPort))
+        emit settingsNotSaved();
     qCInfo(lcEngine) << "connected to" << m_system << "port" << usedPort;
     sendRegistration();
     emit connectFinished(ConnectOutcome::Connected, m_system, m_askedPort, 0);

@@ -115,6 +115,8 @@ signals:
     // 105 (accepted) or 106 (refused).
     void logInAnswered(bool accepted);
     void broadcastReceived(const QString& sender, const QString& text);
+    // The console's settings file did not take the system just connected to.
+    void settingsNotSaved();
     void modelChanged(const ModelChanges& changes);
     void contactsChanged();
 

@@ -102,14 +102,16 @@ ModelChanges UpsDataModel::applyRecords(std::string_view rest, bool definitions,
             incoming.kind = *kind;
             incoming.flagText = wire::text(*flags);
             incoming.decimals = *decimals;
-            incoming.unitsOrChoices = wire::text(*units).replace(QLatin1Char('|'), QLatin1Char(','));
+            incoming.unitsOrChoices =
+                wire::text(*units).replace(QLatin1Char('|'), QLatin1Char(','));
             if (incoming.kind == UpsVariable::Choice)
                 incoming.choices = incoming.unitsOrChoices.split(QLatin1Char(','));
         }
         const std::string_view value =
             reader.field(wire::FieldReader::LastMayEnd).value_or(std::string_view());
         const bool valueIsLast = reader.atEnd();
-        const int state = valueIsLast ? 0 : reader.number(wire::FieldReader::LastMayEnd).value_or(0);
+        const int state =
+            valueIsLast ? 0 : reader.number(wire::FieldReader::LastMayEnd).value_or(0);
 
         if (definitions) {
             // Records come in number order from 0; a number ahead of the count ends them.
@@ -169,8 +171,8 @@ ModelChanges UpsDataModel::applyRanges(std::string_view rest)
     std::array<std::string_view, 6> limits;
     int readLimits = 0;
     for (; readLimits < 6; ++readLimits) {
-        const std::optional<std::string_view> limit =
-            reader.field(readLimits == 5 ? wire::FieldReader::LastMayEnd : wire::FieldReader::CommaRequired);
+        const std::optional<std::string_view> limit = reader.field(
+            readLimits == 5 ? wire::FieldReader::LastMayEnd : wire::FieldReader::CommaRequired);
         if (!limit)
             break;
         limits[readLimits] = *limit;

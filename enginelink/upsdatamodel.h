@@ -101,7 +101,7 @@ public:
     ModelChanges applyBatteryAge(std::string_view rest);                   // 207
     ModelChanges applyDriverInfo(std::string_view rest);                   // 311
     ModelChanges applyManufacturer(std::string_view rest);                 // 317
-    bool applyContacts(std::string_view rest);                             // 313: false when cut short
+    bool applyContacts(std::string_view rest); // 313: false when cut short
 
     // A new registration starts with no alarms waiting.
     void clearNewAlarms() { status.newAlarmIndicator = 0; }

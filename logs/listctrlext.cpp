@@ -1,8 +1,8 @@
 #include "logs/listctrlext.h"
 
-#include "shell/languagetable.h"
 #include "logs/listprintjob.h"
 #include "logs/listrowpainter.h"
+#include "shell/languagetable.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -1,9 +1,9 @@
 #include "logs/listprintjob.h"
 
-#include "shell/languagetable.h"
 #include "logs/listprintlayout.h"
 #include "logs/listrowpainter.h"
 #include "logs/listtextfit.h"
+#include "shell/languagetable.h"
 
 #include <QPagedPaintDevice>
 #include <QPainter>

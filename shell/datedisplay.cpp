@@ -1,7 +1,7 @@
 #include "shell/datedisplay.h"
 
-#include "shell/languagetable.h"
 #include "platform/system/decimal.h"
+#include "shell/languagetable.h"
 
 namespace DateDisplay {
 

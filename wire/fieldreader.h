@@ -41,7 +41,10 @@ public:
 
     size_t count() const { return m_fields.size(); }
     // The field at i; empty past the end.
-    std::string_view at(size_t i) const { return i < m_fields.size() ? m_fields[i] : std::string_view(); }
+    std::string_view at(size_t i) const
+    {
+        return i < m_fields.size() ? m_fields[i] : std::string_view();
+    }
     // The field at i and everything after it, commas included.
     std::string_view remainder(size_t i) const;
     // Strict readings (see strictInt, strictReal): nothing past the end or for text

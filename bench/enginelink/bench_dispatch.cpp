@@ -4,8 +4,8 @@
 #include "bench/support/enginetraffic.h"
 #include "bench/support/ratioreporter.h"
 #include "enginelink/messagedispatcher.h"
-#include "wire/receivebuffer.h"
 #include "enginelink/upsdatamodel.h"
+#include "wire/receivebuffer.h"
 
 #include <QString>
 

@@ -7,6 +7,7 @@
 #include "shell/consolesettings.h"
 #include "shell/gwmessagebox.h"
 #include "shell/sessionstate.h"
+#include "tests/support/brokenfiles.h"
 #include "tests/support/qtprinters.h"
 #include "tests/support/scriptedengine.h"
 #include "tests/support/waitfor.h"
@@ -263,6 +264,22 @@ TEST_F(SupervisorTest, BroadcastBoxesAreBoundedInNumberAndSize)
         EXPECT_LT(top->height(), 2000);
     }
     EXPECT_LE(visible, LinkSupervisor::kMaxBroadcastBoxes);
+}
+
+// A settings file the console cannot write: the connection stands, and the operator
+// hears once that the choice will not be remembered.
+TEST_F(SupervisorTest, ASettingsFileThatCannotBeWrittenIsTold)
+{
+    ConsoleSettings unwritable(dir.filePath("socket.ini"));
+    ASSERT_TRUE(brokenfiles::putUnopenable(dir.filePath("socket.ini")));
+    supervisor.reset();
+    link.reset();
+    link = std::make_unique<EngineConnection>(model, unwritable);
+    supervisor = std::make_unique<LinkSupervisor>(*link, unwritable, host);
+    ASSERT_TRUE(registerWith("101,11,0,0,0,0,0"));
+    ASSERT_TRUE(waitFor([&] { return !shownTexts().isEmpty(); }));
+    EXPECT_EQ(shownTexts(), QStringList({"Error: Settings update failed"}));
+    EXPECT_TRUE(link->isConnected());
 }
 
 TEST_F(SupervisorTest, SelectSystemConnectsOnTheStoredPort)

@@ -270,4 +270,3 @@ TEST(DrawingFunctions, ExcludedCircleAndPolygonsOnPixels)
 }
 
 } // namespace
-

@@ -475,4 +475,3 @@ TEST(ToolSettings, BitmapDrawOffPaintsDirect)
 }
 
 } // namespace
-

@@ -1,10 +1,10 @@
 // The list control's plain logic: cell sets, choices, fitting, sorting, print layout.
-#include "shell/languagetable.h"
 #include "logs/listcellsets.h"
 #include "logs/listprintjob.h"
 #include "logs/listprintlayout.h"
 #include "logs/listsort.h"
 #include "logs/listtextfit.h"
+#include "shell/languagetable.h"
 
 #include <gtest/gtest.h>
 

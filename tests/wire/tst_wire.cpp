@@ -1,7 +1,7 @@
+#include "platform/system/decimal.h"
 #include "wire/fieldreader.h"
 #include "wire/receivebuffer.h"
 #include "wire/wiremessage.h"
-#include "platform/system/decimal.h"
 
 #include <gtest/gtest.h>
 
@@ -114,15 +114,20 @@ TEST(Fields, IndexedFieldsFollowTheReadersRule)
 
 TEST(StrictNumbers, OnlyPlainNumbersPass)
 {
-    const std::pair<std::string_view, std::optional<int>> ints[] = {
-        {"42", 42},           {" -7 ", -7},       {"+5", 5},     {"", std::nullopt},
-        {"4x", std::nullopt}, {"++5", std::nullopt}, {"- 5", std::nullopt},
-        {"2147483647", 2147483647}, {"2147483648", std::nullopt}};
+    const std::pair<std::string_view, std::optional<int>> ints[] = {{"42", 42},
+                                                                    {" -7 ", -7},
+                                                                    {"+5", 5},
+                                                                    {"", std::nullopt},
+                                                                    {"4x", std::nullopt},
+                                                                    {"++5", std::nullopt},
+                                                                    {"- 5", std::nullopt},
+                                                                    {"2147483647", 2147483647},
+                                                                    {"2147483648", std::nullopt}};
     for (const auto& [text, value] : ints)
         EXPECT_EQ(wire::strictInt(text), value) << '"' << text << '"';
     const std::pair<std::string_view, std::optional<double>> reals[] = {
-        {"230.5", 230.5},       {"-1e2", -100.0},         {"inf", std::nullopt},
-        {"nan", std::nullopt},  {"1e999", std::nullopt},  {"0x10", std::nullopt},
+        {"230.5", 230.5},         {"-1e2", -100.0},        {"inf", std::nullopt},
+        {"nan", std::nullopt},    {"1e999", std::nullopt}, {"0x10", std::nullopt},
         {"1.5abc", std::nullopt}, {"", std::nullopt}};
     for (const auto& [text, value] : reals)
         EXPECT_EQ(wire::strictReal(text), value) << '"' << text << '"';

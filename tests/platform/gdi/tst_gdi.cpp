@@ -305,4 +305,3 @@ TEST(SysColors, OleColoursMapToPaletteRolesOrPassThrough)
 }
 
 } // namespace
-

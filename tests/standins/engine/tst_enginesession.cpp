@@ -354,8 +354,7 @@ TEST(Core, SimulationCourseReachesTheConsoles)
     engine.core.advance(30); // 30 s on battery: the countdown begins
     bool countdown = false;
     for (const QByteArray& m : engine.broadcasts)
-        countdown =
-            countdown || (m.startsWith("301,0,1,") && m.endsWith(",2:00"));
+        countdown = countdown || (m.startsWith("301,0,1,") && m.endsWith(",2:00"));
     EXPECT_TRUE(countdown);
     EXPECT_TRUE(engine.broadcasts.contains("402,5,1"));
 }
