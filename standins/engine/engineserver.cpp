@@ -1,7 +1,10 @@
 #include "standins/engine/engineserver.h"
 
+#include <QDeadlineTimer>
 #include <QTcpServer>
 #include <QTcpSocket>
+
+#include <sys/socket.h>
 
 #include <cstdio>
 
@@ -77,9 +80,16 @@ void CEngineServer::onNewConnection()
             socket->deleteLater();
             continue;
         }
-        auto connection = std::make_unique<Connection>();
+        auto connection = std::make_unique<Connection>(m_options.receiveLimit);
         connection->socket = socket;
-        connection->cutter = CWireCutter(m_options.receiveLimit);
+        // Small replies go out at once rather than waiting for the previous ones to be
+        // acknowledged; the goodbye at shutdown relies on it.
+        socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+        connection->registerDeadline.setSingleShot(true);
+        connection->registerDeadline.setInterval(m_options.registerTimeoutMs);
+        connect(&connection->registerDeadline, &QTimer::timeout, this,
+                [this, socket] { onRegisterDeadline(socket); });
+        connection->registerDeadline.start();
         connection->session = std::make_unique<CEngineSession>(m_core);
         connection->peer =
             QStringLiteral("%1:%2").arg(socket->peerAddress().toString()).arg(socket->peerPort());
@@ -97,13 +107,16 @@ void CEngineServer::onReadyRead(QTcpSocket* socket)
     if (!c)
         return;
     int handled = 0;
-    const int overflowsBefore = c->cutter.overflows();
+    const size_t overflowsBefore = c->received.overflowCount();
     while (socket->bytesAvailable() > 0 && handled < kMessagesPerPass) {
-        c->cutter.append(socket->read(kReadChunk));
-        while (auto text = c->cutter.next()) {
+        const QByteArray bytes = socket->read(kReadChunk);
+        c->received.append(wire::view(bytes));
+        std::string_view message;
+        while (c->received.takeMessage(&message)) {
+            const QByteArray text(message.data(), qsizetype(message.size()));
             if (m_options.verbose)
-                log(QStringLiteral("%1 <- %2").arg(c->peer, QString::fromLatin1(text->left(300))));
-            const QList<QByteArray> replies = c->session->handle(*text);
+                log(QStringLiteral("%1 <- %2").arg(c->peer, QString::fromLatin1(text.left(300))));
+            const QList<QByteArray> replies = c->session->handle(text);
             // A broadcast made by the handler may have dropped this console.
             if (!(c = find(socket)))
                 return;
@@ -118,7 +131,7 @@ void CEngineServer::onReadyRead(QTcpSocket* socket)
             ++handled;
         }
     }
-    if (c->cutter.overflows() != overflowsBefore)
+    if (c->received.overflowCount() != overflowsBefore)
         log(QStringLiteral("%1: over-long message without terminator discarded").arg(c->peer));
     // Whatever is left is read on the next pass of the event loop.
     if (socket->bytesAvailable() > 0)
@@ -131,7 +144,7 @@ void CEngineServer::send(Connection& connection, const QByteArray& message)
     if (m_options.verbose)
         log(QStringLiteral("%1 -> %2")
                 .arg(connection.peer, QString::fromLatin1(message.left(300))));
-    connection.socket->write(frameMessage(message));
+    connection.socket->write(wire::frame(wire::view(message)));
     if (connection.socket->bytesToWrite() > m_options.sendLimit)
         drop(connection.socket, "does not read what it asks for");
 }
@@ -162,6 +175,12 @@ void CEngineServer::drop(QTcpSocket* socket, const char* why)
     }
 }
 
+void CEngineServer::onRegisterDeadline(QTcpSocket* socket)
+{
+    if (Connection* c = find(socket); c && !c->session->registered())
+        drop(socket, "did not register in time");
+}
+
 void CEngineServer::onDisconnected(QTcpSocket* socket)
 {
     drop(socket, "connection ended");
@@ -188,13 +207,28 @@ void CEngineServer::shutdown()
     for (auto& c : m_connections) {
         if (m_options.verbose)
             log(QStringLiteral("%1 -> 103").arg(c->peer));
-        c->socket->write(frameMessage("103"));
+        c->socket->disconnect(this);
+        c->socket->write(wire::frame("103"));
         c->socket->flush();
     }
+    // Closing a socket with unread input resets the connection, and a reset discards
+    // what is still unsent, the goodbye included. So each connection is half-closed
+    // once its goodbye is out, and what the console still sends is read and thrown
+    // away until it closes its side or the time is up.
+    const QDeadlineTimer deadline(m_options.closeTimeoutMs);
     for (auto& c : m_connections) {
-        c->socket->waitForBytesWritten(500);
-        c->socket->disconnect(this);
-        c->socket->disconnectFromHost();
+        QTcpSocket* socket = c->socket;
+        while (socket->bytesToWrite() > 0 && !deadline.hasExpired())
+            socket->waitForBytesWritten(int(qMax<qint64>(1, deadline.remainingTime())));
+        ::shutdown(int(socket->socketDescriptor()), SHUT_WR);
+    }
+    for (auto& c : m_connections) {
+        QTcpSocket* socket = c->socket;
+        while (socket->state() == QAbstractSocket::ConnectedState && !deadline.hasExpired()) {
+            socket->readAll();
+            socket->waitForReadyRead(int(qMax<qint64>(1, deadline.remainingTime())));
+        }
+        socket->abort();
     }
     m_connections.clear();
 }

@@ -2,7 +2,7 @@
 
 #include "standins/engine/enginecore.h"
 #include "standins/engine/enginesession.h"
-#include "standins/engine/wiremessage.h"
+#include "wire/receivebuffer.h"
 
 #include <QElapsedTimer>
 #include <QHostAddress>
@@ -28,9 +28,14 @@ public:
         double clockSpeed = 1; // simulated seconds per real second
         int tickMilliseconds = 100;
         bool verbose = false;
-        qsizetype receiveLimit = CWireCutter::kDefaultLimit;
+        size_t receiveLimit = 64 * 1024;
         qint64 sendLimit = 4 * 1024 * 1024; // a console that stops reading is dropped
         int maxConnections = 64;
+        // A connection that has not registered by then is closed, so idle or trickling
+        // peers cannot hold the console slots.
+        int registerTimeoutMs = 5000;
+        // How long shutdown() waits for consoles to close after their goodbye.
+        int closeTimeoutMs = 1000;
     };
 
     CEngineServer(CEngineCore& core, Options options, QObject* parent = nullptr);
@@ -46,10 +51,12 @@ public:
 
 private:
     struct Connection {
+        explicit Connection(size_t receiveLimit) : received(receiveLimit) {}
         QTcpSocket* socket = nullptr;
-        CWireCutter cutter;
+        wire::ReceiveBuffer received;
         std::unique_ptr<CEngineSession> session;
         QString peer;
+        QTimer registerDeadline;
     };
 
     void onNewConnection();
@@ -59,6 +66,7 @@ private:
     void send(Connection& connection, const QByteArray& message);
     void broadcast(const QByteArray& message);
     void drop(QTcpSocket* socket, const char* why);
+    void onRegisterDeadline(QTcpSocket* socket);
     Connection* find(QTcpSocket* socket);
     void log(const QString& text) const;
 
