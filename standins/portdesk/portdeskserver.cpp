@@ -1,6 +1,8 @@
 #include "standins/portdesk/portdeskserver.h"
 
 #include "platform/profile/profilefile.h"
+#include "wire/fieldreader.h"
+#include "wire/receivebuffer.h"
 
 #include <QPointer>
 #include <QTcpServer>
@@ -12,7 +14,7 @@
 struct PortDeskServer::Client {
     int id = 0;
     QTcpSocket* socket = nullptr;
-    QByteArray buffer;
+    wire::ReceiveBuffer received{kMaxMessage};
     bool registered = false;
 };
 
@@ -24,25 +26,18 @@ void portdeskLog(const QString& line)
 
 namespace {
 
-QString printable(const QByteArray& text)
+// Bytes a client may have waiting that are read in one pass, so that one flooding
+// client cannot keep the others waiting.
+constexpr qint64 kReadPerPass = 16 * 1024;
+
+QString printable(std::string_view text)
 {
     QString out;
-    for (const char c : text.left(80))
+    for (const char c : text.substr(0, 80))
         out += (c >= 32 && c < 127) ? QChar(c) : QChar('?');
     if (text.size() > 80)
         out += QStringLiteral("...");
     return out;
-}
-
-int leadingNumber(const QByteArray& text, bool* ok)
-{
-    const QByteArray t = text.trimmed();
-    qsizetype end = 0;
-    if (end < t.size() && (t[end] == '-' || t[end] == '+'))
-        ++end;
-    while (end < t.size() && t[end] >= '0' && t[end] <= '9' && end < 10)
-        ++end;
-    return t.left(end).toInt(ok);
 }
 
 } // namespace
@@ -142,39 +137,46 @@ void PortDeskServer::accept()
 void PortDeskServer::drop(Client* client, const char* why)
 {
     portdeskLog(QStringLiteral("client %1: %2, closing").arg(client->id).arg(why));
-    client->buffer.clear();
+    client->received.clear();
     client->socket->abort();
 }
 
 void PortDeskServer::readFrom(Client* client)
 {
     QPointer<QTcpSocket> socket = client->socket;
-    while (socket && socket->state() == QAbstractSocket::ConnectedState &&
-           socket->bytesAvailable() > 0) {
-        client->buffer += socket->read(kMaxMessage);
-        qsizetype from = 0;
-        for (;;) {
-            const qsizetype bar = client->buffer.indexOf("||", from);
-            if (bar < 0)
-                break;
-            const QByteArray message = client->buffer.mid(from, bar - from);
-            from = bar + 2;
-            if (!message.isEmpty())
-                handle(client, message);
-            if (!socket || socket->state() != QAbstractSocket::ConnectedState)
-                return;
-        }
-        client->buffer.remove(0, from);
-        if (client->buffer.size() > kMaxMessage) {
-            drop(client, "message too long");
+    if (!socket || socket->state() != QAbstractSocket::ConnectedState)
+        return;
+    const QByteArray bytes = socket->read(kReadPerPass);
+    client->received.append(wire::view(bytes));
+    if (client->received.overflowCount() > 0) {
+        drop(client, "message too long");
+        return;
+    }
+    std::string_view message;
+    while (client->received.takeMessage(&message)) {
+        handle(client, message);
+        if (!socket || socket->state() != QAbstractSocket::ConnectedState)
+            return;
+        if (socket->bytesToWrite() > kMaxUnsent) {
+            drop(client, "does not read its answers");
             return;
         }
     }
+    // What is left waits for the next pass, after the other clients had theirs.
+    if (socket->bytesAvailable() > 0)
+        QMetaObject::invokeMethod(
+            this,
+            [this, socket, id = client->id] {
+                if (socket && m_clients.count(id))
+                    readFrom(m_clients.at(id).get());
+            },
+            Qt::QueuedConnection);
 }
 
 void PortDeskServer::reply(Client* client, const QByteArray& text)
 {
-    portdeskLog(QStringLiteral("client %1: answer %2").arg(client->id).arg(printable(text)));
+    portdeskLog(
+        QStringLiteral("client %1: answer %2").arg(client->id).arg(printable(wire::view(text))));
     if (!m_settings.splitReplies || text.size() < 2) {
         client->socket->write(text);
         return;
@@ -191,22 +193,20 @@ void PortDeskServer::reply(Client* client, const QByteArray& text)
     });
 }
 
-void PortDeskServer::handle(Client* client, const QByteArray& message)
+void PortDeskServer::handle(Client* client, std::string_view message)
 {
-    const qsizetype comma = message.indexOf(',');
-    const QByteArray head = comma < 0 ? message : message.left(comma);
-    const QByteArray rest = comma < 0 ? QByteArray() : message.mid(comma + 1);
-    bool ok = false;
-    const int code = leadingNumber(head, &ok);
-    if (!ok) {
+    const wire::Message decoded = wire::decode(message);
+    const std::string_view head = message.substr(0, message.find(','));
+    const std::optional<int> code = wire::strictInt(head);
+    if (!code) {
         portdeskLog(QStringLiteral("client %1: ignoring malformed %2")
                         .arg(client->id)
                         .arg(printable(message)));
         return;
     }
-    switch (code) {
+    const std::string_view rest = decoded.rest;
+    switch (*code) {
     case 100: {
-        const QList<QByteArray> fields = rest.split(',');
         portdeskLog(
             QStringLiteral("client %1: 100 register %2").arg(client->id).arg(printable(rest)));
         QByteArray answer;
@@ -234,15 +234,15 @@ void PortDeskServer::handle(Client* client, const QByteArray& message)
         break;
     }
     case 170: {
-        bool serviceOk = false;
-        const int service = leadingNumber(rest, &serviceOk);
-        if (!serviceOk) {
+        const std::optional<int> service = wire::strictInt(
+            wire::FieldReader(rest).field(wire::FieldReader::LastMayEnd).value_or(""));
+        if (!service) {
             portdeskLog(
                 QStringLiteral("client %1: ignoring 170 without a service").arg(client->id));
             return;
         }
-        portdeskLog(QStringLiteral("client %1: 170 service %2").arg(client->id).arg(service));
-        const int named = m_settings.answerService >= 0 ? m_settings.answerService : service;
+        portdeskLog(QStringLiteral("client %1: 170 service %2").arg(client->id).arg(*service));
+        const int named = m_settings.answerService >= 0 ? m_settings.answerService : *service;
         const int port = m_settings.services.value(named, -1);
         reply(client, QStringLiteral("171,%1,%2||").arg(named).arg(port).toLatin1());
         break;

@@ -8,6 +8,7 @@
 
 #include <map>
 #include <memory>
+#include <string_view>
 
 class QTcpServer;
 class QTcpSocket;
@@ -20,7 +21,10 @@ class PortDeskServer : public QObject {
 public:
     static constexpr quint16 kDefaultPort = 53333;
     // No request of the protocol is anywhere near this long.
-    static constexpr qsizetype kMaxMessage = 4096;
+    static constexpr size_t kMaxMessage = 4096;
+    // Replies a client may leave unread before it is dropped: one that keeps asking
+    // and never reads must not grow the stand-in's memory.
+    static constexpr qint64 kMaxUnsent = 256 * 1024;
 
     enum class Registration { Accept, Refuse, Reject, Old, Silent };
 
@@ -46,7 +50,7 @@ private:
     struct Client;
     void accept();
     void readFrom(Client* client);
-    void handle(Client* client, const QByteArray& message);
+    void handle(Client* client, std::string_view message);
     void reply(Client* client, const QByteArray& text);
     void drop(Client* client, const char* why);
 

@@ -10,8 +10,14 @@
 #include <QDeadlineTimer>
 #include <QTcpSocket>
 
+#include <arpa/inet.h>
+#include <atomic>
 #include <memory>
+#include <netinet/in.h>
+#include <string>
 #include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -129,6 +135,37 @@ TEST_F(PortDeskTest, OversizedRequestClosesOnlyThatConnection)
     EXPECT_TRUE(portdesk.waitForLog("message too long"));
     bystander.send("170,0||");
     EXPECT_EQ(bystander.replies(1), "171,0,4444||");
+    expectStillServing();
+}
+
+// A client that keeps asking and never reads its answers is dropped once they pile
+// up, instead of growing the stand-in's memory while others wait.
+TEST_F(PortDeskTest, ClientThatNeverReadsIsDropped)
+{
+    // A small receive window makes the answers pile up on the stand-in's side soon.
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    const int small = 4096;
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+    const timeval patience{5, 0};
+    ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &patience, sizeof patience);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(portdesk.port());
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    std::string burst;
+    while (burst.size() < 16 * 1024)
+        burst += "170,0||";
+    // Sent from a thread of its own: this one reads the stand-in's log meanwhile.
+    std::atomic<size_t> sent = 0;
+    std::thread flood([&] {
+        while (sent < 256u * 1024 * 1024 &&
+               ::send(fd, burst.data(), burst.size(), MSG_NOSIGNAL) == ssize_t(burst.size()))
+            sent += burst.size();
+    });
+    EXPECT_TRUE(portdesk.waitForLog("does not read its answers", 30000)) << sent << " bytes sent";
+    flood.join();
+    ::close(fd);
     expectStillServing();
 }
 
