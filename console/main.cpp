@@ -1,5 +1,6 @@
 #include "console/consoleapp.h"
 #include "console/consolecommandline.h"
+#include "platform/system/systeminfo.h"
 #include "shell/gwmessagebox.h"
 
 #include <QApplication>
@@ -25,6 +26,8 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen"); // the version line still reaches standard output
     }
 
+    // Peers of the controller window and the engine link each hold a descriptor.
+    platform::raiseOpenFileLimit();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Gridwarden"));
     QApplication::setQuitOnLastWindowClosed(false);

@@ -6,6 +6,7 @@
 #include <QLocalSocket>
 #include <QPointer>
 #include <QtEndian>
+#include <QTimer>
 
 #include <memory>
 
@@ -23,13 +24,17 @@ QString channelPath(const QString& title)
 // handler for this sender is running.
 struct WindowChannel::Peer {
     QPointer<QLocalSocket> socket;
+    QPointer<QTimer> idle;
     QByteArray pending;
     bool busy = false;
 };
 
 WindowChannel::WindowChannel(Handler handler, QObject* parent)
-    : QObject(parent), m_handler(std::move(handler))
-{}
+    : QObject(parent), m_handler(std::move(handler)), m_relisten(new QTimer(this))
+{
+    m_relisten->setInterval(kRelistenIntervalMs);
+    connect(m_relisten, &QTimer::timeout, this, &WindowChannel::keepListening);
+}
 
 WindowChannel::~WindowChannel()
 {
@@ -41,8 +46,19 @@ bool WindowChannel::open(const QString& title)
     close();
     if (windowExists(title))
         return false;
-    const QString path = channelPath(title);
-    QLocalServer::removeServer(path); // a stale name left by a process that died
+    m_title = title;
+    if (!listen()) {
+        m_title.clear();
+        return false;
+    }
+    m_relisten->start();
+    return true;
+}
+
+bool WindowChannel::listen()
+{
+    const QString path = channelPath(m_title);
+    QLocalServer::removeServer(path); // a stale name, or ours after a failure
     m_server = new QLocalServer(this);
     m_server->setSocketOptions(QLocalServer::UserAccessOption);
     if (!m_server->listen(path)) {
@@ -54,8 +70,21 @@ bool WindowChannel::open(const QString& title)
     return true;
 }
 
+// A failed accept (no descriptors left) closes the listening socket and removes its
+// name; the channel comes back as soon as listening works again.
+void WindowChannel::keepListening()
+{
+    if (m_server && m_server->isListening())
+        return;
+    delete m_server;
+    m_server = nullptr;
+    listen();
+}
+
 void WindowChannel::close()
 {
+    m_relisten->stop();
+    m_title.clear();
     if (m_server) {
         m_server->close();
         delete m_server;
@@ -65,17 +94,34 @@ void WindowChannel::close()
 
 bool WindowChannel::isOpen() const
 {
-    return m_server && m_server->isListening();
+    return !m_title.isEmpty();
 }
 
 void WindowChannel::accept()
 {
     while (QLocalSocket* socket = m_server->nextPendingConnection()) {
+        if (m_peerCount >= kMaxPeers) {
+            socket->abort();
+            socket->deleteLater();
+            continue;
+        }
+        // Peers belong to the channel, so they outlive a listening socket that failed.
+        socket->setParent(this);
+        ++m_peerCount;
+        connect(socket, &QObject::destroyed, this, [this] { --m_peerCount; });
         auto peer = std::make_shared<Peer>();
         peer->socket = socket;
+        peer->idle = new QTimer(socket);
+        peer->idle->setSingleShot(true);
+        connect(peer->idle, &QTimer::timeout, socket, [socket] {
+            socket->abort();
+            socket->deleteLater();
+        });
+        peer->idle->start(m_idleTimeoutMs);
         connect(socket, &QLocalSocket::readyRead, this, [this, peer] { serve(*peer); });
         connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
     }
+    keepListening();
 }
 
 void WindowChannel::serve(Peer& peer)
@@ -101,6 +147,8 @@ void WindowChannel::serve(Peer& peer)
         qToLittleEndian<qint64>(result, reply);
         peer.socket->write(reply, sizeof reply);
         peer.socket->flush();
+        if (peer.idle)
+            peer.idle->start(m_idleTimeoutMs);
     }
     peer.busy = false;
 }

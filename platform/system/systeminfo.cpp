@@ -3,6 +3,7 @@
 #include <QFileInfo>
 
 #include <climits>
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace platform {
@@ -21,6 +22,19 @@ QString computerName()
     QString text = QString::fromLocal8Bit(name);
     text = text.left(text.indexOf(QLatin1Char('.')));
     return text.left(15);
+}
+
+long raiseOpenFileLimit()
+{
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0)
+        return -1;
+    if (limit.rlim_cur < limit.rlim_max) {
+        limit.rlim_cur = limit.rlim_max;
+        if (::setrlimit(RLIMIT_NOFILE, &limit) != 0)
+            return -1;
+    }
+    return long(limit.rlim_cur);
 }
 
 } // namespace platform

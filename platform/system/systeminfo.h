@@ -11,4 +11,8 @@ QString programPath();
 // 15 characters (the longest computer name the engine protocol carries).
 QString computerName();
 
+// Raises this process's soft limit of open descriptors to its hard limit, so that
+// many peers at once exhaust a resource later; the new soft limit, or -1 on failure.
+long raiseOpenFileLimit();
+
 } // namespace platform

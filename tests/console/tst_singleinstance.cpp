@@ -2,6 +2,7 @@
 #include "platform/ipc/windowchannel.h"
 
 #include "tests/support/qtprinters.h"
+#include "tests/support/waitfor.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +16,6 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
-#include <QThread>
 
 #include <csignal>
 #include <functional>
@@ -24,18 +24,7 @@ namespace {
 
 const QString kController = "Gridwarden Controller";
 
-bool waitFor(const std::function<bool()>& condition, int timeoutMs)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!condition()) {
-        if (clock.elapsed() > timeoutMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(10);
-    }
-    return true;
-}
+using gwtest::waitFor;
 
 // A listening engine that keeps what consoles send it.
 class FakeEngine : public QTcpServer {
