@@ -38,16 +38,25 @@ demo: build
 bench: configure
 	@cmake --build $(BUILD_DIR) -j $(JOBS) --target run_benchmarks
 
-# Builds the libFuzzer targets with clang in build/fuzz and runs each for FUZZ_SECONDS.
+# Builds the libFuzzer targets with clang in build/fuzz and runs each for FUZZ_SECONDS,
+# starting from the seeds in tests/fuzz/corpus (and the built gauge streams).
 FUZZ_SECONDS ?= 60
+FUZZ_TARGETS := wire enginemessages portmanagerreplies profile language windowframes \
+	standinrequests gaugestream
 fuzz: deps
 	@cmake -S . -B build/fuzz/obj -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DGW_FUZZ=ON \
 		-DGW_BUILD_BENCH=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-	@cmake --build build/fuzz/obj -j $(JOBS) --target fuzz_gaugestream
-	@mkdir -p build/fuzz/corpus/gaugestream
-	@cp build/obj/resources/gauges/*.qxg build/fuzz/corpus/gaugestream/ 2>/dev/null || true
-	@QT_QPA_PLATFORM=offscreen build/fuzz/obj/tests/fuzz_gaugestream \
-		-max_total_time=$(FUZZ_SECONDS) build/fuzz/corpus/gaugestream
+	@cmake --build build/fuzz/obj -j $(JOBS) --target $(addprefix fuzz_,$(FUZZ_TARGETS))
+	@for t in $(FUZZ_TARGETS); do \
+		mkdir -p build/fuzz/corpus/$$t; \
+		seeds="tests/fuzz/corpus/$$t/*"; [ $$t = wire ] && seeds="tests/fuzz/corpus/enginemessages/*"; \
+		[ $$t = gaugestream ] && seeds="build/fuzz/obj/resources/gauges/*.qxg"; \
+		cp $$seeds build/fuzz/corpus/$$t/; \
+		echo "== fuzz_$$t"; \
+		QT_QPA_PLATFORM=offscreen build/fuzz/obj/tests/fuzz_$$t -max_total_time=$(FUZZ_SECONDS) \
+			-print_final_stats=1 build/fuzz/corpus/$$t 2>&1 | \
+			grep -E "stat::number_of_executed_units|ERROR|SUMMARY|Done" || exit 1; \
+	done
 
 format:
 	@git ls-files '*.cpp' '*.h' | xargs clang-format -i

@@ -85,3 +85,32 @@ function(gw_bench name)
         BUILD_RPATH "${GW_ROOT}/console")
     set_property(GLOBAL APPEND PROPERTY GW_BENCHMARKS ${name})
 endfunction()
+
+# A fuzz target: a file defining LLVMFuzzerTestOneInput.
+# Usage: gw_fuzz(name SOURCES a.cpp LIBS lib1 CORPUS dir-or-files [MUTATIONS n] [DEPENDS t])
+#   With GW_FUZZ (clang) it is a libFuzzer program, run by `make fuzz`. Otherwise it is
+#   linked with a replay driver that feeds it the corpus and a fixed set of mutations of
+#   it, and runs as a test (under the sanitizers in a SANITIZE build).
+function(gw_fuzz name)
+    cmake_parse_arguments(F "" "MUTATIONS" "SOURCES;LIBS;DEPENDS;CORPUS" ${ARGN})
+    if(GW_FUZZ)
+        add_executable(${name} ${F_SOURCES})
+        target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+    else()
+        add_executable(${name} ${F_SOURCES} ${CMAKE_SOURCE_DIR}/tests/fuzz/replaymain.cpp)
+        if(NOT F_MUTATIONS)
+            set(F_MUTATIONS 300)
+        endif()
+        add_test(NAME ${name} COMMAND ${name} -mutations=${F_MUTATIONS} ${F_CORPUS})
+        set_tests_properties(${name} PROPERTIES
+            ENVIRONMENT "QT_QPA_PLATFORM=offscreen;GW_TEST_TMP=${CMAKE_BINARY_DIR}/testtmp"
+            TIMEOUT 300)
+    endif()
+    target_link_libraries(${name} PRIVATE ${F_LIBS})
+    target_compile_definitions(${name} PRIVATE GW_ROOT_DIR="${GW_ROOT}")
+    set_target_properties(${name} PROPERTIES
+        RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests BUILD_RPATH "${GW_ROOT}/console")
+    if(F_DEPENDS)
+        add_dependencies(${name} ${F_DEPENDS})
+    endif()
+endfunction()
