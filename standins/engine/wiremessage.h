@@ -1,7 +1,9 @@
 #pragma once
 
+#include "wire/fieldreader.h"
+#include "wire/wiremessage.h"
+
 #include <QByteArray>
-#include <QList>
 
 #include <optional>
 
@@ -14,58 +16,31 @@ struct CWireMessage {
     QByteArray rest;
 };
 
-// Splits a message into code and rest. A code field that is not a plain decimal
-// number is reported as invalid rather than guessed at.
+// Splits a message into code and rest. The engine is stricter than the console: a
+// code field that is not plainly a decimal number is reported as invalid rather than
+// read as far as it goes.
 CWireMessage parseWireMessage(const QByteArray& text);
 
-// Frames an outgoing message: the text followed by "||".
-QByteArray frameMessage(const QByteArray& text);
-
-// Fields of a message body, cut at every ",". Reading past the end yields nothing.
+// The fields of a message body as the engine's handlers read them: the shared field
+// rules (wire::Fields) over text the object keeps.
 class CWireFields {
 public:
-    explicit CWireFields(const QByteArray& rest);
+    explicit CWireFields(const QByteArray& rest) : m_rest(rest), m_fields(wire::view(m_rest)) {}
+    CWireFields(const CWireFields&) = delete;
+    CWireFields& operator=(const CWireFields&) = delete;
 
-    qsizetype count() const { return m_fields.size(); }
-    QByteArray text(qsizetype i) const { return i < m_fields.size() ? m_fields[i] : QByteArray(); }
+    qsizetype count() const { return qsizetype(m_fields.count()); }
+    QByteArray text(qsizetype i) const { return bytes(m_fields.at(size_t(i))); }
     // The field at i and everything after it, commas included.
-    QByteArray remainder(qsizetype i) const;
-    // A decimal integer (optional sign, blanks around allowed); anything else, or a
-    // value outside int, is no number.
-    std::optional<int> integer(qsizetype i) const;
-    std::optional<double> real(qsizetype i) const;
+    QByteArray remainder(qsizetype i) const { return bytes(m_fields.remainder(size_t(i))); }
+    std::optional<int> integer(qsizetype i) const { return m_fields.integer(size_t(i)); }
+    std::optional<double> real(qsizetype i) const { return m_fields.real(size_t(i)); }
 
 private:
+    static QByteArray bytes(std::string_view v) { return {v.data(), qsizetype(v.size())}; }
+
     QByteArray m_rest;
-    QList<QByteArray> m_fields;
-};
-
-std::optional<int> parseStrictInt(const QByteArray& text);
-
-// The receive side of one connection: collects bytes and cuts complete messages at
-// "||". The buffer is bounded: a peer that sends more than the limit without a
-// terminator loses that text, and everything up to its next terminator is skipped,
-// so one runaway message cannot grow memory or wedge the connection.
-class CWireCutter {
-public:
-    static constexpr qsizetype kDefaultLimit = 64 * 1024;
-
-    explicit CWireCutter(qsizetype limit = kDefaultLimit) : m_limit(limit) {}
-
-    void append(const QByteArray& bytes);
-    // The next complete, non-empty message, or nothing.
-    std::optional<QByteArray> next();
-
-    qsizetype buffered() const { return m_buffer.size(); }
-    bool discarding() const { return m_discarding; }
-    // How many oversize messages have been thrown away.
-    int overflows() const { return m_overflows; }
-
-private:
-    QByteArray m_buffer;
-    qsizetype m_limit;
-    bool m_discarding = false;
-    int m_overflows = 0;
+    wire::Fields m_fields;
 };
 
 } // namespace gwserver

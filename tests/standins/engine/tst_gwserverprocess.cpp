@@ -2,6 +2,7 @@
 // talks to it over loopback sockets, as a console does.
 
 #include "standins/engine/credentials.h"
+#include "wire/receivebuffer.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -47,13 +48,10 @@ public:
             if (m_socket.bytesAvailable() == 0)
                 m_socket.waitForReadyRead(
                     static_cast<int>(qMax<qint64>(1, deadline.remainingTime())));
-            m_buffer += m_socket.readAll();
-            qsizetype end;
-            while ((end = m_buffer.indexOf("||")) >= 0) {
-                if (end > 0)
-                    m_pending.append(m_buffer.left(end));
-                m_buffer.remove(0, end + 2);
-            }
+            m_received.append(wire::view(m_socket.readAll()));
+            std::string_view message;
+            while (m_received.takeMessage(&message))
+                m_pending.append(QByteArray(message.data(), qsizetype(message.size())));
         }
     }
     QByteArray waitForPrefix(const QByteArray& prefix, int ms = 5000)
@@ -65,7 +63,7 @@ public:
         QDeadlineTimer deadline(ms);
         while (m_socket.state() == QAbstractSocket::ConnectedState && !deadline.hasExpired()) {
             m_socket.waitForReadyRead(50);
-            m_buffer += m_socket.readAll();
+            m_received.append(wire::view(m_socket.readAll()));
         }
         return m_socket.state() != QAbstractSocket::ConnectedState;
     }
@@ -74,7 +72,7 @@ public:
 
 private:
     QTcpSocket m_socket;
-    QByteArray m_buffer;
+    wire::ReceiveBuffer m_received;
     QList<QByteArray> m_pending;
 };
 
