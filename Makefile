@@ -39,7 +39,7 @@ bench: configure
 	@cmake --build $(BUILD_DIR) -j $(JOBS) --target run_benchmarks
 
 # Builds the libFuzzer targets with clang in build/fuzz and runs each for FUZZ_SECONDS,
-# starting from the seeds in tests/fuzz/corpus (and the built gauge streams).
+# starting from the seeds in tests/fuzz/corpus (and the gauge streams of `make build`).
 FUZZ_SECONDS ?= 60
 FUZZ_TARGETS := wire enginemessages portmanagerreplies profile language windowframes \
 	standinrequests gaugestream
@@ -50,8 +50,8 @@ fuzz: deps
 	@for t in $(FUZZ_TARGETS); do \
 		mkdir -p build/fuzz/corpus/$$t; \
 		seeds="tests/fuzz/corpus/$$t/*"; [ $$t = wire ] && seeds="tests/fuzz/corpus/enginemessages/*"; \
-		[ $$t = gaugestream ] && seeds="build/fuzz/obj/resources/gauges/*.qxg"; \
-		cp $$seeds build/fuzz/corpus/$$t/; \
+		[ $$t = gaugestream ] && seeds="build/obj/resources/gauges/*.qxg"; \
+		cp $$seeds build/fuzz/corpus/$$t/ 2>/dev/null || true; \
 		echo "== fuzz_$$t"; \
 		QT_QPA_PLATFORM=offscreen build/fuzz/obj/tests/fuzz_$$t -max_total_time=$(FUZZ_SECONDS) \
 			-print_final_stats=1 build/fuzz/corpus/$$t 2>&1 | \

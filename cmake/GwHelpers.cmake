@@ -110,7 +110,9 @@ function(gw_fuzz name)
     target_compile_definitions(${name} PRIVATE GW_ROOT_DIR="${GW_ROOT}")
     set_target_properties(${name} PROPERTIES
         RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests BUILD_RPATH "${GW_ROOT}/console")
-    if(F_DEPENDS)
+    # What builds the seeds (DEPENDS) is left out of a fuzzing build: it may need the
+    # component modules, which the fuzzing instrumentation does not link.
+    if(F_DEPENDS AND NOT GW_FUZZ)
         add_dependencies(${name} ${F_DEPENDS})
     endif()
 endfunction()

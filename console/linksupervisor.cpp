@@ -62,7 +62,7 @@ int LinkSupervisor::openBroadcastBoxes() const
 void LinkSupervisor::firstConnection()
 {
     if (!session().socketMode) {
-        sharedMemoryLinkMissing();
+        openSharedMemory();
         return;
     }
     m_afterConnect = AfterConnect::FirstConnection;
@@ -113,7 +113,7 @@ void LinkSupervisor::onConnectFinished(EngineConnection::ConnectOutcome outcome,
         return;
     case Outcome::SharedMemory:
         if (after == AfterConnect::FirstConnection)
-            sharedMemoryLinkMissing();
+            openSharedMemory();
         return;
     case Outcome::CreateFailed:
         tell(ConnectFailure,
@@ -237,15 +237,18 @@ void LinkSupervisor::onSplashTimeChanged(int milliseconds)
         m_host.armSplash(milliseconds);
 }
 
-void LinkSupervisor::sharedMemoryLinkMissing()
+void LinkSupervisor::openSharedMemory()
 {
-    // This build has no shared-memory carrier: both blocks count as not found (2).
-    constexpr int kNotFound = 2;
+    session().setCommunicationLost(false);
+    session().notify(SessionState::Menu);
+    const SharedMemoryLink::Errors errors = m_link.openSharedMemory();
+    if (errors.ok())
+        return;
     session().setCommunicationLost(true);
     tell(Loss,
          QString::asprintf("%s  S=%d C=%d",
                            qUtf8Printable(Translate("Connection to Gridwarden UPS Engine failed.")),
-                           kNotFound, kNotFound),
+                           errors.server, errors.client),
          GwMessageBox::Ok | GwMessageBox::SystemModal);
     m_host.endMainWindow(2);
 }

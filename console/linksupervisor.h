@@ -71,7 +71,7 @@ private:
     void onVersionRefused(int major, int minor);
     void onBroadcast(const QString& sender, const QString& text);
     void onSplashTimeChanged(int milliseconds);
-    void sharedMemoryLinkMissing();
+    void openSharedMemory();
     // A system-modal box of one kind, unless one of that kind is open already.
     void tell(Kind kind, const QString& text, unsigned flags);
     // Select System after a failure; not ending connected ends what failed.

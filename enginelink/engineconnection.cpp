@@ -24,6 +24,8 @@ bool isTcpPort(int port)
     return port > 0 && port <= 65535;
 }
 
+constexpr int kSharedBlockPollMs = 1000;
+
 } // namespace
 
 EngineConnection::EngineConnection(UpsDataModel& model, ConsoleSettings& settings, Timing timing,
@@ -38,6 +40,8 @@ EngineConnection::EngineConnection(UpsDataModel& model, ConsoleSettings& setting
     m_model.setPresentation(presentation);
     m_retryTimer.setSingleShot(true);
     connect(&m_retryTimer, &QTimer::timeout, this, &EngineConnection::retryRegistration);
+    m_pollTimer.setSingleShot(true);
+    connect(&m_pollTimer, &QTimer::timeout, this, &EngineConnection::pollSharedBlock);
     registerHandlers();
     enginelink::setCurrentLink(this);
 }
@@ -210,13 +214,15 @@ void EngineConnection::disconnect(bool goodbye)
         m_portManager->abort();
         m_portManager.release()->deleteLater();
     }
-    const bool hadLink = m_socket != nullptr;
+    const bool hadLink = m_socket != nullptr || m_shared != nullptr;
     if (m_socket) {
         if (goodbye && m_socket->isConnected())
             m_socket->send("103");
         m_socket->closeAndDispose();
         m_socket = nullptr;
     }
+    m_pollTimer.stop();
+    m_shared.reset();
     // Whatever the old engine sent and is still waiting is not handled any more.
     m_received.clear();
     setState(State::Idle);
@@ -251,8 +257,8 @@ int EngineConnection::sendRequest(std::string_view message)
         if (!m_socket || !m_socket->isConnected())
             return -1;
         result = m_socket->send(message);
-    } else if (m_sharedBlockWriter) {
-        result = m_sharedBlockWriter(message);
+    } else if (m_shared) {
+        result = m_shared->send(message);
     }
     const bool lost = result == -1;
     if (session().communicationLost() != lost)
@@ -275,6 +281,45 @@ void EngineConnection::onSocketData(std::string_view bytes)
         m_watchdog->dataArrived();
     m_received.append(bytes);
     m_received.cut([this](int code, std::string_view rest) { return handleMessage(code, rest); });
+}
+
+SharedMemoryLink::Errors EngineConnection::openSharedMemory()
+{
+    auto shared = std::make_unique<SharedMemoryLink>();
+    const SharedMemoryLink::Errors errors = shared->open();
+    if (!errors.ok()) {
+        qCInfo(lcEngine) << "shared blocks missing: server" << errors.server << "client"
+                         << errors.client;
+        return errors;
+    }
+    disconnect(false);
+    m_shared = std::move(shared);
+    SessionState& s = session();
+    s.socketMode = 0;
+    m_system = platform::computerName();
+    s.setCurrentSystemName(m_system);
+    if (!m_settings.saveLastSystem(m_system, 0))
+        emit settingsNotSaved();
+    s.loginEnabled = 1;
+    setState(State::Registering);
+    qCInfo(lcEngine) << "shared blocks open for" << m_system;
+    sendRegistration();
+    m_pollTimer.start(kSharedBlockPollMs);
+    s.setCommunicationLost(false);
+    s.notify(SessionState::Caption | SessionState::StatusBar | SessionState::Menu);
+    return errors;
+}
+
+// Polls never overlap: the next one starts a full period after this one ended.
+void EngineConnection::pollSharedBlock()
+{
+    if (!m_shared)
+        return;
+    const std::string text = m_shared->take();
+    if (!text.empty())
+        dispatchSharedBlock(text);
+    if (m_shared)
+        m_pollTimer.start(kSharedBlockPollMs);
 }
 
 void EngineConnection::dispatchSharedBlock(std::string_view text)
@@ -442,7 +487,7 @@ void EngineConnection::retryRegistration()
 void EngineConnection::serverLost(bool notResponding)
 {
     // An engine that is already gone is not lost twice.
-    if (session().socketMode && !isConnected())
+    if (!isConnected())
         return;
     qCInfo(lcEngine) << "engine" << (notResponding ? "not responding" : "exited");
     disconnect(false);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "enginelink/messagedispatcher.h"
+#include "enginelink/sharedmemorylink.h"
 #include "wire/receivebuffer.h"
 
 #include <QObject>
@@ -80,13 +81,16 @@ public:
     // taken as the time-out (the splash then stays until the next expiry).
     bool registrationTimerExpired();
 
-    // The one send operation for requests: over the socket in socket mode, through the
-    // shared-block writer otherwise. The characters written or -1; sets the
+    // The one send operation for requests: over the socket in socket mode, into the
+    // engine's shared block otherwise. The characters written or -1; sets the
     // communication lost flag from the result (not in socket mode without a link).
     int sendRequest(std::string_view message);
-    using SharedBlockWriter = std::function<int(std::string_view message)>;
-    void setSharedBlockWriter(SharedBlockWriter writer) { m_sharedBlockWriter = std::move(writer); }
-    // Shared-memory mode: the block's text replaces the receive buffer and is cut.
+
+    // Shared-memory mode with the local engine: opens both blocks and, when they are
+    // there, makes this computer the current system, registers through the block and
+    // polls the engine's block every second. The errors of the two opens otherwise.
+    SharedMemoryLink::Errors openSharedMemory();
+    // The block's text replaces the receive buffer and is cut.
     void dispatchSharedBlock(std::string_view text);
 
     // Sends the log-in request for the name and password (104).
@@ -132,6 +136,7 @@ private:
     wire::Flow handleMessage(int code, std::string_view rest);
     void serverLost(bool notResponding);
     void retryRegistration();
+    void pollSharedBlock();
     void sendRegistration();
     int sendCode(int code);
     void applyModelChanges(const ModelChanges& changes);
@@ -155,7 +160,8 @@ private:
     bool m_portManagerAsked = false;
     int m_lastError = 0;
     wire::ReceiveBuffer m_received;
-    SharedBlockWriter m_sharedBlockWriter;
+    std::unique_ptr<SharedMemoryLink> m_shared;
+    QTimer m_pollTimer;
     std::unique_ptr<KeepAliveWatchdog> m_watchdog;
     QTimer m_retryTimer;
 };

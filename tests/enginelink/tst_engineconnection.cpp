@@ -4,8 +4,10 @@
 #include "enginelink/engineconnection.h"
 #include "enginelink/engineio.h"
 #include "enginelink/keepalivewatchdog.h"
+#include "enginelink/sharedmemorylink.h"
 #include "enginelink/upsdatamodel.h"
 #include "platform/net/socketerror.h"
+#include "platform/system/systeminfo.h"
 #include "shell/consolesettings.h"
 #include "shell/sessionstate.h"
 #include "tests/support/qtprinters.h"
@@ -18,7 +20,10 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
+#include <cstring>
 #include <memory>
+
+#include <unistd.h>
 
 using gwtest::ScriptedEngine;
 using gwtest::waitFor;
@@ -358,19 +363,83 @@ TEST_F(EngineLinkTest, TheSendFlagFollowsEachResult)
     EXPECT_TRUE(waitFor([&] { return engine.messages.contains("107"); }));
     EXPECT_FALSE(session().communicationLost());
     EXPECT_EQ(refreshes.size(), 1) << "only a change refreshes the status bar";
+}
 
-    // Shared-memory mode writes through the block writer.
-    session().socketMode = 0;
-    std::vector<std::string> written;
-    link->setSharedBlockWriter([&](std::string_view m) {
-        written.emplace_back(m);
-        return m == "bad" ? -1 : int(m.size() + 2);
-    });
+// The local engine's blocks, made by the test as the engine would.
+class SharedMemoryTest : public EngineLinkTest {
+protected:
+    void SetUp() override
+    {
+        EngineLinkTest::SetUp();
+        qputenv("GW_SHM_PREFIX",
+                QByteArray("gwtest-") + QByteArray::number(::getpid()) + '-' +
+                    ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    }
+    void TearDown() override
+    {
+        EngineLinkTest::TearDown();
+        platform::SharedBlock::remove(SharedMemoryLink::kServerBlock);
+        platform::SharedBlock::remove(SharedMemoryLink::kClientBlock);
+        qunsetenv("GW_SHM_PREFIX");
+        session().socketMode = 1;
+    }
+    std::unique_ptr<platform::SharedBlock> makeBlock(const char* name, size_t size)
+    {
+        int error = 0;
+        return platform::SharedBlock::create(name, size, &error);
+    }
+};
+
+TEST_F(SharedMemoryTest, MissingBlocksAreReportedEachWithItsError)
+{
+    makeLink();
+    SharedMemoryLink::Errors errors = link->openSharedMemory();
+    EXPECT_EQ(errors.server, 2);
+    EXPECT_EQ(errors.client, 2);
+    const auto server = makeBlock(SharedMemoryLink::kServerBlock, 256);
+    errors = link->openSharedMemory();
+    EXPECT_EQ(errors.server, 0);
+    EXPECT_EQ(errors.client, 2);
+    EXPECT_FALSE(link->isConnected());
+    EXPECT_EQ(server->data()[0], 0) << "nothing is sent without both blocks";
+}
+
+TEST_F(SharedMemoryTest, RegistersSendsAndPollsThroughTheBlocks)
+{
+    const auto server = makeBlock(SharedMemoryLink::kServerBlock, 64);
+    const auto client = makeBlock(SharedMemoryLink::kClientBlock, 256);
+    makeLink();
+    ASSERT_TRUE(link->openSharedMemory().ok());
+    EXPECT_EQ(session().socketMode, 0);
+    EXPECT_EQ(session().currentSystemName(), platform::computerName());
+    const QString registration = QString::fromLatin1(server->data());
+    EXPECT_TRUE(
+        registration.startsWith(QStringLiteral("100,11,0,1,%1,%1,").arg(platform::computerName())))
+        << registration.toStdString();
+
+    // Requests follow what the engine has not taken; one that does not fit is not written.
+    server->data()[0] = 0;
     EXPECT_EQ(enginelink::sendRequest("300"), 5);
-    EXPECT_EQ(enginelink::sendRequest("bad"), -1);
+    EXPECT_EQ(enginelink::sendRequest("202,9"), 7);
+    EXPECT_STREQ(server->data(), "300||202,9||");
+    EXPECT_EQ(enginelink::sendRequest(std::string(60, '9')), -1);
     EXPECT_TRUE(session().communicationLost());
-    EXPECT_EQ(written, (std::vector<std::string>{"300", "bad"}));
-    session().socketMode = 1;
+    EXPECT_STREQ(server->data(), "300||202,9||");
+    EXPECT_EQ(enginelink::sendRequest("190"), 5);
+    EXPECT_FALSE(session().communicationLost());
+
+    // The engine's answers are taken at the next poll, once; an unfinished last one is lost.
+    QSignalSpy changes(link.get(), &EngineConnection::modelChanged);
+    std::strcpy(client->data(), "317,Maker,Model||201,0,");
+    ASSERT_TRUE(waitFor([&] { return client->data()[0] == 0; }, 5000));
+    EXPECT_EQ(model.manufacturer, "Maker");
+    EXPECT_EQ(changes.size(), 1);
+
+    // The engine's goodbye ends the link.
+    QSignalSpy lost(link.get(), &EngineConnection::lost);
+    std::strcpy(client->data(), "103||103||");
+    ASSERT_TRUE(waitFor([&] { return lost.size() == 1; }, 5000));
+    EXPECT_FALSE(link->isConnected());
 }
 
 TEST_F(EngineLinkTest, SharedBlocksReplaceWhatWasLeft)

@@ -1,0 +1,85 @@
+// Named shared blocks between real processes.
+#include "platform/shm/sharedblock.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/mman.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+using platform::SharedBlock;
+
+namespace {
+
+class SharedBlockTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        qputenv("GW_SHM_PREFIX",
+                QByteArray("gwtest-") + QByteArray::number(::getpid()) + '-' +
+                    ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    }
+    void TearDown() override
+    {
+        SharedBlock::remove(QStringLiteral("Block"));
+        qunsetenv("GW_SHM_PREFIX");
+    }
+};
+
+TEST_F(SharedBlockTest, CreatedBlocksAreFoundByNameWithTheirSize)
+{
+    int error = -1;
+    EXPECT_EQ(SharedBlock::open(QStringLiteral("Block"), &error), nullptr);
+    EXPECT_EQ(error, SharedBlock::kNotFound);
+
+    const auto created = SharedBlock::create(QStringLiteral("Block"), 4096, &error);
+    ASSERT_NE(created, nullptr);
+    EXPECT_EQ(error, 0);
+    EXPECT_EQ(created->data()[4095], 0) << "a new block is zero-filled";
+    std::strcpy(created->data(), "201,0,230||");
+
+    const auto opened = SharedBlock::open(QStringLiteral("Block"), &error);
+    ASSERT_NE(opened, nullptr);
+    EXPECT_EQ(opened->size(), 4096u);
+    EXPECT_STREQ(opened->data(), "201,0,230||");
+    EXPECT_TRUE(SharedBlock::systemName(QStringLiteral("Block")).startsWith("/gwtest-"));
+
+    // A second create replaces a block left behind; whoever has the old one mapped keeps it.
+    const auto replaced = SharedBlock::create(QStringLiteral("Block"), 128, &error);
+    ASSERT_NE(replaced, nullptr);
+    EXPECT_EQ(replaced->data()[0], 0);
+    EXPECT_STREQ(opened->data(), "201,0,230||");
+}
+
+// The lock keeps another process out of the block for as long as it is held.
+TEST_F(SharedBlockTest, TheLockHoldsAcrossProcesses)
+{
+    int error = 0;
+    const auto block = SharedBlock::create(QStringLiteral("Block"), 64, &error);
+    ASSERT_NE(block, nullptr);
+    const auto tryLockElsewhere = [] {
+        const pid_t child = ::fork();
+        if (child == 0) {
+            const int fd = ::shm_open(
+                SharedBlock::systemName(QStringLiteral("Block")).toLocal8Bit().constData(), O_RDWR,
+                0);
+            const bool locked = fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+            ::_exit(locked ? 0 : 1);
+        }
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    };
+    {
+        const SharedBlock::Lock lock(*block);
+        EXPECT_FALSE(tryLockElsewhere());
+    }
+    EXPECT_TRUE(tryLockElsewhere());
+}
+
+} // namespace
