@@ -159,6 +159,13 @@ void CEngineServer::broadcast(const QByteArray& message)
     for (QTcpSocket* socket : sockets)
         if (Connection* c = find(socket))
             send(*c, message);
+    if (m_local)
+        m_local->deliver(message);
+}
+
+void CEngineServer::setLocalConsole(std::unique_ptr<CSharedMemoryConsole> console)
+{
+    m_local = std::move(console);
 }
 
 void CEngineServer::drop(QTcpSocket* socket, const char* why)
@@ -188,6 +195,8 @@ void CEngineServer::onDisconnected(QTcpSocket* socket)
 
 void CEngineServer::onTick()
 {
+    if (m_local)
+        m_local->serve();
     const qint64 due =
         static_cast<qint64>(static_cast<double>(m_clock.elapsed()) * m_options.clockSpeed / 1000.0);
     qint64 steps = due - m_simulatedSeconds;
@@ -204,6 +213,10 @@ void CEngineServer::shutdown()
 {
     m_tick.stop();
     m_server->close();
+    if (m_local) {
+        m_local->sayGoodbye();
+        m_local.reset();
+    }
     for (auto& c : m_connections) {
         if (m_options.verbose)
             log(QStringLiteral("%1 -> 103").arg(c->peer));

@@ -2,6 +2,7 @@
 
 #include "standins/engine/enginecore.h"
 #include "standins/engine/enginesession.h"
+#include "standins/engine/sharedmemoryconsole.h"
 #include "wire/receivebuffer.h"
 
 #include <QElapsedTimer>
@@ -46,6 +47,10 @@ public:
     QString errorString() const;
     int connectionCount() const { return static_cast<int>(m_connections.size()); }
 
+    // Serves the console of this computer through the shared blocks as well, on every
+    // clock tick.
+    void setLocalConsole(std::unique_ptr<CSharedMemoryConsole> console);
+
     // Says goodbye (103) to every console, then closes all connections.
     void shutdown();
 
@@ -74,6 +79,7 @@ private:
     Options m_options;
     QTcpServer* m_server = nullptr;
     std::vector<std::unique_ptr<Connection>> m_connections;
+    std::unique_ptr<CSharedMemoryConsole> m_local;
     QTimer m_tick;
     QElapsedTimer m_clock;
     qint64 m_simulatedSeconds = 0;

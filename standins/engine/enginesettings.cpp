@@ -121,6 +121,8 @@ CEngineSettings CEngineSettings::load(const QString& path, QString* error)
     const platform::ProfileFile file(path);
 
     s.commMode = file.readInt(kApp, QStringLiteral("CommMode"), 1);
+    s.sharedBlockSize = readBounded(file, kApp, QStringLiteral("SharedBlockSize"),
+                                    s.sharedBlockSize, 256, 16 * 1024 * 1024);
     s.port = readBounded(file, kApp, QStringLiteral("Port"), s.port, 0, 65535);
     s.bindAddress = file.readString(kApp, QStringLiteral("BindAddress"), s.bindAddress).trimmed();
     s.portManagerPort = readBounded(file, kApp, QStringLiteral("PortManagerPort"), 0, 0, 65535);

@@ -24,6 +24,7 @@ struct CEngineSettings {
     QString path;
 
     int commMode = 1;
+    int sharedBlockSize = 65536; // local mode: the size of each shared block
     int port = 53334;
     QString bindAddress = QStringLiteral("127.0.0.1");
     int portManagerPort = 0; // 0: from the port manager's own settings file

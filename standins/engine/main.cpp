@@ -1,5 +1,6 @@
 // gwserver: a simulated smart UPS engine that consoles reach over TCP.
 
+#include "platform/ipc/namedmutex.h"
 #include "platform/system/systeminfo.h"
 #include "standins/engine/enginecore.h"
 #include "standins/engine/engineserver.h"
@@ -13,6 +14,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -64,7 +66,12 @@ int main(int argc, char* argv[])
                                          QStringLiteral("factor"));
     const QCommandLineOption verboseOption({QStringLiteral("v"), QStringLiteral("verbose")},
                                            QStringLiteral("Log every message."));
-    parser.addOptions({iniOption, portOption, scenarioOption, speedOption, verboseOption});
+    const QCommandLineOption shmOption(
+        QStringLiteral("shm"),
+        QStringLiteral("Serve the console of this computer through shared memory too "
+                       "(as CommMode 0 does)."));
+    parser.addOptions(
+        {iniOption, portOption, scenarioOption, speedOption, verboseOption, shmOption});
     parser.process(app);
 
     const QString iniPath = parser.isSet(iniOption) ? parser.value(iniOption) : defaultIniPath();
@@ -112,6 +119,30 @@ int main(int argc, char* argv[])
     }
 
     gwserver::CEngineServer server(core, options);
+    // One engine at a time serves the shared blocks; the lock goes with its process.
+    platform::NamedMutex localLock(QStringLiteral("GridwardenMaxEngine") +
+                                   qEnvironmentVariable("GW_SHM_PREFIX"));
+    if (parser.isSet(shmOption) || settings.commMode <= 0) {
+        if (!localLock.wait(0)) {
+            say(QStringLiteral("another engine already serves the shared blocks"));
+            return 2;
+        }
+        int error = 0;
+        auto local = gwserver::CSharedMemoryConsole::create(
+            core, size_t(settings.sharedBlockSize),
+            [verbose = options.verbose](const QString& line) {
+                if (verbose || !line.startsWith(QLatin1String("local <-")))
+                    say(line);
+            },
+            &error);
+        if (!local) {
+            say(QStringLiteral("cannot create the shared blocks: %1")
+                    .arg(QString::fromLocal8Bit(std::strerror(error))));
+            return 1;
+        }
+        say(QStringLiteral("shared blocks of %1 bytes").arg(settings.sharedBlockSize));
+        server.setLocalConsole(std::move(local));
+    }
     if (!server.listen()) {
         say(QStringLiteral("cannot listen on port %1: %2")
                 .arg(settings.port)

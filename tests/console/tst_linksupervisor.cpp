@@ -4,6 +4,7 @@
 #include "console/logindlg.h"
 #include "console/selectsystemdlg.h"
 #include "enginelink/upsdatamodel.h"
+#include "platform/system/systeminfo.h"
 #include "shell/consolesettings.h"
 #include "shell/gwmessagebox.h"
 #include "shell/sessionstate.h"
@@ -415,6 +416,82 @@ TEST_F(StandInEngine, EngineStoppingIsTheServerExiting)
     ASSERT_TRUE(waitFor([&] { return host.exits == 1; }));
     EXPECT_TRUE(shownTexts().contains(
         "The server has exited.  You will need to select another system to continue"));
+}
+
+} // namespace
+
+namespace {
+
+// The engine stand-in serving this computer's console through shared memory.
+class StandInLocalEngine : public SupervisorTest {
+protected:
+    void SetUp() override
+    {
+        SupervisorTest::SetUp();
+        prefix = "gwtest-" + QByteArray::number(QCoreApplication::applicationPid()) + '-' +
+                 ::testing::UnitTest::GetInstance()->current_test_info()->name() + '-';
+        qputenv("GW_SHM_PREFIX", prefix);
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("GW_SHM_PREFIX", QString::fromLatin1(prefix));
+        environment.insert("GW_IPC_DIR", dir.path());
+        gwserver.setProcessEnvironment(environment);
+        gwserver.setStandardErrorFile(dir.filePath("gwserver.log"));
+        gwserver.start(GWSERVER_PATH, {"--ini", QStringLiteral(GW_ROOT_DIR "/ini/gwserver.ini"),
+                                       "--port", "0", "--shm"});
+        ASSERT_TRUE(gwserver.waitForStarted(5000));
+        ASSERT_TRUE(waitFor([&] { return log().find("listening on") != std::string::npos; }))
+            << log();
+        session().socketMode = 0;
+    }
+    void TearDown() override
+    {
+        if (gwserver.state() != QProcess::NotRunning) {
+            gwserver.kill();
+            gwserver.waitForFinished(5000);
+        }
+        SupervisorTest::TearDown();
+        session().socketMode = 1;
+        qunsetenv("GW_SHM_PREFIX");
+    }
+    std::string log() const
+    {
+        QFile file(dir.filePath("gwserver.log"));
+        file.open(QIODevice::ReadOnly);
+        return file.readAll().toStdString();
+    }
+    QByteArray prefix;
+    QProcess gwserver;
+};
+
+TEST_F(StandInLocalEngine, ConsoleRunsThroughSharedMemoryUntilTheEngineStops)
+{
+    supervisor->firstConnection();
+    ASSERT_TRUE(waitFor([] { return session().registered == 1; })) << log();
+    EXPECT_EQ(session().currentSystemName(), platform::computerName());
+    EXPECT_TRUE(waitFor([&] { return model.variableCount() > 10; }));
+    EXPECT_FALSE(model.identity.upsName.isEmpty());
+
+    // A second engine cannot take the blocks over.
+    QProcess second;
+    second.setProcessEnvironment(gwserver.processEnvironment());
+    second.start(GWSERVER_PATH, {"--ini", QStringLiteral(GW_ROOT_DIR "/ini/gwserver.ini"), "--port",
+                                 "0", "--shm"});
+    ASSERT_TRUE(second.waitForFinished(10000));
+    EXPECT_EQ(second.exitCode(), 2);
+    EXPECT_TRUE(second.readAllStandardError().contains("already serves the shared blocks"));
+
+    ::kill(pid_t(gwserver.processId()), SIGTERM);
+    ASSERT_TRUE(waitFor([&] { return host.exits == 1; })) << log();
+    EXPECT_EQ(shownTexts(), QStringList({"The server has exited - " + platform::computerName()}));
+}
+
+TEST_F(StandInLocalEngine, MissingBlocksEndTheConsoleWithBothErrors)
+{
+    qputenv("GW_SHM_PREFIX", "gwtest-nobody-");
+    supervisor->firstConnection();
+    ASSERT_TRUE(waitFor([&] { return host.endResult == 2; }));
+    EXPECT_EQ(shownTexts(), QStringList({"Connection to Gridwarden UPS Engine failed.  S=2 C=2"}));
+    EXPECT_TRUE(session().communicationLost());
 }
 
 } // namespace

@@ -1,0 +1,63 @@
+#pragma once
+
+#include "platform/shm/sharedblock.h"
+#include "standins/engine/enginesession.h"
+#include "wire/receivebuffer.h"
+
+#include <QByteArray>
+
+#include <deque>
+#include <functional>
+#include <memory>
+
+namespace gwserver {
+
+// The one console of this computer that talks to the engine through the shared blocks
+// instead of a socket: requests are taken from the server block, answers and
+// broadcasts appended to the client block, whole messages only, behind what the console
+// has not taken yet. What does not fit waits in order; a console that lets more than
+// kMaxQueued bytes pile up counts as gone, as a TCP console that stops reading does.
+class CSharedMemoryConsole {
+public:
+    static constexpr const char* kServerBlock = "GridwardenMaxServer";
+    static constexpr const char* kClientBlock = "GridwardenMaxClient";
+    static constexpr size_t kDefaultBlockSize = 65536;
+    static constexpr size_t kMaxQueued = 4 * 1024 * 1024;
+
+    using Log = std::function<void(const QString&)>;
+
+    // Creates both blocks (replacing blocks a killed engine left); nothing, with the
+    // error number, when that fails.
+    static std::unique_ptr<CSharedMemoryConsole> create(CEngineCore& core, size_t blockSize,
+                                                        Log log, int* error);
+    ~CSharedMemoryConsole();
+
+    // Takes the console's requests and answers them, then writes what waits.
+    void serve();
+    // A message for every registered console.
+    void deliver(const QByteArray& message);
+    // The engine stops: the goodbye goes in, and the names are removed (the console keeps
+    // its mappings).
+    void sayGoodbye();
+
+    bool registered() const { return m_session->registered(); }
+    size_t queuedBytes() const { return m_queuedBytes; }
+
+private:
+    CSharedMemoryConsole(CEngineCore& core, std::unique_ptr<platform::SharedBlock> server,
+                         std::unique_ptr<platform::SharedBlock> client, Log log);
+    void queue(const QByteArray& message);
+    void writeWaiting();
+    void forgetConsole(const char* why);
+
+    CEngineCore& m_core;
+    std::unique_ptr<platform::SharedBlock> m_server;
+    std::unique_ptr<platform::SharedBlock> m_client;
+    Log m_log;
+    std::unique_ptr<CEngineSession> m_session;
+    wire::ReceiveBuffer m_received{64 * 1024};
+    std::deque<QByteArray> m_waiting;
+    size_t m_queuedBytes = 0;
+};
+
+} // namespace gwserver
