@@ -1,37 +1,38 @@
-#include "gauge/gaugefactory.h"
+#include "platform/com/singleclassfactory.h"
 
-#include "gauge/gaugectrl.h"
 #include "platform/com/moduleusage.h"
 
-CGaugeFactory::CGaugeFactory()
+namespace com {
+
+SingleClassFactory::SingleClassFactory(ObjectCreator create) : m_create(create)
 {
-    com::ModuleUsage::objectCreated();
+    ModuleUsage::objectCreated();
 }
 
-CGaugeFactory::~CGaugeFactory()
+SingleClassFactory::~SingleClassFactory()
 {
-    com::ModuleUsage::objectDestroyed();
+    ModuleUsage::objectDestroyed();
 }
 
-com::HRESULT CGaugeFactory::QueryInterface(const com::Guid& iid, void** out)
+HRESULT SingleClassFactory::QueryInterface(const Guid& iid, void** out)
 {
     if (!out)
-        return com::E_POINTER;
-    if (iid != com::IUnknown::iid && iid != com::IClassFactory::iid) {
+        return E_POINTER;
+    if (iid != IUnknown::iid && iid != IClassFactory::iid) {
         *out = nullptr;
-        return com::E_NOINTERFACE;
+        return E_NOINTERFACE;
     }
-    *out = static_cast<com::IClassFactory*>(this);
+    *out = static_cast<IClassFactory*>(this);
     AddRef();
-    return com::S_OK;
+    return S_OK;
 }
 
-std::uint32_t CGaugeFactory::AddRef()
+std::uint32_t SingleClassFactory::AddRef()
 {
     return ++m_refs;
 }
 
-std::uint32_t CGaugeFactory::Release()
+std::uint32_t SingleClassFactory::Release()
 {
     const std::uint32_t left = --m_refs;
     if (left == 0)
@@ -39,19 +40,20 @@ std::uint32_t CGaugeFactory::Release()
     return left;
 }
 
-com::HRESULT CGaugeFactory::CreateInstance(com::IUnknown* outer, const com::Guid& iid, void** out)
+HRESULT SingleClassFactory::CreateInstance(IUnknown* outer, const Guid& iid, void** out)
 {
     if (!out)
-        return com::E_POINTER;
+        return E_POINTER;
     *out = nullptr;
     if (outer)
-        return com::CLASS_E_NOAGGREGATION;
-    const com::ComPtr<CGaugeCtrl> control = CGaugeCtrl::Create();
-    return control->QueryInterface(iid, out);
+        return CLASS_E_NOAGGREGATION;
+    return m_create(iid, out);
 }
 
-com::HRESULT CGaugeFactory::LockServer(bool lock)
+HRESULT SingleClassFactory::LockServer(bool lock)
 {
-    com::ModuleUsage::lock(lock);
-    return com::S_OK;
+    ModuleUsage::lock(lock);
+    return S_OK;
 }
+
+} // namespace com

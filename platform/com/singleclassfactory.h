@@ -4,17 +4,26 @@
 
 #include <atomic>
 
-// Makes gauge controls; aggregation is refused.
-class CGaugeFactory final : public com::IClassFactory {
+namespace com {
+
+// Makes an object of a module's class and hands out the interface asked for.
+using ObjectCreator = HRESULT (*)(const Guid& iid, void** out);
+
+// The class factory of a module with one class: objects come from its creator,
+// aggregation is refused, and the factory keeps the module loaded while it lives.
+class SingleClassFactory final : public IClassFactory {
 public:
-    CGaugeFactory();
-    com::HRESULT QueryInterface(const com::Guid& iid, void** out) override;
+    explicit SingleClassFactory(ObjectCreator create);
+    HRESULT QueryInterface(const Guid& iid, void** out) override;
     std::uint32_t AddRef() override;
     std::uint32_t Release() override;
-    com::HRESULT CreateInstance(com::IUnknown* outer, const com::Guid& iid, void** out) override;
-    com::HRESULT LockServer(bool lock) override;
+    HRESULT CreateInstance(IUnknown* outer, const Guid& iid, void** out) override;
+    HRESULT LockServer(bool lock) override;
 
 private:
-    ~CGaugeFactory();
+    ~SingleClassFactory();
+    ObjectCreator m_create;
     std::atomic<std::uint32_t> m_refs{1};
 };
+
+} // namespace com
