@@ -5,9 +5,6 @@
 #include <cstddef>
 #include <new>
 
-const com::Guid IDateFormatter::iid{
-    0x41C8E2D7u, 0x95A3, 0x11D3, {0xB7, 0xE2, 0x00, 0x40, 0xF6, 0xA1, 0x9C, 0x54}};
-
 static_assert(sizeof(com::Guid) == sizeof(DateFmtGuid) &&
               offsetof(com::Guid, data4) == offsetof(DateFmtGuid, data4));
 
