@@ -41,13 +41,15 @@ bench: configure
 # Builds the libFuzzer targets with clang in build/fuzz and runs each for FUZZ_SECONDS.
 FUZZ_SECONDS ?= 60
 fuzz: deps
-	@cmake -S . -B build/fuzz/obj -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DGW_FUZZ=ON \
+	@cmake -S . -B build/fuzz/obj -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_COMPILER=clang -DGW_FUZZ=ON \
 		-DGW_BUILD_BENCH=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-	@cmake --build build/fuzz/obj -j $(JOBS) --target fuzz_gaugestream
+	@cmake --build build/fuzz/obj -j $(JOBS) --target fuzz_gaugestream fuzz_datefmt
 	@mkdir -p build/fuzz/corpus/gaugestream
 	@cp build/obj/resources/gauges/*.qxg build/fuzz/corpus/gaugestream/ 2>/dev/null || true
 	@QT_QPA_PLATFORM=offscreen build/fuzz/obj/tests/fuzz_gaugestream \
 		-max_total_time=$(FUZZ_SECONDS) build/fuzz/corpus/gaugestream
+	@mkdir -p build/fuzz/corpus/datefmt
+	@build/fuzz/obj/tests/fuzz_datefmt -max_total_time=$(FUZZ_SECONDS) build/fuzz/corpus/datefmt
 
 format:
 	@git ls-files '*.cpp' '*.h' | xargs clang-format -i

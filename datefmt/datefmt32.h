@@ -81,11 +81,15 @@ typedef struct DateFmtVariant {
 /* The result buffer holds DATEFMT_RESULT_CAPACITY units: 260 characters and the 0. */
 #define DATEFMT_RESULT_CAPACITY 261
 
+/* The three functions every function table starts with. */
+#define DATEFMT_UNKNOWN_FUNCTIONS(Self)                                                            \
+    DateFmtResult (*QueryInterface)(Self * self, const DateFmtGuid* iid, void** out);              \
+    uint32_t (*AddRef)(Self * self);                                                               \
+    uint32_t (*Release)(Self * self);
+
 typedef struct DateFmtUnknown DateFmtUnknown;
 typedef struct DateFmtUnknownVtbl {
-    DateFmtResult (*QueryInterface)(DateFmtUnknown* self, const DateFmtGuid* iid, void** out);
-    uint32_t (*AddRef)(DateFmtUnknown* self);
-    uint32_t (*Release)(DateFmtUnknown* self);
+    DATEFMT_UNKNOWN_FUNCTIONS(DateFmtUnknown)
 } DateFmtUnknownVtbl;
 struct DateFmtUnknown {
     const DateFmtUnknownVtbl* vtbl;
@@ -109,9 +113,7 @@ struct DateFmtClassFactory {
  * failure length is 0 and the buffer is left as it is. */
 typedef struct DateFmtFormatter DateFmtFormatter;
 typedef struct DateFmtFormatterVtbl {
-    DateFmtResult (*QueryInterface)(DateFmtFormatter* self, const DateFmtGuid* iid, void** out);
-    uint32_t (*AddRef)(DateFmtFormatter* self);
-    uint32_t (*Release)(DateFmtFormatter* self);
+    DATEFMT_UNKNOWN_FUNCTIONS(DateFmtFormatter)
     DateFmtResult (*FormatDate)(DateFmtFormatter* self, const DateFmtVariant* value,
                                 const DateFmtChar* pattern, DateFmtChar* result, uint32_t capacity,
                                 uint32_t lcid, uint32_t reserved1, uint32_t reserved2,

@@ -3,6 +3,8 @@
 #include "platform/com/classregistry.h"
 #include "platform/com/moduleusage.h"
 
+#include <new>
+
 namespace com {
 
 HRESULT getClassObject(const Guid* clsid, const Guid* iid, void** out, const Guid& served,
@@ -13,7 +15,10 @@ HRESULT getClassObject(const Guid* clsid, const Guid* iid, void** out, const Gui
     *out = nullptr;
     if (*clsid != served)
         return otherClass;
-    const auto factory = ComPtr<SingleClassFactory>::adopt(new SingleClassFactory(create));
+    auto* made = new (std::nothrow) SingleClassFactory(create);
+    if (!made)
+        return E_OUTOFMEMORY;
+    const auto factory = ComPtr<SingleClassFactory>::adopt(made);
     return factory->QueryInterface(*iid, out);
 }
 

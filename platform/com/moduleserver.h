@@ -7,7 +7,8 @@
 // The bodies of the four entry points of a component module with one class.
 namespace com {
 
-// The class factory when clsid is the served class; otherClass for any other.
+// The class factory when clsid is the served class (E_OUTOFMEMORY when it cannot be
+// made); otherClass for any other.
 HRESULT getClassObject(const Guid* clsid, const Guid* iid, void** out, const Guid& served,
                        ObjectCreator create, HRESULT otherClass);
 HRESULT canUnloadNow();

@@ -57,7 +57,9 @@ int main(int argc, char** argv)
 {
     if (argc != 2)
         return 2;
-    void* module = dlopen(argv[1], RTLD_NOW | RTLD_LOCAL);
+    /* Kept mapped after dlclose: the libraries the module brings in (Qt's) keep small
+     * allocations for the process's life, which must stay reachable for leak checkers. */
+    void* module = dlopen(argv[1], RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
     if (!module) {
         printf("dlopen %s\n", dlerror());
         return 1;
