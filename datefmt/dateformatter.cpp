@@ -59,9 +59,8 @@ std::optional<QString> CDateFormatter::format(const DateValue& value, QStringVie
 
     const qsizetype end = pattern.indexOf(QChar(0));
     const QStringView given = pattern.left(end < 0 ? kMaxPattern : qMin(end, kMaxPattern));
-    const QString expanded =
-        expandNamedFormats(given, m_shortDate.pattern().text(), m_longDate.pattern().text());
-    QString result = formatTokens(DatePattern(expanded), true);
+    QString result = formatTokens(
+        expandNamedFormats(given, m_shortDate.pattern().text(), m_longDate.pattern().text()), true);
     result.truncate(kMaxResult);
     return result;
 }

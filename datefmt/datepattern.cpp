@@ -10,21 +10,45 @@ qsizetype runLength(QStringView text, qsizetype at)
 }
 } // namespace
 
-DatePattern::DatePattern(QStringView text) : m_text(text.toString())
+DatePattern::DatePattern(QStringView text, Quoting quoting) : m_text(text.toString())
 {
+    const QChar quote(u'\'');
     for (qsizetype i = 0; i < text.size();) {
         const QChar c = text[i];
-        if (!isTokenLetter(c)) {
-            if (m_tokens.empty())
-                m_tokens.push_back({});
-            m_tokens.back().following += c;
+        if (quoting == Quoting::Literal && c == quote) {
+            // "''" is a quote; an unterminated literal runs to the end.
+            qsizetype close = text.indexOf(quote, i + 1);
+            if (close < 0)
+                close = text.size();
+            addLiteral(close == i + 1 ? QStringView(u"'") : text.mid(i + 1, close - i - 1));
+            i = close + 1;
+        } else if (isTokenLetter(c)) {
+            const qsizetype run = runLength(text, i);
+            m_tokens.push_back({c.toLower().unicode(), int(run), {}});
+            i += run;
+        } else {
+            addLiteral(text.mid(i, 1));
             ++i;
-            continue;
         }
-        const qsizetype run = runLength(text, i);
-        m_tokens.push_back({c.toLower().unicode(), int(run), {}});
-        i += run;
     }
+}
+
+void DatePattern::addLiteral(QStringView text)
+{
+    if (m_tokens.empty())
+        m_tokens.push_back({});
+    m_tokens.back().following += text;
+}
+
+void DatePattern::append(const DatePattern& other)
+{
+    m_text += other.m_text;
+    auto from = other.m_tokens.begin();
+    if (from != other.m_tokens.end() && from->letter == 0) {
+        addLiteral(from->following);
+        ++from;
+    }
+    m_tokens.insert(m_tokens.end(), from, other.m_tokens.end());
 }
 
 bool DatePattern::isTokenLetter(QChar c)
@@ -44,8 +68,7 @@ bool DatePattern::isTokenLetter(QChar c)
 
 void CachedDatePattern::refresh(QStringView localePattern)
 {
-    QString text = localePattern.toString().remove(QLatin1Char('\''));
-    text.truncate(kMaxLength);
+    const QStringView text = localePattern.left(kMaxLength);
     if (text != m_pattern.text())
-        m_pattern = DatePattern(text);
+        m_pattern = DatePattern(text, DatePattern::Quoting::Literal);
 }

@@ -76,6 +76,8 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"dutch_separator", kDay, "d/m/yyyy", 1043, "31-12-1998"},
         Case{"dutch_short_date", kDay, "c", 1043, "31-12-1998"},
         Case{"french_long_date", kDay, "long date", 1036, "jeudi 31 décembre 1998"},
+        Case{"spanish_long_date_keeps_its_quoted_words", kDay, "long date", 1034,
+             "jueves, 31 de diciembre de 1998"},
         Case{"japanese_short_date", kDay, "c", 1041, "1998/12/31"},
         Case{"japanese_long_date", kDay, "dddddd", 1041, "1998年12月31日木曜日"},
         Case{"british_text_value", text("31/12/1998"), "mmmm d", 2057, "December 31"},
@@ -141,7 +143,7 @@ TEST(Calendar, WeekdaysAndYears)
 TEST(NamedFormats, StayWithinTheirBound)
 {
     const QString many = QString(QStringLiteral("c ")).repeated(2000);
-    EXPECT_EQ(expandNamedFormats(many, "M/d/yyyy", "dddd").size(), kMaxExpandedPattern);
+    EXPECT_EQ(expandNamedFormats(many, "M/d/yyyy", "dddd").text().size(), kMaxExpandedPattern);
 }
 
 TEST(Formatting, BoundsPatternsAndResults)
