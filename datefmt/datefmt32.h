@@ -22,35 +22,19 @@ typedef struct DateFmtGuid {
     uint8_t data4[8];
 } DateFmtGuid;
 
-#define DATEFMT_CLSID_INIT                                                                         \
-    {                                                                                              \
-        0x41C8E2D6u, 0x95A3, 0x11D3,                                                               \
-        {                                                                                          \
-            0xB7, 0xE2, 0x00, 0x40, 0xF6, 0xA1, 0x9C, 0x54                                         \
-        }                                                                                          \
-    }
-#define DATEFMT_IID_IDATEFORMATTER_INIT                                                            \
-    {                                                                                              \
-        0x41C8E2D7u, 0x95A3, 0x11D3,                                                               \
-        {                                                                                          \
-            0xB7, 0xE2, 0x00, 0x40, 0xF6, 0xA1, 0x9C, 0x54                                         \
-        }                                                                                          \
-    }
+/* clang-format off */
+#define DATEFMT_GUID_INIT(d1, d2, d3, b0, b1, b2, b3, b4, b5, b6, b7) \
+    { d1, d2, d3, { b0, b1, b2, b3, b4, b5, b6, b7 } }
+#define DATEFMT_CLSID_INIT \
+    DATEFMT_GUID_INIT(0x41C8E2D6u, 0x95A3, 0x11D3, 0xB7, 0xE2, 0x00, 0x40, 0xF6, 0xA1, 0x9C, 0x54)
+#define DATEFMT_IID_IDATEFORMATTER_INIT \
+    DATEFMT_GUID_INIT(0x41C8E2D7u, 0x95A3, 0x11D3, 0xB7, 0xE2, 0x00, 0x40, 0xF6, 0xA1, 0x9C, 0x54)
 /* The component model's own interfaces. */
-#define DATEFMT_IID_IUNKNOWN_INIT                                                                  \
-    {                                                                                              \
-        0x47570001u, 0x0000, 0x4000,                                                               \
-        {                                                                                          \
-            0x80, 0x00, 0x00, 0x00, 0x00, 0x00, 0xC0, 0xDE                                         \
-        }                                                                                          \
-    }
-#define DATEFMT_IID_ICLASSFACTORY_INIT                                                             \
-    {                                                                                              \
-        0x47570002u, 0x0000, 0x4000,                                                               \
-        {                                                                                          \
-            0x80, 0x00, 0x00, 0x00, 0x00, 0x00, 0xC0, 0xDE                                         \
-        }                                                                                          \
-    }
+#define DATEFMT_MODEL_IID_INIT(n) \
+    DATEFMT_GUID_INIT(0x47570000u + (n), 0x0000, 0x4000, 0x80, 0, 0, 0, 0, 0, 0xC0, 0xDE)
+#define DATEFMT_IID_IUNKNOWN_INIT DATEFMT_MODEL_IID_INIT(1)
+#define DATEFMT_IID_ICLASSFACTORY_INIT DATEFMT_MODEL_IID_INIT(2)
+/* clang-format on */
 
 #define DATEFMT_S_OK ((DateFmtResult)0)
 #define DATEFMT_S_FALSE ((DateFmtResult)1)
