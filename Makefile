@@ -42,9 +42,9 @@ bench: configure
 # starting from the seeds in tests/fuzz/corpus (and the gauge streams of `make build`).
 FUZZ_SECONDS ?= 60
 FUZZ_TARGETS := wire enginemessages portmanagerreplies profile language windowframes \
-	standinrequests gaugestream
+	standinrequests gaugestream datefmt
 fuzz: deps
-	@cmake -S . -B build/fuzz/obj -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DGW_FUZZ=ON \
+	@cmake -S . -B build/fuzz/obj -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_COMPILER=clang -DGW_FUZZ=ON \
 		-DGW_BUILD_BENCH=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 	@cmake --build build/fuzz/obj -j $(JOBS) --target $(addprefix fuzz_,$(FUZZ_TARGETS))
 	@for t in $(FUZZ_TARGETS); do \
@@ -54,8 +54,10 @@ fuzz: deps
 		cp $$seeds build/fuzz/corpus/$$t/ 2>/dev/null || true; \
 		echo "== fuzz_$$t"; \
 		QT_QPA_PLATFORM=offscreen build/fuzz/obj/tests/fuzz_$$t -max_total_time=$(FUZZ_SECONDS) \
-			-print_final_stats=1 build/fuzz/corpus/$$t 2>&1 | \
-			grep -E "stat::number_of_executed_units|ERROR|SUMMARY|Done" || exit 1; \
+			-print_final_stats=1 build/fuzz/corpus/$$t > build/fuzz/fuzz_$$t.log 2>&1; \
+		status=$$?; \
+		grep -E "stat::number_of_executed_units|ERROR|SUMMARY|Done" build/fuzz/fuzz_$$t.log; \
+		[ $$status -eq 0 ] || exit 1; \
 	done
 
 format:

@@ -12,10 +12,24 @@ namespace com {
 namespace {
 void anchorOfThisModule() {}
 
+bool writeUnlessEmpty(platform::ProfileFile& ini, const QString& section, const QString& key,
+                      const QString& value)
+{
+    return value.isEmpty() || ini.writeString(section, key, value);
+}
+
 const QString kServerKey = QStringLiteral("InprocServer32");
 const QString kProgIdKey = QStringLiteral("ProgID");
 const QString kClsidKey = QStringLiteral("CLSID");
 } // namespace
+
+QString pathOfThisModule()
+{
+    Dl_info info{};
+    if (!dladdr(reinterpret_cast<void*>(&anchorOfThisModule), &info) || !info.dli_fname)
+        return {};
+    return QFileInfo(QString::fromLocal8Bit(info.dli_fname)).absoluteFilePath();
+}
 
 ClassRegistry::ClassRegistry(QString path) : m_path(std::move(path)) {}
 
@@ -24,12 +38,11 @@ QString ClassRegistry::defaultPath()
     const QString env = qEnvironmentVariable("GW_CLASS_REGISTRY");
     if (!env.isEmpty())
         return env;
-    Dl_info info{};
-    if (dladdr(reinterpret_cast<void*>(&anchorOfThisModule), &info) && info.dli_fname) {
-        const QFileInfo module(QString::fromLocal8Bit(info.dli_fname));
-        return QDir::cleanPath(module.absolutePath() + QStringLiteral("/../ini/classreg.ini"));
-    }
-    return QStringLiteral("classreg.ini");
+    const QString module = pathOfThisModule();
+    if (module.isEmpty())
+        return QStringLiteral("classreg.ini");
+    return QDir::cleanPath(QFileInfo(module).absolutePath() +
+                           QStringLiteral("/../ini/classreg.ini"));
 }
 
 QString ClassRegistry::sectionOf(const Guid& clsid)
@@ -45,9 +58,10 @@ bool ClassRegistry::registerServer(const Guid& clsid, const std::string& progId,
     const QString section = sectionOf(clsid);
     const QString prog = QString::fromStdString(progId);
     // The module path goes last: an entry with a path is complete.
-    return ini.writeString(section, QStringLiteral("Name"), QString::fromStdString(name)) &&
-           ini.writeString(section, kProgIdKey, prog) &&
-           ini.writeString(prog, kClsidKey, QString::fromStdString(clsid.toString())) &&
+    return writeUnlessEmpty(ini, section, QStringLiteral("Name"), QString::fromStdString(name)) &&
+           writeUnlessEmpty(ini, section, kProgIdKey, prog) &&
+           (prog.isEmpty() ||
+            ini.writeString(prog, kClsidKey, QString::fromStdString(clsid.toString()))) &&
            ini.writeString(section, kServerKey, modulePath);
 }
 

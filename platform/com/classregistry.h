@@ -9,6 +9,9 @@
 
 namespace com {
 
+// The absolute path of the executable or module that this code is linked into.
+QString pathOfThisModule();
+
 // The installation's class registry: a settings text file with one section per class,
 // "CLSID\{...}" holding "Name", "ProgID" and "InprocServer32" (the module's path), and
 // one section per ProgID holding its "CLSID". Every write replaces the file atomically
@@ -22,6 +25,7 @@ public:
     static QString defaultPath();
     const QString& path() const { return m_path; }
 
+    // An empty ProgID or name is left out.
     bool registerServer(const Guid& clsid, const std::string& progId, const QString& modulePath,
                         const std::string& name);
     // Removes the class and its ProgID (when the ProgID still names this class).

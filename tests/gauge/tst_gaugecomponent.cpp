@@ -1,51 +1,35 @@
 // The component as a client meets it: a freshly laid installation tree, registration by
 // the module's own entry point, and gaugectl creating the gauge by class identifier in a
 // separate process.
-#include <QDir>
+#include "support/componenttree.h"
+
 #include <QFile>
 #include <QImage>
-#include <QProcess>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 namespace {
 
-struct ProcessRun {
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
+using gwtest::ProcessRun;
 
 class FreshTree : public ::testing::Test {
 protected:
     void SetUp() override
     {
         ASSERT_TRUE(tree.isValid());
-        const QString from = QString(GW_ROOT_DIR);
-        QDir().mkpath(tree.filePath("console"));
-        QDir().mkpath(tree.filePath("ini"));
         for (const char* file : {"console/gaugectl", "console/gwregsvr", "console/qxgauge32.so",
                                  "console/libqxtool32.so", "ini/QXTools.ini"})
-            ASSERT_TRUE(QFile::copy(from + "/" + file, tree.filePath(file))) << file;
+            ASSERT_TRUE(tree.copyFromBuild(file)) << file;
         ASSERT_EQ(run("gwregsvr", {tree.filePath("console/qxgauge32.so")}).exitCode, 0);
     }
 
     ProcessRun run(const QString& program, const QStringList& args)
     {
-        QProcess p;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.remove("GW_CLASS_REGISTRY");
-        p.setProcessEnvironment(env);
-        p.start(tree.filePath("console/" + program), args);
-        p.waitForFinished(60000);
-        return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
-                QString::fromLocal8Bit(p.readAllStandardOutput()),
-                QString::fromLocal8Bit(p.readAllStandardError())};
+        return tree.run(program, args);
     }
     ProcessRun gaugectl(const QStringList& args) { return run("gaugectl", args); }
 
-    QTemporaryDir tree{QString(qgetenv("GW_TEST_TMP")) + "/treeXXXXXX"};
+    gwtest::ComponentTree tree;
 };
 
 TEST_F(FreshTree, RegistrationNamesTheModuleOfThisTree)

@@ -21,7 +21,9 @@ int main(int argc, char** argv)
     }
     int failures = 0;
     for (int i = first; i < argc; ++i) {
-        void* module = dlopen(argv[i], RTLD_NOW | RTLD_LOCAL);
+        // Kept mapped after dlclose: the libraries a module brings in (Qt's) keep small
+        // allocations for the process's life, which must stay reachable.
+        void* module = dlopen(argv[i], RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
         if (!module) {
             std::fprintf(stderr, "gwregsvr: %s\n", dlerror());
             ++failures;
