@@ -1,5 +1,6 @@
 # Every command installs what is missing first, then works in build/.
 #   make demo    build, start the stand-ins and the console against the simulated UPS
+#                (LOCAL=1: through shared memory, as with a local engine)
 #   make test    build with warnings as errors and run every test (SANITIZE=1 for ASan+UBSan)
 #   make build   build only
 #   make bench   run the benchmarks
@@ -32,8 +33,9 @@ build: configure
 test: build
 	@cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
 
+LOCAL ?= 0
 demo: build
-	@scripts/demo.sh $(BUILD_DIR)/../root
+	@GW_DEMO_LOCAL=$(LOCAL) scripts/demo.sh $(BUILD_DIR)/../root
 
 bench: configure
 	@cmake --build $(BUILD_DIR) -j $(JOBS) --target run_benchmarks

@@ -7,13 +7,25 @@ root=$(cd "${1:-build/root}" && pwd)
 shot=${GW_DEMO_SCREENSHOT:-$(dirname "$root")/demo-screenshot.png}
 pids=()
 
+engine_ini="$root/ini/gwserver.ini"
 cleanup() {
     for pid in "${pids[@]}"; do
         kill "$pid" 2>/dev/null || true
     done
     wait 2>/dev/null || true
+    if [ -f "$engine_ini.demo-saved" ]; then
+        mv "$engine_ini.demo-saved" "$engine_ini"
+    fi
 }
 trap cleanup EXIT
+
+# Local mode: the engine's settings ask for shared memory; both the engine and the
+# console read that. The settings are put back when the demo ends.
+if [ "${GW_DEMO_LOCAL:-0}" = 1 ]; then
+    cp "$engine_ini" "$engine_ini.demo-saved"
+    sed -i 's/^CommMode=.*/CommMode=0/' "$engine_ini"
+    echo "Local mode: the console talks to the engine through shared memory."
+fi
 
 # A first run watches the simulated UPS on this machine.
 if [ ! -f "$root/ini/gwclient.ini" ]; then
