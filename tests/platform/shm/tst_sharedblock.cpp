@@ -1,5 +1,7 @@
 // Named shared blocks between real processes.
 #include "platform/shm/sharedblock.h"
+#include "wire/receivebuffer.h"
+#include "wire/sharedblocktext.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +12,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
+#include <string>
+#include <vector>
 
 using platform::SharedBlock;
 
@@ -80,6 +85,57 @@ TEST_F(SharedBlockTest, TheLockHoldsAcrossProcesses)
         EXPECT_FALSE(tryLockElsewhere());
     }
     EXPECT_TRUE(tryLockElsewhere());
+}
+
+// Two writers appending at once while a reader takes: with the lock, every message
+// arrives once and each writer's messages in order.
+TEST_F(SharedBlockTest, ConcurrentWritersLoseNothing)
+{
+    constexpr int kPerWriter = 3000;
+    int error = 0;
+    const auto block = SharedBlock::create(QStringLiteral("Block"), 512, &error);
+    ASSERT_NE(block, nullptr);
+    std::vector<pid_t> writers;
+    for (int w = 0; w < 2; ++w) {
+        const pid_t child = ::fork();
+        if (child == 0) {
+            int childError = 0;
+            const auto mine = SharedBlock::open(QStringLiteral("Block"), &childError);
+            for (int i = 0; mine && i < kPerWriter;) {
+                const SharedBlock::Lock lock(*mine);
+                const std::string message = std::to_string(w) + ',' + std::to_string(i);
+                if (wire::sharedblock::append(mine->data(), mine->size(), message) > 0)
+                    ++i; // a full block is tried again
+            }
+            ::_exit(mine ? 0 : 1);
+        }
+        writers.push_back(child);
+    }
+    wire::ReceiveBuffer received;
+    int next[2] = {0, 0};
+    bool inOrder = true;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (next[0] + next[1] < 2 * kPerWriter && std::chrono::steady_clock::now() < deadline) {
+        {
+            const SharedBlock::Lock lock(*block);
+            received.append(wire::sharedblock::take(block->data(), block->size()));
+        }
+        received.cut([&](int writer, std::string_view rest) {
+            if (writer < 0 || writer > 1 || wire::strictInt(rest) != next[writer])
+                inOrder = false;
+            else
+                ++next[writer];
+            return wire::Flow::Continue;
+        });
+    }
+    for (const pid_t child : writers) {
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    EXPECT_TRUE(inOrder);
+    EXPECT_EQ(next[0], kPerWriter);
+    EXPECT_EQ(next[1], kPerWriter);
 }
 
 } // namespace
