@@ -58,13 +58,17 @@ TEST(ConsoleApp, VersionLine)
 
 #include "console/consolemenu.h"
 #include "console/maindlg.h"
+#include "shell/installpaths.h"
 #include "shell/languagetable.h"
 #include "shell/sessionstate.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QTabBar>
 #include <QTemporaryDir>
 
@@ -79,6 +83,11 @@ TEST(MainWindow, ANewLanguageRenamesMenuTabsAndCaption)
     lng.close();
     languageTable().setDirectory(dir.path() + "/");
     session().setCurrentSystemName("ups1");
+    // The choices are saved in the installation's settings file: give it one for the test.
+    const QString settingsDir = QFileInfo(installPaths().consoleSettingsFile()).absolutePath();
+    ASSERT_FALSE(QDir(settingsDir).exists()) << "a test build has no installation tree";
+    ASSERT_TRUE(QDir().mkpath(settingsDir));
+    const auto removeSettings = qScopeGuard([&] { QDir(settingsDir).removeRecursively(); });
 
     ConsoleApp app;
     CMainDlg window(app);
