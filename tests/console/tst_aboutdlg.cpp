@@ -88,6 +88,13 @@ TEST(AboutDlg, ShowsTheTextsInItsControls)
     EXPECT_FALSE(CAboutDlg::applicationIcon().isNull());
     box.show();
     saveDocImage(&box, QStringLiteral("about.png"));
+
+    CAboutDlg local({0, "SimUPS", "2.1", "20260301", false});
+    EXPECT_TRUE(controlById<QLabel>(&local, CAboutDlg::kDetailsId)
+                    ->text()
+                    .contains("Communications :  Shared Memory"));
+    local.show();
+    saveDocImage(&local, QStringLiteral("about-shared-memory.png"));
 }
 
 TEST(AboutDlg, OkClosesTheBox)
