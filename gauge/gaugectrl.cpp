@@ -319,14 +319,16 @@ void CGaugeCtrl::refreshPictures()
     }
 }
 
-void CGaugeCtrl::paintEmptyRange(gdi::DeviceContext& dc, const Rect& bounds)
+void CGaugeCtrl::paintMessage(gdi::DeviceContext& dc, const Rect& bounds, gdi::ColorRef back,
+                              const std::string& text)
 {
     dc.saveDC();
-    dc.fillRect(bounds, gdi::Brush::solid(gdi::sysColor(gdi::SysWindow)));
+    dc.intersectClipRect(bounds);
+    dc.fillRect(bounds, gdi::Brush::solid(back));
     dc.selectFont(font(dc.logPixelsY()));
     dc.setTextColor(gdi::sysColor(gdi::SysWindowText));
     dc.setBkMode(gdi::BkMode::Transparent);
-    dc.drawText(bounds, QString::fromLatin1(kEmptyRangeText),
+    dc.drawText(bounds, QString::fromLatin1(text.c_str(), int(text.size())),
                 gdi::DrawTextFormat::WordBreak | gdi::DrawTextFormat::NoPrefix);
     dc.restoreDC();
 }
@@ -335,8 +337,13 @@ void CGaugeCtrl::Draw(gdi::DeviceContext& dc, const gdi::Rect& bounds)
 {
     if (bounds.isEmpty())
         return;
+    if (m_props.Bool(GaugeProp::LinkErrorDisplay) && m_props.I16(GaugeProp::LinkErrorNumber)) {
+        paintMessage(dc, bounds, gdi::translateOleColor(m_stock.backColor),
+                     m_props.Text(GaugeProp::LinkErrorString));
+        return;
+    }
     if (m_props.Num(GaugeProp::StartValue) == m_props.Num(GaugeProp::EndValue)) {
-        paintEmptyRange(dc, bounds);
+        paintMessage(dc, bounds, gdi::sysColor(gdi::SysWindow), kEmptyRangeText);
         return;
     }
     CBorderDraw border = frameBorder();

@@ -127,7 +127,9 @@ private:
     // The cell and face of value i as the last paint laid them out (or as it would).
     bool cellOf(int i, Rect& cell, Rect& face);
     void refreshPictures();
-    void paintEmptyRange(gdi::DeviceContext& dc, const Rect& bounds);
+    // A text word-wrapped on a filled background, instead of the gauge.
+    void paintMessage(gdi::DeviceContext& dc, const Rect& bounds, gdi::ColorRef back,
+                      const std::string& text);
     com::HRESULT loadFailed(const std::string& what, com::ExcepInfo* error);
     void afterLoad(const std::string& valueText, const std::string& clipText);
 

@@ -207,17 +207,33 @@ TEST(GaugeFace, ArcFacesGrowToTheirCircle)
     }
 }
 
-TEST(GaugePaint, EmptyRangeShowsTheMessageOnly)
+TEST(GaugePaint, MessagesInsteadOfTheGauge)
 {
-    GaugeClient g;
-    g.put("EndValue", Variant(0.0));
-    g.control->SetExtent(120, 80);
-    gdi::RecordingDC dc;
-    g.control->Draw(dc, {0, 0, 120, 80});
-    const auto texts = dc.callsOf(gdi::DrawCall::Op::DrawText);
-    ASSERT_EQ(texts.size(), 1u);
-    EXPECT_EQ(texts[0].text, QString(kEmptyRangeText));
-    EXPECT_TRUE(dc.callsOf(gdi::DrawCall::Op::Polygon).empty());
+    struct Case {
+        const char* name;
+        std::vector<std::pair<const char*, Variant>> puts;
+        QString text;
+    };
+    const Case cases[] = {
+        {"empty_range", {{"EndValue", Variant(0.0)}}, kEmptyRangeText},
+        {"link_error",
+         {{"LinkErrorDisplay", Variant(true)},
+          {"LinkErrorNumber", i16(3)},
+          {"LinkErrorString", Variant("No link")}},
+         "No link"},
+    };
+    for (const Case& c : cases) {
+        GaugeClient g;
+        for (const auto& [name, v] : c.puts)
+            g.put(name, v);
+        g.control->SetExtent(120, 80);
+        gdi::RecordingDC dc;
+        g.control->Draw(dc, {0, 0, 120, 80});
+        const auto texts = dc.callsOf(gdi::DrawCall::Op::DrawText);
+        ASSERT_EQ(texts.size(), 1u) << c.name;
+        EXPECT_EQ(texts[0].text, c.text) << c.name;
+        EXPECT_TRUE(dc.callsOf(gdi::DrawCall::Op::Polygon).empty()) << c.name;
+    }
 }
 
 TEST(GaugePaint, SeveralValuesGetACellEach)
