@@ -168,7 +168,10 @@ int ValueToAngle(const CGaugeProps& props, const Sweep& sweep, double v)
         return PositiveEquivalent(int(sweep.start));
     const float factor = float(sweep.degrees / r);
     const float distance = float(std::fabs(v - props.Num(P::StartValue)));
-    const double turn = std::min<double>(factor * distance + 0.5, 720.0);
+    // A range too wide for single precision gives no finite turn: the end of two turns.
+    double turn = double(factor * distance) + 0.5;
+    if (!(turn < 720.0))
+        turn = 720.0;
     return PositiveEquivalent(sweep.start - int(turn));
 }
 

@@ -717,7 +717,6 @@ void CGaugePainter::ledBar(const Rect& cell, const Rect& face, double value)
 
 void CGaugePainter::texts(const Rect& cell, double value, const CDString& caption)
 {
-    m_valueText = {};
     if (m_props.Bool(P::DisplayValue)) {
         CDString text;
         Round(text, value, m_props.I16(P::DecimalPlaces), m_props.Bool(P::TrailingZeros));
@@ -726,11 +725,9 @@ void CGaugePainter::texts(const Rect& cell, double value, const CDString& captio
         const gdi::BkMode oldMode =
             m_dc.setBkMode(transparent ? gdi::BkMode::Transparent : gdi::BkMode::Opaque);
         const gdi::ColorRef oldBk = m_dc.setBkColor(colour(P::ValueBackColor));
-        Rect band = DisplayText(m_dc, cell, m_props.I16(P::ValueX), m_props.I16(P::ValueY), text,
-                                text.GetLength(), m_lineHeight, m_charWidth,
-                                m_props.Bool(P::ValueShadow), colour(P::ValueShadowColor), 1, 1);
-        RectRangeCheck(cell, band, false);
-        m_valueText = band;
+        DisplayText(m_dc, cell, m_props.I16(P::ValueX), m_props.I16(P::ValueY), text,
+                    text.GetLength(), m_lineHeight, m_charWidth, m_props.Bool(P::ValueShadow),
+                    colour(P::ValueShadowColor), 0, 1);
         m_dc.setBkColor(oldBk);
         m_dc.setBkMode(oldMode);
         m_dc.setTextColor(oldText);

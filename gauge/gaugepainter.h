@@ -44,8 +44,6 @@ public:
     void MeasureText();
     void PaintCell(const Rect& cell, const Rect& face, double value, const GaugeValueState& state,
                    const CDString& caption);
-    // Where the value text went (clamped to the cell).
-    const Rect& ValueTextRect() const { return m_valueText; }
 
 private:
     using Pointer = gaugegeo::Pointer;
@@ -86,7 +84,6 @@ private:
     gaugegeo::Sweep m_sweep;
     int m_lineHeight = 13;
     int m_charWidth = 8;
-    Rect m_valueText;
 };
 
 // The properties with every system colour translated to RGB, for one paint.
