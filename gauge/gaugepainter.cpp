@@ -457,13 +457,27 @@ void CGaugePainter::shadowOf(const Rect& cell, const std::vector<Point>& polygon
     m_dc.restoreDC();
 }
 
+std::vector<CGaugePainter::Mark> CGaugePainter::marks(const GaugeValueState& state) const
+{
+    std::vector<Mark> out;
+    if (m_props.Bool(P::DisplayMarkHighValue) || m_props.Bool(P::TrackingMarkHigh))
+        out.push_back(
+            {m_props.Bool(P::TrackingMarkHigh) ? state.high : m_props.Num(P::MarkHighValue),
+             colour(P::MarkHighColor)});
+    if (m_props.Bool(P::DisplayMarkLowValue) || m_props.Bool(P::TrackingMarkLow))
+        out.push_back({m_props.Bool(P::TrackingMarkLow) ? state.low : m_props.Num(P::MarkLowValue),
+                       colour(P::MarkLowColor)});
+    return out;
+}
+
 void CGaugePainter::drawPointer(const Rect& cell, const Pointer& p, int needleType,
-                                gdi::ColorRef fill, bool shadow)
+                                const Look& look)
 {
     const int dx = MulDiv(p.shadowA, m_props.I16(P::ShadowOffsetX), 100);
     const int dy = MulDiv(p.shadowB, m_props.I16(P::ShadowOffsetY), 100);
-    const bool shifted = shadow && (p.shadowA || p.shadowB);
-    const gdi::ColorRef border = colour(P::NeedleBorderColor);
+    const bool shifted = look.shadow && (p.shadowA || p.shadowB);
+    const gdi::ColorRef fill = look.fill;
+    const gdi::ColorRef border = look.outline;
     if (!p.line.empty()) {
         const int width = m_props.I16(P::NeedleWidth);
         if (shifted && p.hit.size() == 4) {
@@ -472,8 +486,7 @@ void CGaugePainter::drawPointer(const Rect& cell, const Pointer& p, int needleTy
                             std::max(1, width / 2), outline.data());
             shadowOf(cell, outline, dx, dy);
         }
-        const Tools keep(m_dc, pen(fill == colour(P::NeedleColor) ? border : fill, width),
-                         gdi::Brush::null());
+        const Tools keep(m_dc, pen(border, width), gdi::Brush::null());
         m_dc.moveTo(p.line[0]);
         m_dc.lineTo(p.line[1]);
         return;
@@ -493,7 +506,7 @@ void CGaugePainter::drawPointer(const Rect& cell, const Pointer& p, int needleTy
             m_dc.lineTo(p.polygon[1]);
         return;
     }
-    const Tools keep(m_dc, pen(fill == colour(P::NeedleColor) ? border : fill), brush(fill));
+    const Tools keep(m_dc, pen(border), brush(fill));
     m_dc.polygon(p.polygon.data(), int(p.polygon.size()));
 }
 
@@ -501,12 +514,11 @@ void CGaugePainter::needles(const Rect& cell, const Rect& face, double value,
                             const GaugeValueState& state)
 {
     int type = m_props.I16(P::NeedleType);
-    const bool highMark =
-        m_props.Bool(P::DisplayMarkHighValue) || m_props.Bool(P::TrackingMarkHigh);
-    const bool lowMark = m_props.Bool(P::DisplayMarkLowValue) || m_props.Bool(P::TrackingMarkLow);
+    const std::vector<Mark> shownMarks = marks(state);
+    // Without a needle the marks keep the pointed shape.
     const bool marksOnly = type == 0;
     if (marksOnly) {
-        if (!highMark && !lowMark)
+        if (shownMarks.empty())
             return;
         type = 2;
     }
@@ -519,23 +531,18 @@ void CGaugePainter::needles(const Rect& cell, const Rect& face, double value,
         bevelRing(k.plate, colour(P::KnobPlateBorderShadow), colour(P::KnobPlateBorderHighlight),
                   colour(P::KnobPlateBorder), m_props.I16(P::KnobPlateBorderWidth));
     }
-    const auto mark = [&](bool shown, bool tracking, double trackedValue, P fixed, P markColour) {
-        if (!shown)
-            return;
-        const double v = tracking ? trackedValue : m_props.Num(fixed);
-        const Pointer p =
-            DialPointer(m_props, face, ValueToAngle(m_props, m_sweep, v), type, shoulder);
-        drawPointer(cell, p, type, colour(markColour),
-                    shadow && m_props.Bool(P::ShadowForHighLow) && type != 5);
-    };
-    mark(highMark, m_props.Bool(P::TrackingMarkHigh), state.high, P::MarkHighValue,
-         P::MarkHighColor);
-    mark(lowMark, m_props.Bool(P::TrackingMarkLow), state.low, P::MarkLowValue, P::MarkLowColor);
+    const bool shadowMarks = shadow && m_props.Bool(P::ShadowForHighLow) && type != 5;
+    for (const Mark& m : shownMarks)
+        drawPointer(
+            cell,
+            DialPointer(m_props, face, ValueToAngle(m_props, m_sweep, m.value), type, shoulder),
+            type, {m.colour, m.colour, shadowMarks});
     if (marksOnly)
         return;
     const Pointer p =
         DialPointer(m_props, face, ValueToAngle(m_props, m_sweep, value), type, shoulder);
-    drawPointer(cell, p, type, colour(P::NeedleColor), shadow && type != 5);
+    drawPointer(cell, p, type,
+                {colour(P::NeedleColor), colour(P::NeedleBorderColor), shadow && type != 5});
     if (type >= 4 && type <= 7 && m_props.Bool(P::KnobCenterDraw)) {
         const Knob k = KnobRects(m_props, face, type);
         const Tools keep(m_dc, pen(colour(P::KnobCenterBorder)), brush(colour(P::KnobCenterColor)));
@@ -649,19 +656,11 @@ void CGaugePainter::linear(const Rect& cell, const Rect& face, double value,
         linearZones(face);
     m_scale.DrawScale(m_dc, cell, face, vertical ? CScale::Vertical : CScale::Horizontal, 0);
     const bool shadowMarks = m_props.Bool(P::Shadow) && m_props.Bool(P::ShadowForHighLow);
-    const auto mark = [&](bool shown, bool tracking, double tracked, P fixed, P markColour) {
-        if (!shown)
-            return;
-        const double v = tracking ? tracked : m_props.Num(fixed);
-        drawPointer(cell, LinearPointer(m_props, face, ValueToPosition(m_props, face, v)), 0,
-                    colour(markColour), shadowMarks);
-    };
-    mark(m_props.Bool(P::DisplayMarkHighValue) || m_props.Bool(P::TrackingMarkHigh),
-         m_props.Bool(P::TrackingMarkHigh), state.high, P::MarkHighValue, P::MarkHighColor);
-    mark(m_props.Bool(P::DisplayMarkLowValue) || m_props.Bool(P::TrackingMarkLow),
-         m_props.Bool(P::TrackingMarkLow), state.low, P::MarkLowValue, P::MarkLowColor);
-    drawPointer(cell, LinearPointer(m_props, face, d), 0, colour(P::NeedleColor),
-                m_props.Bool(P::Shadow));
+    for (const Mark& m : marks(state))
+        drawPointer(cell, LinearPointer(m_props, face, ValueToPosition(m_props, face, m.value)), 0,
+                    {m.colour, m.colour, shadowMarks});
+    drawPointer(cell, LinearPointer(m_props, face, d), 0,
+                {colour(P::NeedleColor), colour(P::NeedleBorderColor), m_props.Bool(P::Shadow)});
 }
 
 void CGaugePainter::ledBar(const Rect& cell, const Rect& face, double value)

@@ -57,8 +57,18 @@ private:
     void bevelRing(const Rect& r, gdi::ColorRef shadow, gdi::ColorRef highlight,
                    gdi::ColorRef border, int width);
     void needles(const Rect& cell, const Rect& face, double value, const GaugeValueState& state);
-    void drawPointer(const Rect& cell, const Pointer& p, int needleType, gdi::ColorRef fill,
-                     bool shadow);
+    struct Look {
+        gdi::ColorRef fill;
+        gdi::ColorRef outline;
+        bool shadow;
+    };
+    void drawPointer(const Rect& cell, const Pointer& p, int needleType, const Look& look);
+    // The marks shown for a value: the tracked ones or the fixed values.
+    struct Mark {
+        double value;
+        gdi::ColorRef colour;
+    };
+    std::vector<Mark> marks(const GaugeValueState& state) const;
     void shadowOf(const Rect& cell, const std::vector<Point>& polygon, int dx, int dy);
     void linear(const Rect& cell, const Rect& face, double value, const GaugeValueState& state);
     void linearFace(const Rect& face);

@@ -314,3 +314,20 @@ TEST(GaugeBadInput, ZeroAndNegativeSizesPaintNothing)
     g.control->Draw(dc, {10, 10, 0, 0});
     EXPECT_TRUE(dc.calls().empty());
 }
+
+TEST(LedLighting, BoxesUpToTheValueAreLit)
+{
+    // Five boxes on a 200 x 100 horizontal LED bar: the value's box is drawn unlit and
+    // then lit up to the value.
+    const std::pair<double, int> cases[] = {{0, 0}, {50, 3}, {100, 5}};
+    for (const auto& [v, lit] : cases) {
+        GaugeClient g = bareGauge(4, v);
+        g.control->SetExtent(200, 100);
+        gdi::RecordingDC dc;
+        g.control->Draw(dc, {0, 0, 200, 100});
+        int fills = 0;
+        for (const gdi::DrawCall& c : dc.callsOf(gdi::DrawCall::Op::Rectangle))
+            fills += c.brush.style == gdi::BrushStyle::Solid && c.brush.color == 0x008080;
+        EXPECT_EQ(fills, lit) << v;
+    }
+}
