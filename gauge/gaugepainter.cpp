@@ -384,6 +384,21 @@ void CGaugePainter::dialZones(const Rect& face)
     const Rect inner = ringRect(face, offset);
     const Rect outer = ringRect(face, offset + height);
     const bool border = m_props.Bool(P::DisplayWarningBorder);
+    // Over a picture without a face the inside of the ring is left out instead of filled.
+    const bool keepInside = offset < 100 && !m_props.Bool(P::DisplayFace) &&
+                            m_props.Bool(P::DisplayPicture) && !m_pictures.background.isNull();
+    if (keepInside) {
+        m_dc.saveDC();
+        const Point c = GetCenter(face);
+        if (IsArc(type)) {
+            const int arcType = m_props.I16(P::ArcType);
+            const Point first = arcEnds(inner, arcType).first;
+            const bool half = arcType <= 3;
+            ExcludeCircleRegion(m_dc, inner, c, half ? 18 : 10, first, first, half ? 180 : 90);
+        } else {
+            ExcludeCircleRegion(m_dc, inner, c, 30, {inner.right, c.y}, {inner.right, c.y}, 360);
+        }
+    }
     for (const Band& b : zoneBands()) {
         if (!(b.to > b.from))
             continue;
@@ -404,7 +419,9 @@ void CGaugePainter::dialZones(const Rect& face)
             m_dc.arc(outer, p0, p1);
         }
     }
-    if (offset < 100)
+    if (keepInside)
+        m_dc.restoreDC();
+    else if (offset < 100)
         fillRingInside(face, inner);
 }
 

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QBuffer>
 #include <QImage>
 
 using com::Variant;
@@ -329,5 +330,29 @@ TEST(LedLighting, BoxesUpToTheValueAreLit)
         for (const gdi::DrawCall& c : dc.callsOf(gdi::DrawCall::Op::Rectangle))
             fills += c.brush.style == gdi::BrushStyle::Solid && c.brush.color == 0x008080;
         EXPECT_EQ(fills, lit) << v;
+    }
+}
+
+TEST(GaugePaint, ZoneRingOverAPictureLeavesItsInsideAlone)
+{
+    QImage magenta(8, 8, QImage::Format_RGB32);
+    magenta.fill(qRgb(255, 0, 255));
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    magenta.save(&buffer, "PNG");
+    for (bool face : {false, true}) {
+        GaugeClient g = bareGauge(0, 50);
+        ASSERT_EQ(g.put("Picture", Variant(png.toStdString())), com::S_OK);
+        g.put("NeedleType", i16(0));
+        g.put("DisplayFace", Variant(face));
+        g.put("WarningArea", Variant(true));
+        g.put("ZoneOffset", i16(40));
+        g.put("ZoneHeight", i16(30));
+        const QImage image = render(g, 200, 200);
+        // The ring lies between 28 and 49 pixels from the centre; inside it, the picture
+        // shows unless a face is drawn.
+        EXPECT_EQ(image.pixel(100, 90) == qRgb(255, 0, 255), !face) << face;
+        EXPECT_NE(image.pixel(100, 60), qRgb(255, 0, 255)) << face; // the band, at 90 degrees
     }
 }
