@@ -15,7 +15,7 @@ using Puts = std::vector<std::pair<std::string, std::string>>;
 // What most tiles share: a value, zones laid over the range, a caption.
 Puts dial(const std::string& caption, Puts extra)
 {
-    Puts p{{"Caption", caption}, {"WarningArea", "True"}, {"Value", "62"}};
+    Puts p{{"Caption", caption}, {"WarningArea", "True"}, {"Value", "62"}, {"Scale1Style", "2"}};
     p.insert(p.end(), extra.begin(), extra.end());
     return p;
 }
@@ -63,9 +63,12 @@ std::vector<Tile> makeTiles()
                   {"DangerEnd", "100"},
                   {"OKStartValue", "0"},
                   {"OKEndValue", "80"}}});
-    t.push_back(
-        {"led-horizontal",
-         {{"GaugeType", "4"}, {"Value", "50"}, {"Caption", "LED bar"}, {"NumberOfBoxes", "8"}}});
+    t.push_back({"led-horizontal",
+                 {{"GaugeType", "4"},
+                  {"Value", "50"},
+                  {"Caption", "LED bar"},
+                  {"NumberOfBoxes", "8"},
+                  {"ValueY", "20"}}});
     t.push_back({"led-vertical",
                  {{"GaugeType", "5"},
                   {"Value", "70"},
@@ -92,6 +95,7 @@ std::vector<Tile> makeTiles()
                                          {"MarkLowValue", "20"},
                                          {"ShadowForHighLow", "True"}})});
     t.push_back({"two-scales", dial("Two scales", {{"GaugeType", "0"},
+                                                   {"WarningArea", "False"},
                                                    {"Scale2Visible", "True"},
                                                    {"Scale2NumbersVisible", "True"},
                                                    {"Scale2Offset", "-5"},
