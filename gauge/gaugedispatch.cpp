@@ -238,6 +238,8 @@ com::HRESULT CGaugeCtrl::dispatch(com::DispId id, com::InvokeKind kind,
             bool relayout = false;
             if (!m_behaviour.ApplyDataSet(set, n, 1, false, relayout))
                 return com::S_OK;
+            if (m_props.Bool(P::ScreenPriority))
+                UpdateWindowNow();
             changed(id);
             return com::S_OK;
         }

@@ -131,13 +131,9 @@ void LimitArcSweep(short& start, short& end, int arcType)
     if (end == 360)
         end = 0;
     const auto offset = [a0](int x) { return GetDegreeRange(a0, x); };
-    const auto keep = [&](short& x) {
-        const int o = offset(x);
-        if (o > span)
-            x = (o - span <= 360 - o) ? a1 : a0;
-    };
-    keep(start);
-    keep(end);
+    const Sweep arc{a0, a1, span};
+    start = short(KeepOnSweep(start, arc));
+    end = short(KeepOnSweep(end, arc));
     if (offset(start) > offset(end))
         std::swap(start, end);
     if (offset(start) == offset(end)) {
@@ -146,6 +142,14 @@ void LimitArcSweep(short& start, short& end, int arcType)
     }
     if (end == 0)
         end = 360;
+}
+
+int KeepOnSweep(int angle, const Sweep& sweep)
+{
+    const int offset = GetDegreeRange(sweep.start, angle);
+    if (offset <= sweep.degrees)
+        return angle;
+    return offset - sweep.degrees <= 360 - offset ? sweep.end : sweep.start;
 }
 
 Sweep DialSweep(const CGaugeProps& props)
@@ -267,10 +271,17 @@ Pointer DialPointer(const CGaugeProps& props, const Rect& face, int angle, int n
     case 5: {
         const Knob k = KnobRects(props, face, needleType);
         const int spread = 45 - int(0.2 * props.Num(P::KnobWidth));
+        int leftAngle = angle + spread;
+        int rightAngle = angle - spread;
+        if (IsArc(props.I16(P::GaugeType))) {
+            const Sweep sweep = DialSweep(props);
+            leftAngle = KeepOnSweep(leftAngle, sweep);
+            rightAngle = KeepOnSweep(rightAngle, sweep);
+        }
         Point tip, left, right;
         GetMovePoint(k.plate, tip, angle);
-        GetMovePoint(k.centre, left, angle + spread);
-        GetMovePoint(k.centre, right, angle - spread);
+        GetMovePoint(k.centre, left, leftAngle);
+        GetMovePoint(k.centre, right, rightAngle);
         ptr.polygon = {tip, left, right};
         ptr.base = {left, right};
         ptr.hit = ptr.polygon;

@@ -45,6 +45,8 @@ struct Sweep {
     int degrees = 270; // 360 for a full circle
 };
 Sweep DialSweep(const CGaugeProps& props);
+// An angle off the sweep moves to the nearer of its ends.
+int KeepOnSweep(int angle, const Sweep& sweep);
 // The arc types' limits on a pair of degrees.
 void LimitArcSweep(short& start, short& end, int arcType);
 

@@ -303,3 +303,25 @@ TEST(DragHits, OnlyThePointer)
     g.control->OnMouse(com::MouseAction::Down, 1, 0, 100, 100);
     EXPECT_EQ(sink.count(gauge::EvStartMove), 0);
 }
+
+TEST(ArcSweep, KeptOnTheArcAndOrderedClockwise)
+{
+    struct Case {
+        int arcType;
+        short start, end;
+        short wantStart, wantEnd;
+    };
+    const Case cases[] = {
+        {0, 0, 360, 180, 360},   // both at the right end: reset to the arc's own angles
+        {0, 90, 0, 90, 360},     // an end of 0 is 360
+        {0, 45, 135, 135, 45},   // reversed: ordered to run clockwise
+        {0, 300, 45, 45, 360},   // off the arc: to its nearer end
+        {7, 200, 120, 180, 120}, // the upper left quarter
+    };
+    for (const Case& c : cases) {
+        short s = c.start, e = c.end;
+        gaugegeo::LimitArcSweep(s, e, c.arcType);
+        EXPECT_EQ(std::pair(s, e), std::pair(c.wantStart, c.wantEnd))
+            << c.arcType << ": " << c.start << ".." << c.end;
+    }
+}
