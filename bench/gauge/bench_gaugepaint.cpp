@@ -204,12 +204,16 @@ int main(int argc, char** argv)
         const Recorded& rec = recorded();
         std::printf("baseline: %d filled shapes, %d lines, %d texts in %.1f us\n", rec.shapes,
                     rec.lines, rec.texts, base->second * 1e6);
+        // The machine is shared: CPU time is the steadier of the two figures.
+        const auto& cpu = reporter.cpu;
+        const double baseCpu = cpu.at("BM_QPainterBaseline");
         for (const char* name : {"BM_AnalogPaint", "BM_BarPaint"}) {
             const auto it = w.find(name);
             if (it != w.end())
-                std::printf("%s: %.1f us per paint, ratio to baseline %.2f (aim: under 1000 us "
-                            "and within 2)\n",
-                            name, it->second * 1e6, it->second / base->second);
+                std::printf("%s: %.1f us per paint, ratio to baseline %.2f wall, %.2f CPU (aim: "
+                            "under 1000 us and within 2)\n",
+                            name, it->second * 1e6, it->second / base->second,
+                            cpu.at(name) / baseCpu);
         }
         const auto puts = w.find("BM_ValuePutWithRepaint");
         if (puts != w.end())
