@@ -4,6 +4,7 @@
 #   make test    build with warnings as errors and run every test (SANITIZE=1 for ASan+UBSan)
 #   make build   build only
 #   make bench   run the benchmarks
+#   make gallery render the sheet of sample gauges to docs/images/gauge-gallery.png
 
 SANITIZE ?= 0
 # Lets ccache reuse objects between clones in different folders (CI builds a fresh clone).
@@ -19,7 +20,7 @@ BUILD_DIR := build/obj
 CMAKE_FLAGS := -DCMAKE_BUILD_TYPE=RelWithDebInfo
 endif
 
-.PHONY: deps configure build test demo bench fuzz clean format
+.PHONY: deps configure build test demo bench gallery fuzz clean format
 
 deps:
 	@scripts/setup-deps.sh
@@ -36,6 +37,10 @@ test: build
 LOCAL ?= 0
 demo: build
 	@GW_DEMO_LOCAL=$(LOCAL) scripts/demo.sh $(BUILD_DIR)/../root
+
+gallery: build
+	@QT_QPA_PLATFORM=offscreen $(BUILD_DIR)/../root/console/gaugectl gallery \
+		docs/images/gauge-gallery.png
 
 bench: configure
 	@cmake --build $(BUILD_DIR) -j $(JOBS) --target run_benchmarks

@@ -84,7 +84,9 @@ int CScale::GetPositionInRect(const Rect& r, float value, int vertical) const
     const float range = float(std::fabs(m_rangeEnd - m_rangeStart));
     const float dist = float(std::fabs(double(value) - m_rangeStart));
     const int extent = vertical ? r.bottom - r.top : r.right - r.left;
-    const int p = range == 0 ? 0 : int(double(extent) / range * dist + 0.5);
+    const double q = range == 0 ? 0 : double(extent) / range * dist;
+    // A range or a value beyond single precision has no position: the start.
+    const int p = std::isfinite(q) ? int(std::clamp(q, -1e9, 1e9) + 0.5) : 0;
     return vertical ? r.bottom - p : r.left + p;
 }
 

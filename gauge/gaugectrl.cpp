@@ -4,6 +4,7 @@
 #include "gauge/gaugestream.h"
 #include "platform/com/moduleusage.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -112,6 +113,7 @@ void CGaugeCtrl::afterLoad(const std::string& valueText, const std::string& clip
     resetPerValue();
     m_data.ClearLastDrawRect();
     syncLinkData();
+    m_behaviour.ReEvaluate();
     InvalidateControl();
 }
 
@@ -273,9 +275,7 @@ void CGaugeCtrl::FireError(std::int32_t code, const char* description)
     raise(code, description);
 }
 
-// The face until the full rendering exists: frame and bevel through the data block,
-// the background, and the caption where the gauge puts it.
-void CGaugeCtrl::Draw(gdi::DeviceContext& dc, const gdi::Rect& bounds)
+CBorderDraw CGaugeCtrl::frameBorder() const
 {
     CBorderDraw border;
     border.m_bevelStyle = m_props.I16(GaugeProp::BevelStyle);
@@ -287,44 +287,208 @@ void CGaugeCtrl::Draw(gdi::DeviceContext& dc, const gdi::Rect& bounds)
     border.m_innerBorderColor = m_props.Colour(GaugeProp::BorderInnerColor);
     border.m_highlightColor = m_props.Colour(GaugeProp::BevelHighlight);
     border.m_shadowColor = m_props.Colour(GaugeProp::BevelShadow);
+    return border;
+}
+
+gdi::Font CGaugeCtrl::font(int dpi) const
+{
+    const GaugeFont font = m_stock.font.value_or(GaugeFont{});
+    gdi::Font f;
+    f.family = QString::fromStdString(font.name);
+    f.height = std::clamp(int(font.size / 10000.0 * dpi / 72 + 0.5), 1, 400);
+    f.weight = font.weight;
+    f.italic = font.style & 0x02;
+    f.underline = font.style & 0x04;
+    return f;
+}
+
+void CGaugeCtrl::refreshPictures()
+{
+    const std::pair<GaugeProp, QImage*> pictures[] = {{GaugeProp::Picture, &m_pictures.background},
+                                                      {GaugeProp::PictureStatic, &m_pictures.still},
+                                                      {GaugeProp::PictureMove, &m_pictures.moving}};
+    for (std::size_t k = 0; k < 3; ++k) {
+        const std::string& bytes = m_props.Text(pictures[k].first);
+        if (bytes == m_pictureBytes[k])
+            continue;
+        m_pictureBytes[k] = bytes;
+        *pictures[k].second =
+            gaugestream::DecodablePicture(bytes)
+                ? QImage::fromData(reinterpret_cast<const uchar*>(bytes.data()), int(bytes.size()))
+                : QImage();
+    }
+}
+
+void CGaugeCtrl::paintMessage(gdi::DeviceContext& dc, const Rect& bounds, gdi::ColorRef back,
+                              const std::string& text)
+{
+    dc.saveDC();
+    dc.intersectClipRect(bounds);
+    dc.fillRect(bounds, gdi::Brush::solid(back));
+    dc.selectFont(font(dc.logPixelsY()));
+    dc.setTextColor(gdi::sysColor(gdi::SysWindowText));
+    dc.setBkMode(gdi::BkMode::Transparent);
+    dc.drawText(bounds, QString::fromLatin1(text.c_str(), int(text.size())),
+                gdi::DrawTextFormat::WordBreak | gdi::DrawTextFormat::NoPrefix);
+    dc.restoreDC();
+}
+
+void CGaugeCtrl::Draw(gdi::DeviceContext& dc, const gdi::Rect& bounds)
+{
+    if (bounds.isEmpty())
+        return;
+    if (m_props.Bool(GaugeProp::LinkErrorDisplay) && m_props.I16(GaugeProp::LinkErrorNumber)) {
+        paintMessage(dc, bounds, gdi::translateOleColor(m_stock.backColor),
+                     m_props.Text(GaugeProp::LinkErrorString));
+        return;
+    }
+    if (m_props.Num(GaugeProp::StartValue) == m_props.Num(GaugeProp::EndValue)) {
+        paintMessage(dc, bounds, gdi::sysColor(gdi::SysWindow), kEmptyRangeText);
+        return;
+    }
+    CBorderDraw border = frameBorder();
     Rect inner = bounds;
     gdi::DeviceContext* target =
         m_data.StartBitmapDraw(dc, inner, bounds, border, m_stock.borderStyle);
-    if (m_props.I16(GaugeProp::BackStyle) != 0)
-        target->fillRect(inner, gdi::Brush::solid(gdi::translateOleColor(m_stock.backColor)));
-    if (m_props.Bool(GaugeProp::DisplayCaption) && !m_stock.caption.empty()) {
-        const GaugeFont font = m_stock.font.value_or(GaugeFont{});
-        gdi::Font f;
-        f.family = QString::fromStdString(font.name);
-        f.height = std::max(1, int(font.size / 10000.0 * dc.logPixelsY() / 72 + 0.5));
-        f.weight = font.weight;
-        f.italic = font.style & 0x02;
-        f.underline = font.style & 0x04;
-        const int x = inner.left + inner.width() * m_props.I16(GaugeProp::CaptionX) / 100;
-        const int y = inner.top + inner.height() * m_props.I16(GaugeProp::CaptionY) / 100;
-        target->saveDC();
-        target->selectFont(f);
-        target->setBkMode(gdi::BkMode::Transparent);
-        target->setTextAlign(gdi::TextAlign::Center | gdi::TextAlign::Top);
-        target->setTextColor(gdi::translateOleColor(m_props.Colour(GaugeProp::CaptionColor)));
-        const QString text = QString::fromLatin1(m_stock.caption.c_str());
-        target->textOut({x, y - target->textExtent(text).cy / 2}, text);
-        target->restoreDC();
+    const gdi::ColorRef back = gdi::translateOleColor(m_stock.backColor);
+    target->saveDC();
+    target->selectFont(font(dc.logPixelsY()));
+    target->setBkColor(back);
+    target->fillRect(inner, gdi::Brush::solid(back));
+    // Inside the bevel, and never outside the control whatever the properties say.
+    Rect clip = inner;
+    RectRangeCheck(bounds, clip, false);
+    target->intersectClipRect(clip);
+    refreshPictures();
+    const CGaugeProps props = WithRgbColours(m_props);
+    CGaugePainter painter(props, m_scale, m_pictures, *target, back);
+    painter.MeasureText();
+    const int count = ValueCount();
+    if (m_data.m_cells && count > 0 && m_data.m_allocatedCount >= count &&
+        int(m_state.size()) == count) {
+        Rect invalid = bounds;
+        ExpandRect(invalid, -1);
+        const CDString caption(m_stock.caption);
+        for (int i = 0; i < count; ++i) {
+            const Rect& cell = m_data.m_cells[i];
+            const bool meets = cell.left < invalid.right && invalid.left < cell.right &&
+                               cell.top < invalid.bottom && invalid.top < cell.bottom;
+            if (count > 1 &&
+                (!m_data.m_changed[i] || !meets || cell.width() < 2 || cell.height() < 2))
+                continue;
+            m_behaviour.CheckMarksAtPaint(i);
+            painter.PaintCell(cell, gaugegeo::FaceRect(props, cell), m_data.m_values[i],
+                              m_state[std::size_t(i)], caption.Item(i));
+        }
     }
+    target->restoreDC();
     m_data.EndBitmapDraw(m_props.I16(GaugeProp::BackStyle) == 0);
+}
+
+bool CGaugeCtrl::cellOf(int i, Rect& cell, Rect& face)
+{
+    const int count = ValueCount();
+    if (!m_data.m_values || i < 0 || i >= count)
+        return false;
+    if (m_data.m_cells && m_data.m_allocatedCount >= count && !m_data.m_layoutRect.isEmpty()) {
+        cell = m_data.m_cells[i];
+    } else {
+        CBorderDraw border = frameBorder();
+        Rect frame;
+        m_data.GetFrameRect(frame, border, m_stock.borderStyle);
+        const std::vector<Rect> cells = LayoutCells(frame, m_data.m_rows, m_data.m_columns, count);
+        if (i >= int(cells.size()))
+            return false;
+        cell = count == 1 ? frame : cells[std::size_t(i)];
+    }
+    face = gaugegeo::FaceRect(m_props, cell);
+    return true;
+}
+
+int CGaugeCtrl::hitTest(Point p)
+{
+    const short type = m_props.I16(GaugeProp::GaugeType);
+    if (gaugegeo::IsLedBar(type) || !m_data.m_values)
+        return -1;
+    int index = 0;
+    if (ValueCount() > 1) {
+        CBorderDraw border = frameBorder();
+        Rect frame;
+        m_data.GetFrameRect(frame, border, m_stock.borderStyle);
+        const int rows = std::max<int>(1, m_data.m_rows);
+        const int columns = std::max<int>(1, m_data.m_columns);
+        const int rowHeight = (frame.bottom - frame.top) / rows;
+        const int columnWidth = (frame.right - frame.left) / columns;
+        if (rowHeight <= 0 || columnWidth <= 0 || p.y < frame.top || p.x < frame.left)
+            return -1;
+        const int row = (p.y - frame.top) / rowHeight;
+        const int column = (p.x - frame.left) / columnWidth;
+        if (row >= rows || column >= columns)
+            return -1;
+        index = row * columns + column;
+    }
+    Rect cell, face;
+    if (!cellOf(index, cell, face))
+        return -1;
+    const gaugegeo::Pointer pointer =
+        gaugegeo::PointerOf(m_props, face, m_data.m_values[index], m_scale.m_equidistantTickLength);
+    if (pointer.hit.size() < 3 || !HitRgn(p, pointer.hit.data(), int(pointer.hit.size())))
+        return -1;
+    return index;
+}
+
+void CGaugeCtrl::dragTo(Point p)
+{
+    const int i = m_behaviour.draggedIndex;
+    Rect cell, face;
+    if (m_props.Num(GaugeProp::StartValue) == m_props.Num(GaugeProp::EndValue) ||
+        !cellOf(i, cell, face))
+        return;
+    double v = 0;
+    if (gaugegeo::IsLinear(m_props.I16(GaugeProp::GaugeType))) {
+        v = gaugegeo::LinearDragValue(m_props, face, p);
+    } else {
+        const std::optional<double> dial = gaugegeo::DialDragValue(m_props, face, p);
+        if (!dial)
+            return;
+        v = *dial;
+    }
+    m_data.m_values[i] = v;
+    m_data.m_changed[i] = 1;
+    m_behaviour.Process(i, m_props.I16(GaugeProp::WriteStyle) == 1);
+    InvalidateControl();
+    if (m_props.Bool(GaugeProp::MoveRefresh))
+        UpdateWindowNow();
 }
 
 void CGaugeCtrl::OnMouse(com::MouseAction action, int button, int shift, int x, int y)
 {
     const com::Variant b{std::int16_t(button)}, s{std::int16_t(shift)}, px{std::int32_t(x)},
         py{std::int32_t(y)};
+    const auto valueEvent = [this](com::DispId event) {
+        const int i = m_behaviour.draggedIndex;
+        const double v = m_data.m_values && i < ValueCount() ? m_data.m_values[i] : 0.0;
+        fire(event, {com::Variant(v), com::Variant(std::int16_t(i))});
+    };
+    const short writeStyle = m_props.I16(GaugeProp::WriteStyle);
     switch (action) {
     case com::MouseAction::Down:
         m_mouseDown = true;
         fire(gauge::EvMouseDown, {b, s, px, py});
+        m_behaviour.moved = false;
+        if (writeStyle != 0 && (button & 1) && !m_behaviour.dragging) {
+            const int hit = hitTest({x, y});
+            if (hit >= 0) {
+                m_behaviour.dragging = true;
+                m_behaviour.draggedIndex = hit;
+                valueEvent(gauge::EvStartMove);
+            }
+        }
         break;
     case com::MouseAction::Move:
         fire(gauge::EvMouseMove, {b, s, px, py});
+        if (m_behaviour.dragging)
+            dragTo({x, y});
         break;
     case com::MouseAction::Up: {
         const Rect r = ClientRect();
@@ -333,6 +497,19 @@ void CGaugeCtrl::OnMouse(com::MouseAction action, int button, int shift, int x, 
         fire(gauge::EvMouseUp, {b, s, px, py});
         if (click)
             fire(gauge::EvClick, {});
+        if (!m_behaviour.dragging)
+            break;
+        const int i = m_behaviour.draggedIndex;
+        if (m_props.Bool(GaugeProp::AllowChangeEvent) && writeStyle == 2 && m_behaviour.moved &&
+            i < ValueCount())
+            fire(gauge::EvChange, {com::Variant(m_data.m_values[i]),
+                                   com::Variant(std::int16_t(m_props.I16(GaugeProp::Zone))),
+                                   com::Variant(std::int16_t(i))});
+        m_behaviour.moved = false;
+        if (writeStyle == 1 || writeStyle == 2)
+            m_data.WriteData(m_data.m_values, m_data.m_rows, m_data.m_columns);
+        m_behaviour.dragging = false;
+        valueEvent(gauge::EvEndMove);
         break;
     }
     case com::MouseAction::DoubleClick:

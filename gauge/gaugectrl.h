@@ -1,6 +1,8 @@
 #pragma once
 
+#include "gauge/gaugebehaviour.h"
 #include "gauge/gaugelinkdata.h"
+#include "gauge/gaugepainter.h"
 #include "gauge/gaugeprops.h"
 #include "gauge/gaugestock.h"
 #include "platform/com/connectionpoint.h"
@@ -14,13 +16,14 @@
 
 // The gauge control: its properties with their put rules and follow-up adjustments, its
 // dispatch interface, its events through one connection point, its persisted stream and
-// property bag, and the plain face it paints until the full rendering exists.
+// property bag, its painting, and the value behaviour with mouse dragging.
 class CGaugeCtrl final : public com::IDispatch,
                          public com::IConnectionPointContainer,
                          public com::IPersistStream,
                          public com::IPersistPropertyBag,
                          public com::IControl,
-                         public CLinkControl {
+                         public CLinkControl,
+                         private GaugeBehaviourHost {
 public:
     // A new control at its defaults, with one reference for the caller.
     static com::ComPtr<CGaugeCtrl> Create();
@@ -68,8 +71,10 @@ public:
     // Read access for painting and tests.
     const CGaugeProps& Props() const { return m_props; }
     int ValueCount() const { return m_data.m_values ? m_data.m_count : 0; }
-    double HighMark(int i) const { return m_marks[std::size_t(i)].high; }
-    double LowMark(int i) const { return m_marks[std::size_t(i)].low; }
+    double HighMark(int i) const { return m_state[std::size_t(i)].high; }
+    double LowMark(int i) const { return m_state[std::size_t(i)].low; }
+    bool Dragging() const { return m_behaviour.dragging; }
+    const CGaugeLinkData& Data() const { return m_data; }
     bool IsModified() const { return m_modified; }
     // Where templates are kept; the installation's by default.
     void SetTemplateStore(QString path) { m_templateStore = std::move(path); }
@@ -77,12 +82,6 @@ public:
 private:
     CGaugeCtrl();
     ~CGaugeCtrl();
-
-    // The marks of one data value.
-    struct PerValue {
-        double high = 0;
-        double low = 0;
-    };
 
     com::HRESULT dispatch(com::DispId id, com::InvokeKind kind, std::span<const com::Variant> args,
                           com::Variant* result);
@@ -116,6 +115,21 @@ private:
     std::string propertyValue(int index);
     bool setPropertyByName(const std::string& name, const std::string& value);
     void fire(com::DispId event, std::initializer_list<com::Variant> args);
+    void FireEvent(com::DispId event, std::initializer_list<com::Variant> args) override
+    {
+        fire(event, args);
+    }
+    // Dragging: the value whose pointer lies under the point, -1 for none.
+    int hitTest(Point p);
+    void dragTo(Point p);
+    CBorderDraw frameBorder() const;
+    gdi::Font font(int dpi) const;
+    // The cell and face of value i as the last paint laid them out (or as it would).
+    bool cellOf(int i, Rect& cell, Rect& face);
+    void refreshPictures();
+    // A text word-wrapped on a filled background, instead of the gauge.
+    void paintMessage(gdi::DeviceContext& dc, const Rect& bounds, gdi::ColorRef back,
+                      const std::string& text);
     com::HRESULT loadFailed(const std::string& what, com::ExcepInfo* error);
     void afterLoad(const std::string& valueText, const std::string& clipText);
 
@@ -125,7 +139,11 @@ private:
     GaugeStock m_stock;
     CGaugeLinkData m_data;
     com::ConnectionPoint m_events;
-    std::vector<PerValue> m_marks;
+    std::vector<GaugeValueState> m_state;
+    CGaugeScale m_scale;
+    GaugePictures m_pictures;
+    std::string m_pictureBytes[3];
+    CGaugeBehaviour m_behaviour{m_props, m_data, m_state, *this};
     bool m_templateApplyZBHid = false;
     bool m_modified = false;
     bool m_mouseDown = false;

@@ -232,13 +232,14 @@ com::HRESULT CGaugeCtrl::dispatch(com::DispId id, com::InvokeKind kind,
                 raise(com::CTL_E_INVALIDPROPERTYARRAYINDEX, gauge::kInvalidDataIndex);
                 return com::S_OK;
             }
-            if (n != ValueCount()) {
-                if (!m_data.ResizeValues(n))
-                    return com::S_OK;
-                resetPerValue();
-                for (int i = 0; i < n; ++i)
-                    m_marks[std::size_t(i)].high = m_marks[std::size_t(i)].low = m_data.m_values[i];
-            }
+            std::vector<std::optional<double>> set(std::size_t(n), 0.0);
+            for (int i = 0; i < n && i < ValueCount(); ++i)
+                set[std::size_t(i)] = m_data.m_values[i];
+            bool relayout = false;
+            if (!m_behaviour.ApplyDataSet(set, n, 1, false, relayout))
+                return com::S_OK;
+            if (m_props.Bool(P::ScreenPriority))
+                UpdateWindowNow();
             changed(id);
             return com::S_OK;
         }
@@ -265,6 +266,8 @@ com::HRESULT CGaugeCtrl::dispatch(com::DispId id, com::InvokeKind kind,
         }
         m_data.m_values[i] = v;
         m_data.m_changed[i] = 1;
+        m_behaviour.Process(i, m_props.Bool(P::WriteValue));
+        m_behaviour.CheckMarksAtPut(i);
         changed(gauge::DispValue);
         return com::S_OK;
     }
@@ -441,7 +444,7 @@ bool CGaugeCtrl::checkIndex(std::span<const Variant> args, const char* descripti
         raise(com::CTL_E_INVALIDPROPERTYARRAYINDEX, description);
         return false;
     }
-    if (!m_data.m_values || m_marks.size() != std::size_t(ValueCount())) {
+    if (!m_data.m_values || m_state.size() != std::size_t(ValueCount())) {
         raise(com::CTL_E_OUTOFMEMORY);
         return false;
     }
@@ -465,8 +468,8 @@ com::HRESULT CGaugeCtrl::method(com::DispId id, std::span<const Variant> args, V
     int i = 0;
     switch (id) {
     case gauge::DispResetMark:
-        for (int k = 0; k < ValueCount() && k < int(m_marks.size()); ++k)
-            m_marks[std::size_t(k)].high = m_marks[std::size_t(k)].low = m_data.m_values[k];
+        for (int k = 0; k < ValueCount() && k < int(m_state.size()); ++k)
+            m_state[std::size_t(k)].high = m_state[std::size_t(k)].low = m_data.m_values[k];
         InvalidateControl();
         return com::S_OK;
     case gauge::DispDoPoke:
@@ -487,7 +490,7 @@ com::HRESULT CGaugeCtrl::method(com::DispId id, std::span<const Variant> args, V
         *result = Variant(0.0);
         if (checkIndex(args, gauge::kInvalidMarkIndex, i))
             *result =
-                Variant(std::fabs(m_marks[std::size_t(i)].high - m_marks[std::size_t(i)].low));
+                Variant(std::fabs(m_state[std::size_t(i)].high - m_state[std::size_t(i)].low));
         return com::S_OK;
     case gauge::DispSetMarkHighValue:
     case gauge::DispSetMarkLowValue: {
@@ -502,7 +505,7 @@ com::HRESULT CGaugeCtrl::method(com::DispId id, std::span<const Variant> args, V
             return com::S_OK;
         const bool high = id == gauge::DispSetMarkHighValue;
         if (m_props.Bool(high ? P::TrackingMarkHigh : P::TrackingMarkLow))
-            (high ? m_marks[std::size_t(i)].high : m_marks[std::size_t(i)].low) = v;
+            (high ? m_state[std::size_t(i)].high : m_state[std::size_t(i)].low) = v;
         else
             m_props.SetNum(high ? P::MarkHighValue : P::MarkLowValue, v);
         changed(high ? PropDef(P::MarkHighValue).dispid : PropDef(P::MarkLowValue).dispid);
@@ -517,7 +520,7 @@ com::HRESULT CGaugeCtrl::method(com::DispId id, std::span<const Variant> args, V
             return com::S_OK;
         const bool high = id == gauge::DispGetMarkHighValue;
         if (m_props.Bool(high ? P::TrackingMarkHigh : P::TrackingMarkLow))
-            *result = Variant(high ? m_marks[std::size_t(i)].high : m_marks[std::size_t(i)].low);
+            *result = Variant(high ? m_state[std::size_t(i)].high : m_state[std::size_t(i)].low);
         else
             *result = Variant(m_props.Num(high ? P::MarkHighValue : P::MarkLowValue));
         return com::S_OK;
@@ -661,8 +664,9 @@ void CGaugeCtrl::putText(GaugeProp p, const std::string& text)
         resetPerValue();
         return;
     }
-    if (ValueCount() != oldCount || m_marks.size() != std::size_t(ValueCount()))
+    if (ValueCount() != oldCount || m_state.size() != std::size_t(ValueCount()))
         resetPerValue();
+    m_behaviour.ReEvaluate();
     m_data.DoBoundPropertyChanged(gauge::DispValue);
     m_data.ClearLastDrawRect();
     if (m_props.Bool(P::WriteValue))
@@ -728,7 +732,7 @@ void CGaugeCtrl::orderScale2Numbers()
 
 void CGaugeCtrl::refreshMarkValue(GaugeProp mark)
 {
-    if (m_marks.empty() || suppressed())
+    if (m_state.empty() || suppressed())
         return;
     const double v = std::clamp(m_props.Num(mark), RangeLow(m_props), RangeHigh(m_props));
     m_props.SetNum(mark, Round(v, m_props.I16(P::DecimalPlaces)));
@@ -789,6 +793,7 @@ void CGaugeCtrl::followUp(GaugeProp p, double old)
         break;
     case P::StartValue:
     case P::EndValue:
+        m_behaviour.ReEvaluate();
         if (!sup) {
             fitScales();
             orderScale2Numbers();
@@ -813,8 +818,8 @@ void CGaugeCtrl::followUp(GaugeProp p, double old)
         if (!m_props.Bool(p) || old != 0)
             break;
         const bool high = p == P::TrackingMarkHigh;
-        for (int i = 0; i < ValueCount() && i < int(m_marks.size()); ++i) {
-            double& mark = high ? m_marks[std::size_t(i)].high : m_marks[std::size_t(i)].low;
+        for (int i = 0; i < ValueCount() && i < int(m_state.size()); ++i) {
+            double& mark = high ? m_state[std::size_t(i)].high : m_state[std::size_t(i)].low;
             const double v = m_data.m_values[i];
             if (high ? v > mark : v < mark)
                 mark = v;
@@ -864,8 +869,8 @@ void CGaugeCtrl::followUp(GaugeProp p, double old)
 
 void CGaugeCtrl::resetPerValue()
 {
-    m_marks.assign(std::size_t(ValueCount()), PerValue{});
-    for (PerValue& v : m_marks) {
+    m_state.assign(std::size_t(ValueCount()), GaugeValueState{});
+    for (GaugeValueState& v : m_state) {
         v.high = m_props.Num(P::MarkHighValue);
         v.low = m_props.Num(P::MarkLowValue);
     }

@@ -1,5 +1,6 @@
 #include "gauge/gaugectl/gaugecommand.h"
 
+#include "gauge/gaugectl/gallery.h"
 #include "gauge/gaugeids.h"
 #include "platform/com/componentloader.h"
 #include "platform/com/control.h"
@@ -89,7 +90,8 @@ int CGaugeCommand::usage()
 {
     m_err << "usage: gaugectl save OUT [--size=WIDTHxHEIGHT] [NAME=VALUE|NAME=@FILE ...]\n"
              "       gaugectl dump IN\n"
-             "       gaugectl render IN OUT.png [WIDTHxHEIGHT]\n";
+             "       gaugectl render IN OUT.png [WIDTHxHEIGHT]\n"
+             "       gaugectl gallery OUT.png\n";
     return 2;
 }
 
@@ -105,6 +107,8 @@ int CGaugeCommand::Run(const QStringList& args)
         return dump(rest);
     if (verb == "render")
         return render(rest);
+    if (verb == "gallery")
+        return gallery(rest);
     return usage();
 }
 
@@ -256,6 +260,30 @@ int CGaugeCommand::render(const QStringList& args)
     }
     if (!image.save(args[1], "PNG")) {
         m_err << "gaugectl: cannot write " << args[1].toStdString() << "\n";
+        return 1;
+    }
+    return 0;
+}
+
+int CGaugeCommand::gallery(const QStringList& args)
+{
+    if (args.size() != 1)
+        return usage();
+    bool created = true;
+    const gallery::Factory factory = [&]() -> com::ComPtr<com::IDispatch> {
+        Created c = create(m_registry, m_err);
+        created = created && c.dispatch;
+        return c.dispatch;
+    };
+    QString error;
+    const QImage sheet = gallery::RenderSheet(factory, &error);
+    if (sheet.isNull()) {
+        if (created)
+            m_err << "gaugectl: " << error.toStdString() << "\n";
+        return 1;
+    }
+    if (!sheet.save(args.first(), "PNG")) {
+        m_err << "gaugectl: cannot write " << args.first().toStdString() << "\n";
         return 1;
     }
     return 0;

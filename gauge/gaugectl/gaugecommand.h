@@ -7,9 +7,9 @@
 
 #include <iosfwd>
 
-// The gauge's command-line client: save, dump and render, through the component created
-// by class identifier like any other client. Exit codes: 0 done, 1 failed (creation,
-// a property, a stream that does not load, a file), 2 usage.
+// The gauge's command-line client: save, dump, render and the gallery sheet, through the component
+// created by class identifier like any other client. Exit codes: 0 done, 1 failed (creation, a
+// property, a stream that does not load, a file), 2 usage.
 class CGaugeCommand {
 public:
     CGaugeCommand(com::ClassRegistry registry, std::ostream& out, std::ostream& err);
@@ -19,6 +19,7 @@ private:
     int save(const QStringList& args);
     int dump(const QStringList& args);
     int render(const QStringList& args);
+    int gallery(const QStringList& args);
     int usage();
 
     com::ClassRegistry m_registry;

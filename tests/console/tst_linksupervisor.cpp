@@ -3,6 +3,7 @@
 #include "console/linksupervisor.h"
 #include "console/logindlg.h"
 #include "console/selectsystemdlg.h"
+#include "enginelink/sharedmemorylink.h"
 #include "enginelink/upsdatamodel.h"
 #include "platform/system/systeminfo.h"
 #include "shell/consolesettings.h"
@@ -422,6 +423,19 @@ TEST_F(StandInEngine, EngineStoppingIsTheServerExiting)
 
 namespace {
 
+TEST_F(SupervisorTest, MissingLocalBlocksEndTheConsoleWithBothErrors)
+{
+    qputenv("GW_SHM_PREFIX",
+            "gwtest-" + QByteArray::number(QCoreApplication::applicationPid()) + "-none-");
+    session().socketMode = 0;
+    supervisor->firstConnection();
+    EXPECT_TRUE(waitFor([&] { return host.endResult == 2; }));
+    EXPECT_EQ(shownTexts(), QStringList({"Connection to Gridwarden UPS Engine failed.  S=2 C=2"}));
+    EXPECT_TRUE(session().communicationLost());
+    session().socketMode = 1;
+    qunsetenv("GW_SHM_PREFIX");
+}
+
 // The engine stand-in serving this computer's console through shared memory.
 class StandInLocalEngine : public SupervisorTest {
 protected:
@@ -449,6 +463,9 @@ protected:
             gwserver.kill();
             gwserver.waitForFinished(5000);
         }
+        // A killed engine leaves its blocks behind.
+        platform::SharedBlock::remove(SharedMemoryLink::kServerBlock);
+        platform::SharedBlock::remove(SharedMemoryLink::kClientBlock);
         SupervisorTest::TearDown();
         session().socketMode = 1;
         qunsetenv("GW_SHM_PREFIX");
@@ -483,15 +500,6 @@ TEST_F(StandInLocalEngine, ConsoleRunsThroughSharedMemoryUntilTheEngineStops)
     ::kill(pid_t(gwserver.processId()), SIGTERM);
     ASSERT_TRUE(waitFor([&] { return host.exits == 1; })) << log();
     EXPECT_EQ(shownTexts(), QStringList({"The server has exited - " + platform::computerName()}));
-}
-
-TEST_F(StandInLocalEngine, MissingBlocksEndTheConsoleWithBothErrors)
-{
-    qputenv("GW_SHM_PREFIX", "gwtest-nobody-");
-    supervisor->firstConnection();
-    ASSERT_TRUE(waitFor([&] { return host.endResult == 2; }));
-    EXPECT_EQ(shownTexts(), QStringList({"Connection to Gridwarden UPS Engine failed.  S=2 C=2"}));
-    EXPECT_TRUE(session().communicationLost());
 }
 
 } // namespace

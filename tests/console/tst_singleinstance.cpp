@@ -49,6 +49,9 @@ protected:
             QDir(root.path()).mkpath(dir);
         ASSERT_TRUE(QFile::copy(GWCLIENT_PATH, root.filePath("console/gwclient")));
         qputenv("GW_IPC_DIR", root.filePath("ipc").toUtf8());
+        // Shared blocks of a local engine on this machine are none of these consoles' business.
+        qputenv("GW_SHM_PREFIX",
+                "gwtest-" + QByteArray::number(QCoreApplication::applicationPid()) + "-none-");
         writeFile("ini/gwclient.ini", QString("[Application]\nServer Name=127.0.0.1\n[127.0.0.1]\n"
                                               "Connect Port=%1\n")
                                           .arg(engineA.serverPort())

@@ -1,14 +1,12 @@
-// Pixel tests of the toolkit's frames, bevels and scales against golden images.
-//
-// Regenerate the images (and the gallery in docs/images) after a deliberate change and
-// look at every one of them before committing:
-//   GW_UPDATE_GOLDEN=1 build/obj/tests/test_drawtool_golden
+// Pixel tests of the toolkit's frames, bevels and scales against golden images (see
+// tests/support/golden.h for how to regenerate them).
 
 #include "drawtool/borderdraw.h"
 #include "drawtool/drawfuncs.h"
 #include "drawtool/linkdata.h"
 #include "drawtool/scale.h"
 #include "platform/gdi/painterdc.h"
+#include "tests/support/golden.h"
 
 #include <gtest/gtest.h>
 
@@ -19,50 +17,6 @@
 using gdi::rgb;
 
 namespace {
-
-const QString kGoldenDir = QStringLiteral(GW_TEST_SOURCE_DIR "/../golden");
-const QString kDocsImages = QStringLiteral(GW_TEST_SOURCE_DIR "/../../docs/images");
-
-bool updating()
-{
-    return qEnvironmentVariableIntValue("GW_UPDATE_GOLDEN") == 1;
-}
-
-// Pixels whose channels differ by more than 24 count as different; a few may (text
-// rasterisers differ in single pixels), no more than 0.2 percent of the image.
-::testing::AssertionResult matchesGolden(const QImage& image, const QString& name)
-{
-    const QString path = kGoldenDir + "/" + name;
-    if (updating()) {
-        QDir().mkpath(kGoldenDir);
-        if (!image.save(path))
-            return ::testing::AssertionFailure() << "cannot write " << path.toStdString();
-        return ::testing::AssertionSuccess();
-    }
-    QImage golden(path);
-    if (golden.isNull())
-        return ::testing::AssertionFailure()
-               << "missing " << path.toStdString() << "; run with GW_UPDATE_GOLDEN=1";
-    golden = golden.convertToFormat(QImage::Format_RGB32);
-    if (golden.size() != image.size())
-        return ::testing::AssertionFailure() << "size differs from " << path.toStdString();
-    int different = 0;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x) {
-            const QRgb a = image.pixel(x, y), b = golden.pixel(x, y);
-            if (std::abs(qRed(a) - qRed(b)) > 24 || std::abs(qGreen(a) - qGreen(b)) > 24 ||
-                std::abs(qBlue(a) - qBlue(b)) > 24)
-                ++different;
-        }
-    const int allowed = image.width() * image.height() / 500;
-    if (different > allowed) {
-        image.save(QStringLiteral(GW_TEST_SOURCE_DIR "/../../build/") + "actual-" + name);
-        return ::testing::AssertionFailure()
-               << different << " pixels differ from " << path.toStdString() << " (allowed "
-               << allowed << "); the actual image is build/actual-" << name.toStdString();
-    }
-    return ::testing::AssertionSuccess();
-}
 
 CBorderDraw sampleBorder(short style)
 {
@@ -226,16 +180,16 @@ TEST(Golden, BevelsAndBorders)
         gdi::PainterDC dc(&img);
         drawBorders(dc, 10, 10);
     }
-    EXPECT_TRUE(matchesGolden(img, "drawtool-borders.png"));
+    EXPECT_TRUE(gwtest::matchesGolden(img, "drawtool-borders.png"));
 }
 
 TEST(Golden, Gallery)
 {
     const QImage img = renderGallery();
-    EXPECT_TRUE(matchesGolden(img, "drawtool-gallery.png"));
-    if (updating()) {
-        QDir().mkpath(kDocsImages);
-        EXPECT_TRUE(img.save(kDocsImages + "/drawtool-gallery.png"));
+    EXPECT_TRUE(gwtest::matchesGolden(img, "drawtool-gallery.png"));
+    if (gwtest::updatingGolden()) {
+        QDir().mkpath(gwtest::kDocsImages);
+        EXPECT_TRUE(img.save(gwtest::kDocsImages + "/drawtool-gallery.png"));
     }
 }
 

@@ -312,10 +312,12 @@ TEST_P(Zones, OfTheDefaultLimits)
     GaugeClient g;
     g.put("DisplayDangerOnTop", Variant(GetParam().dangerOnTop));
     g.put("Value", Variant(GetParam().value));
+    const short before = g.control->Props().I16(GaugeProp::Zone); // set by the put
+    EXPECT_EQ(before, GetParam().zone);
     Variant zone;
     ASSERT_EQ(g.call(gauge::DispInWhichZone, {i16(0)}, &zone, nullptr), com::S_OK);
     EXPECT_EQ(zone, i16(GetParam().zone));
-    EXPECT_EQ(g.control->Props().I16(GaugeProp::Zone), 0); // a query changes nothing
+    EXPECT_EQ(g.control->Props().I16(GaugeProp::Zone), before); // a query changes nothing
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -160,7 +160,7 @@ INSTANTIATE_TEST_SUITE_P(
                com::Variant(std::int16_t(7))},
         Setter{"end_value", [](CQXGauge& g) { g.SetEndValue(250); }, 131, com::Variant(250.0)},
         Setter{"start_value", [](CQXGauge& g) { g.SetStartValue(10); }, 132, com::Variant(10.0)},
-        Setter{"value_text", [](CQXGauge& g) { g.SetValue("230.5"); }, 174, com::Variant("230.5")},
+        Setter{"value_text", [](CQXGauge& g) { g.SetValue("23.5"); }, 174, com::Variant("23.5")},
         Setter{"scale2_end", [](CQXGauge& g) { g.SetScale2End(50); }, 183, com::Variant(50.0)},
         Setter{"scale1_start", [](CQXGauge& g) { g.SetScale1Start(20); }, 184, com::Variant(20.0)},
         Setter{"scale1_end", [](CQXGauge& g) { g.SetScale1End(80); }, 185, com::Variant(80.0)},
