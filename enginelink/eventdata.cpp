@@ -1,29 +1,14 @@
 #include "enginelink/eventdata.h"
 
 #include "enginelink/upsdatamodel.h"
+#include "platform/system/decimal.h"
 #include "wire/fieldreader.h"
 #include "wire/wiremessage.h"
-
-#include <algorithm>
-#include <cmath>
-#include <cstdlib>
 
 namespace {
 
 // Colour of a threshold crossing's alarm.
 constexpr qint32 kCrossingColour = 4;
-
-// The value of a crossing as a 32-bit float, as the alarm keeps it: read as far as it
-// goes, 0 for nothing or for what is no finite number.
-float crossingValue(std::string_view text)
-{
-    char digits[64];
-    const size_t length = std::min(text.size(), sizeof digits - 1);
-    text.copy(digits, length);
-    digits[length] = 0;
-    const float value = std::strtof(digits, nullptr);
-    return std::isfinite(value) ? value : 0.0f;
-}
 
 } // namespace
 
@@ -74,9 +59,10 @@ EventChanges EventData::applyCrossing(std::string_view rest)
         reader.field(wire::FieldReader::LastMayEnd).value_or(std::string_view());
     const UpsVariable& variable = m_model.variables()[*v];
     changes.alarmAdded = true;
-    changes.alarmDropped = AddAlarm(kCrossingColour, variable.name, kCategoryThreshold,
-                                    wire::text(valueText->substr(0, AlarmList::kMaxTextLength)),
-                                    crossingValue(value), variable.kind == UpsVariable::Choice);
+    changes.alarmDropped =
+        AddAlarm(kCrossingColour, variable.name, kCategoryThreshold,
+                 wire::text(valueText->substr(0, AlarmList::kMaxTextLength)),
+                 platform::leadingFloat(value), variable.kind == UpsVariable::Choice);
     return changes;
 }
 

@@ -1,6 +1,5 @@
 // The Events, Alarms and Contacts pages against the real engine stand-in over loopback,
-// the way the main window passes the link's reports on. Pictures for the notes are
-// written when GW_DOC_IMAGES names a directory.
+// the way the main window passes the link's reports on.
 #include "console/statusbaricons.h"
 #include "enginelink/engineconnection.h"
 #include "enginelink/upsdatamodel.h"
@@ -13,8 +12,8 @@
 #include "shell/consolesettings.h"
 #include "shell/dialogcontrols.h"
 #include "shell/sessionstate.h"
-#include "tests/console/docimages.h"
 #include "tests/support/qtprinters.h"
+#include "tests/support/standinengine.h"
 #include "tests/support/waitfor.h"
 
 #include <QFile>
@@ -56,18 +55,9 @@ protected:
         ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
         ini.write(kIni);
         ini.close();
-        gwserver.setStandardErrorFile(dir.filePath("gwserver.log"));
-        gwserver.start(GWSERVER_PATH, {"--ini", dir.filePath("gwserver.ini"), "--port", "0"});
-        ASSERT_TRUE(gwserver.waitForStarted(5000));
-        static const QRegularExpression listening("listening on 127\\.0\\.0\\.1:(\\d+)");
-        quint16 port = 0;
-        ASSERT_TRUE(waitFor([&] {
-            QFile log(dir.filePath("gwserver.log"));
-            log.open(QIODevice::ReadOnly);
-            const auto match = listening.match(QString::fromLocal8Bit(log.readAll()));
-            port = match.hasMatch() ? quint16(match.captured(1).toUInt()) : 0;
-            return port != 0;
-        }));
+        const quint16 port = gwtest::startStandInEngine(
+            gwserver, GWSERVER_PATH, dir.filePath("gwserver.ini"), dir.filePath("gwserver.log"));
+        ASSERT_NE(port, 0);
         EngineConnection::Timing timing;
         timing.keepAlivePeriodMs = 3600 * 1000;
         link = std::make_unique<EngineConnection>(model, settings, timing);
@@ -121,7 +111,6 @@ TEST_F(LivePages, UtilityFailureAndRestorationOnTheAlarmsPage)
     ASSERT_TRUE(waitFor([&] { return rowShows(0, 1, "Utility Power Failure", 1); }))
         << "the Events page shows the failure in red";
     EXPECT_TRUE(newAlarmIconShown()) << "the Alarms tab is not shown";
-    saveDocImage(&frame, "events-page.png");
 
     ASSERT_TRUE(waitFor([&] { return !link->events().table().at(0).isSet(); }, 20000));
     show(MonitoringPages::kAlarmsTab);
@@ -141,7 +130,6 @@ TEST_F(LivePages, UtilityFailureAndRestorationOnTheAlarmsPage)
     EXPECT_TRUE(texts.filter(QRegularExpression("^Input Voltage = ")).size() >= 2);
     const qsizetype crossing = texts.indexOf("Battery Status = Discharging");
     EXPECT_EQ(rows[crossing].text(4), "Crossed Threshold");
-    saveDocImage(&frame, "alarms-page.png");
 }
 
 TEST_F(LivePages, EventStepColoursItsRow)
@@ -164,7 +152,6 @@ TEST_F(LivePages, ContactsOfTheSettingsFileAndTheirEdits)
     ASSERT_TRUE(waitFor([&] { return fields().value(0) == "Dana Whitfield"; }));
     EXPECT_EQ(fields(), QStringList({"Dana Whitfield", "555-0142", "", "", "", "", "",
                                      "lee.okafor@example.com"}));
-    saveDocImage(&frame, "contacts-page.png");
 
     platform::ProfileFile ini(dir.filePath("gwserver.ini"));
     ASSERT_TRUE(ini.writeString("Contacts", "PrimaryTelephone", "555-0100"));
