@@ -48,6 +48,10 @@ fuzz: deps
 	@cp build/obj/resources/gauges/*.qxg build/fuzz/corpus/gaugestream/ 2>/dev/null || true
 	@QT_QPA_PLATFORM=offscreen build/fuzz/obj/tests/fuzz_gaugestream \
 		-max_total_time=$(FUZZ_SECONDS) build/fuzz/corpus/gaugestream
+	@cmake --build build/fuzz/obj -j $(JOBS) --target fuzz_eventmessages
+	@mkdir -p build/fuzz/corpus/eventmessages
+	@build/fuzz/obj/tests/fuzz_eventmessages -max_total_time=$(FUZZ_SECONDS) \
+		build/fuzz/corpus/eventmessages
 
 format:
 	@git ls-files '*.cpp' '*.h' | xargs clang-format -i
