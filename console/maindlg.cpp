@@ -8,6 +8,7 @@
 #include "console/statusbaricons.h"
 #include "enginelink/engineconnection.h"
 #include "enginelink/upsdatamodel.h"
+#include "pages/monitoringpages.h"
 #include "shell/captionrule.h"
 #include "shell/dialogcontrols.h"
 #include "shell/gwmessagebox.h"
@@ -69,8 +70,12 @@ CMainDlg::CMainDlg(ConsoleApp& app, QWidget* parent) : QDialog(parent), m_app(ap
     connect(m_statusBar, &CGwStatusBar::alarmsRequested, this, [this] { selectTab(3); });
     connect(&session(), &SessionState::communicationLostSet, this, &CMainDlg::refreshStatusBar);
     connect(&session(), &SessionState::changed, this, &CMainDlg::sessionChanged);
-    if (EngineConnection* link = app.connection())
+    if (EngineConnection* link = app.connection()) {
         connect(link, &EngineConnection::modelChanged, this, &CMainDlg::modelChanged);
+        connect(link, &EngineConnection::eventsChanged, this, &CMainDlg::eventsChanged);
+        connect(link, &EngineConnection::alarmsCleared, this, &CMainDlg::alarmsCleared);
+        connect(link, &EngineConnection::contactsChanged, this, &CMainDlg::contactsChanged);
+    }
 
     connect(m_tabs, &QTabBar::currentChanged, this, [this](int index) {
         if (!m_fillingTabs)
@@ -162,8 +167,12 @@ void CMainDlg::rebuildMenu()
     m_menu->setCheckedTab(m_currentTab);
 }
 
-QWidget* CMainDlg::createPage(int /*tab*/)
+QWidget* CMainDlg::createPage(int tab)
 {
+    if (EngineConnection* link = m_app.connection()) {
+        if (QWidget* page = MonitoringPages::create(tab, *link, m_pageFrame))
+            return page;
+    }
     // The tabs' pages join as they are built; until then a tab shows an empty page.
     return new QWidget(m_pageFrame);
 }
@@ -253,6 +262,21 @@ void CMainDlg::modelChanged(const ModelChanges& changes)
         rebuildMenu();
     if (changes.statusChanged)
         refreshStatusBar();
+}
+
+void CMainDlg::eventsChanged(const EventChanges& changes)
+{
+    MonitoringPages::eventsChanged(m_page, changes);
+}
+
+void CMainDlg::alarmsCleared()
+{
+    MonitoringPages::alarmsCleared(m_page);
+}
+
+void CMainDlg::contactsChanged()
+{
+    MonitoringPages::contactsChanged(m_page, upsData().contacts);
 }
 
 void CMainDlg::closeEvent(QCloseEvent* event)

@@ -11,6 +11,7 @@ class ConsoleApp;
 class QFrame;
 class QLabel;
 class QTabBar;
+struct EventChanges;
 struct ModelChanges;
 
 // The console's main window, run modally for the life of the console: the menu, the
@@ -52,6 +53,10 @@ public:
     void logInStateChanged();
     void sessionChanged(unsigned aspects);
     void modelChanged(const ModelChanges& changes);
+    // The events, alarms and contacts the engine link keeps, to the page that shows them.
+    void eventsChanged(const EventChanges& changes);
+    void alarmsCleared();
+    void contactsChanged();
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -30,8 +30,9 @@ constexpr int kSharedBlockPollMs = 1000;
 
 EngineConnection::EngineConnection(UpsDataModel& model, ConsoleSettings& settings, Timing timing,
                                    QObject* parent)
-    : QObject(parent), m_model(model), m_settings(settings), m_timing(timing)
+    : QObject(parent), m_model(model), m_events(model), m_settings(settings), m_timing(timing)
 {
+    m_events.setIndicatorObserver([] { session().notify(SessionState::StatusBar); });
     UpsDataModel::Presentation presentation;
     presentation.translate = [](const QString& text) { return Translate(text); };
     presentation.showDate = [](const QString& compact) {
@@ -43,6 +44,7 @@ EngineConnection::EngineConnection(UpsDataModel& model, ConsoleSettings& setting
     m_pollTimer.setSingleShot(true);
     connect(&m_pollTimer, &QTimer::timeout, this, &EngineConnection::pollSharedBlock);
     registerHandlers();
+    registerEventHandlers();
     enginelink::setCurrentLink(this);
 }
 
@@ -226,6 +228,9 @@ void EngineConnection::disconnect(bool goodbye)
     // Whatever the old engine sent and is still waiting is not handled any more.
     m_received.clear();
     setState(State::Idle);
+    // The console leaves this engine: what it reported goes with it.
+    if (goodbye && hadLink)
+        clearAlarms();
     if (!hadLink) {
         session().notify(SessionState::Caption);
         return;
@@ -395,6 +400,27 @@ void EngineConnection::registerHandlers()
     });
 }
 
+void EngineConnection::registerEventHandlers()
+{
+    auto eventHandler = [this](EventChanges (EventData::*apply)(std::string_view)) {
+        return [this, apply](std::string_view rest) {
+            const EventChanges changes = (m_events.*apply)(rest);
+            if (changes.tableChanged || changes.alarmAdded)
+                emit eventsChanged(changes);
+            return MessageDispatcher::Continue;
+        };
+    };
+    m_dispatcher.setHandler(401, eventHandler(&EventData::applyTable));
+    m_dispatcher.setHandler(402, eventHandler(&EventData::applyChange));
+    m_dispatcher.setHandler(403, eventHandler(&EventData::applyCrossing));
+}
+
+void EngineConnection::clearAlarms()
+{
+    m_events.clearAlarms();
+    emit alarmsCleared();
+}
+
 void EngineConnection::applyModelChanges(const ModelChanges& changes)
 {
     emit modelChanged(changes);
@@ -429,7 +455,7 @@ MessageDispatcher::Outcome EngineConnection::onRegistered(std::string_view rest)
         s.engineLevel = level;
         changed |= SessionState::Menu | SessionState::Tabs;
     }
-    m_model.clearNewAlarms();
+    clearAlarms();
     s.globallyEnabledActionKinds =
         (s.globallyEnabledActionKinds & 0xFFFF0000u) | Registration::kAllActionKinds;
     s.availableActionKinds =

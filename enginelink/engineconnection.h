@@ -1,5 +1,6 @@
 #pragma once
 
+#include "enginelink/eventdata.h"
 #include "enginelink/messagedispatcher.h"
 #include "enginelink/sharedmemorylink.h"
 #include "wire/receivebuffer.h"
@@ -101,6 +102,10 @@ public:
     // The port manager's settings file (the installation's unless set).
     void setPortManagerSettingsFile(const QString& path) { m_portManagerSettingsFile = path; }
 
+    // The event table and the alarms of the engine this link talks to.
+    EventData& events() { return m_events; }
+    const EventData& events() const { return m_events; }
+
     KeepAliveWatchdog* watchdog() const { return m_watchdog.get(); }
     const wire::ReceiveBuffer& receiveBuffer() const { return m_received; }
 
@@ -123,9 +128,15 @@ signals:
     void settingsNotSaved();
     void modelChanged(const ModelChanges& changes);
     void contactsChanged();
+    // An event message changed the table or added an alarm.
+    void eventsChanged(const EventChanges& changes);
+    // The alarm list was emptied (a registration, or the console left the engine).
+    void alarmsCleared();
 
 private:
     void registerHandlers();
+    void registerEventHandlers();
+    void clearAlarms();
     void setState(State state);
     void startSocket(int port);
     void onSocketConnected(int error);
@@ -145,6 +156,7 @@ private:
     MessageDispatcher::Outcome onLogInAnswer(bool accepted, std::string_view rest);
 
     UpsDataModel& m_model;
+    EventData m_events;
     ConsoleSettings& m_settings;
     Timing m_timing;
     MessageDispatcher m_dispatcher;

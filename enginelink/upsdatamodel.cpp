@@ -4,24 +4,11 @@
 #include "wire/fieldreader.h"
 #include "wire/wiremessage.h"
 
-#include <cmath>
-#include <cstdlib>
+#include <algorithm>
 
 namespace {
 
 constexpr int kMaxDecimals = 15;
-
-// A real number read as the C library reads one: as far as it goes, 0 when nothing.
-// Infinities and not-a-number are no measurement and read as 0.
-double leadingReal(std::string_view text)
-{
-    char digits[64];
-    const size_t length = std::min(text.size(), sizeof digits - 1);
-    text.copy(digits, length);
-    digits[length] = 0;
-    const double value = std::strtod(digits, nullptr);
-    return std::isfinite(value) ? value : 0.0;
-}
 
 } // namespace
 
@@ -40,7 +27,7 @@ QString UpsDataModel::formatValue(const UpsVariable& variable, std::string_view 
     case UpsVariable::Integer:
         return QString::number(platform::leadingInt(value));
     case UpsVariable::Real:
-        return QString::number(leadingReal(value), 'f',
+        return QString::number(platform::leadingReal(value), 'f',
                                std::clamp(variable.decimals, 0, kMaxDecimals));
     case UpsVariable::Choice: {
         const int index = platform::leadingInt(value);
@@ -182,7 +169,7 @@ ModelChanges UpsDataModel::applyRanges(std::string_view rest)
             return minValue;
         if (text == "MAX")
             return maxValue;
-        return leadingReal(text);
+        return platform::leadingReal(text);
     };
     if (*number == m_batteryCapacityVariable && *number >= 0) {
         double* ranges[6] = {&batteryRanges.okLow,   &batteryRanges.okHigh,

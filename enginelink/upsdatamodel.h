@@ -103,9 +103,6 @@ public:
     ModelChanges applyManufacturer(std::string_view rest);                 // 317
     bool applyContacts(std::string_view rest); // 313: false when cut short
 
-    // A new registration starts with no alarms waiting.
-    void clearNewAlarms() { status.newAlarmIndicator = 0; }
-
     const QList<UpsVariable>& variables() const { return m_variables; }
     int variableCount() const { return int(m_variables.size()); }
     int graphedCount() const { return m_graphedCount; }

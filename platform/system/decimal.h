@@ -4,7 +4,10 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
+#include <cstdlib>
 #include <string_view>
+#include <type_traits>
 
 namespace platform {
 
@@ -46,6 +49,35 @@ inline int leadingInt(QStringView text)
 inline int leadingInt(std::string_view text)
 {
     return detail::leadingInt(text);
+}
+
+namespace detail {
+template <typename Real> Real leadingReal(std::string_view text)
+{
+    char digits[64];
+    const size_t length = std::min(text.size(), sizeof digits - 1);
+    text.copy(digits, length);
+    digits[length] = 0;
+    Real value;
+    if constexpr (std::is_same_v<Real, float>)
+        value = std::strtof(digits, nullptr);
+    else
+        value = std::strtod(digits, nullptr);
+    return std::isfinite(value) ? value : Real(0);
+}
+} // namespace detail
+
+// A real number read as the C library reads one, as far as it goes: 0 without one, and
+// 0 for infinities and not-a-number, which are no measurement. The float form rounds the
+// text once, straight to a float.
+inline double leadingReal(std::string_view text)
+{
+    return detail::leadingReal<double>(text);
+}
+
+inline float leadingFloat(std::string_view text)
+{
+    return detail::leadingReal<float>(text);
 }
 
 } // namespace platform

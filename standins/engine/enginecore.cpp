@@ -19,6 +19,10 @@ CEngineCore::CEngineCore(CEngineSettings settings, QByteArray computerName)
 {
     for (auto it = m_settings.thresholds.cbegin(); it != m_settings.thresholds.cend(); ++it)
         m_simulation.setThresholds(it.key(), it.value());
+    for (auto it = m_settings.eventDefinitions.cbegin(); it != m_settings.eventDefinitions.cend();
+         ++it)
+        if (it.key() >= 0 && it.key() < m_simulation.eventCount())
+            m_simulation.setEventDefinition(it.key(), it.value());
     for (auto it = m_settings.eventActions.cbegin(); it != m_settings.eventActions.cend(); ++it)
         if (it.key() < m_simulation.eventCount())
             m_simulation.setEventActions(it.key(), it.value());
@@ -136,6 +140,12 @@ QByteArray CEngineCore::driverMessage() const
            m_settings.driverVersion + ',' + m_settings.driverName;
 }
 
+void CEngineCore::reloadContacts()
+{
+    if (!m_settings.path.isEmpty())
+        m_settings.contacts = CEngineSettings::readContacts(m_settings.path);
+}
+
 QByteArray CEngineCore::contactsMessage() const
 {
     QList<QByteArray> texts = m_settings.contacts;
@@ -187,7 +197,7 @@ QByteArray CEngineCore::eventTableMessage() const
                        QByteArray::number(d.category) + ',' + QByteArray::number(d.setColour) +
                        ',' + QByteArray::number(d.clearedColour) + ",0," +
                        flagString(d.actionFlags) + ',' +
-                       QByteArray::number(m_simulation.eventState(e)));
+                       QByteArray::number(m_simulation.reportedEventState(e)));
     }
     return "401," + records.join(',');
 }

@@ -42,11 +42,13 @@ public:
     QByteArray definitionsMessage() const;                       // 204
     QByteArray valuesMessage(const QList<int>& variables) const; // 201
     QByteArray allValuesMessage() const;
-    QByteArray rangesMessage(int variable) const;              // 203
-    QByteArray thresholdsMessage(int variable) const;          // 221
-    QByteArray statusMessage() const;                          // 301
-    QByteArray driverMessage() const;                          // 311
-    QByteArray contactsMessage() const;                        // 313
+    QByteArray rangesMessage(int variable) const;     // 203
+    QByteArray thresholdsMessage(int variable) const; // 221
+    QByteArray statusMessage() const;                 // 301
+    QByteArray driverMessage() const;                 // 311
+    QByteArray contactsMessage() const;               // 313
+    // Reads [Contacts] of the settings file again, so edits show at the next request.
+    void reloadContacts();
     QByteArray outletConfigMessage() const;                    // 315
     QByteArray modelMessage() const;                           // 317
     QByteArray layoutMessage() const;                          // 321

@@ -233,6 +233,7 @@ void CEngineSession::onDriver(const CWireFields&, const QByteArray&, QList<QByte
 
 void CEngineSession::onContacts(const CWireFields&, const QByteArray&, QList<QByteArray>& out)
 {
+    m_core.reloadContacts();
     out.append(m_core.contactsMessage());
 }
 

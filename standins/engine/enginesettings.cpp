@@ -77,6 +77,41 @@ int portManagerPortFrom(const QString& iniDir)
     return readBounded(file, kApp, QStringLiteral("Port"), 53333, 1, 65535);
 }
 
+QList<QByteArray> CEngineSettings::readContacts(const QString& path)
+{
+    static const char* const contactKeys[] = {
+        "PrimaryName",   "PrimaryTelephone",   "PrimaryMobile",   "PrimaryEmail",
+        "SecondaryName", "SecondaryTelephone", "SecondaryMobile", "SecondaryEmail"};
+    const platform::ProfileFile file(path);
+    QList<QByteArray> contacts;
+    for (const char* key : contactKeys)
+        contacts.append(fieldText(file.readString(QStringLiteral("Contacts"), QLatin1String(key))));
+    return contacts;
+}
+
+std::optional<CEventDef> CEngineSettings::parseEventText(const QString& text)
+{
+    const QStringList parts = text.split(QLatin1Char(','));
+    if (parts.size() != 5)
+        return std::nullopt;
+    CEventDef def;
+    def.setMessage = fieldText(parts[0].trimmed());
+    def.clearedMessage = fieldText(parts[1].trimmed());
+    const std::optional<int> category = wire::strictInt(wire::view(parts[2].toLatin1()));
+    const std::optional<int> setColour = wire::strictInt(wire::view(parts[3].toLatin1()));
+    const std::optional<int> clearedColour = wire::strictInt(wire::view(parts[4].toLatin1()));
+    auto within = [](const std::optional<int>& n, int low, int high) {
+        return n && *n >= low && *n <= high;
+    };
+    if (def.setMessage.isEmpty() || def.clearedMessage.isEmpty() || !within(category, 0, 3) ||
+        !within(setColour, 0, 5) || !within(clearedColour, 0, 5))
+        return std::nullopt;
+    def.category = *category;
+    def.setColour = *setColour;
+    def.clearedColour = *clearedColour;
+    return def;
+}
+
 QByteArray CEngineSettings::thresholdText(const CThresholds& t)
 {
     QByteArray text = QByteArray::number(t.zones);
@@ -185,12 +220,7 @@ CEngineSettings CEngineSettings::load(const QString& path, QString* error)
     s.driverDate = fieldText(
         file.readString(kUps, QStringLiteral("DriverDate"), QString::fromLatin1(s.driverDate)));
 
-    static const char* const contactKeys[] = {
-        "PrimaryName",   "PrimaryTelephone",   "PrimaryMobile",   "PrimaryEmail",
-        "SecondaryName", "SecondaryTelephone", "SecondaryMobile", "SecondaryEmail"};
-    for (const char* key : contactKeys)
-        s.contacts.append(
-            fieldText(file.readString(QStringLiteral("Contacts"), QLatin1String(key))));
+    s.contacts = readContacts(path);
 
     s.layout = {CUpsSimulation::InputVoltage,      CUpsSimulation::OutputLoad,
                 CUpsSimulation::BatteryCapacity,   CUpsSimulation::RuntimeRemaining,
@@ -236,6 +266,19 @@ CEngineSettings CEngineSettings::load(const QString& path, QString* error)
         if (file.hasKey(kThresholds, key) &&
             parseThresholdText(file.readString(kThresholds, key).toLatin1(), t))
             s.thresholds.insert(v, t);
+    }
+
+    const QString eventSection = QStringLiteral("Events");
+    for (int e = 0; e < CUpsSimulation::EventCount; ++e) {
+        const QString key = QStringLiteral("Event%1").arg(e);
+        if (!file.hasKey(eventSection, key))
+            continue;
+        const QString text = file.readString(eventSection, key);
+        if (const std::optional<CEventDef> def = parseEventText(text))
+            s.eventDefinitions.insert(e, *def);
+        else
+            s.warnings.append(
+                QStringLiteral("[Events] %1=%2 refused: the built-in event stays").arg(key, text));
     }
 
     const QString outletSection = QStringLiteral("Outlets");

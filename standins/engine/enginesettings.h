@@ -8,6 +8,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 namespace gwserver {
 
 struct CLoggingSettings {
@@ -57,7 +59,9 @@ struct CEngineSettings {
     CSimulationConfig simulation;
     QMap<int, CThresholds> thresholds; // stored by consoles
     QMap<int, quint32> eventActions;
-    QList<COutlet> outlets; // empty: the simulation's own
+    QMap<int, CEventDef> eventDefinitions; // [Events]: the site's own names of events
+    QStringList warnings;                  // entries refused while reading the file
+    QList<COutlet> outlets;                // empty: the simulation's own
 
     // Reads the file; a missing file gives the defaults. A bad scenario is reported
     // in error and leaves no scenario.
@@ -68,6 +72,12 @@ struct CEngineSettings {
 
     bool saveThresholds(int variable, const CThresholds& thresholds) const;
     bool saveLogging(const CLoggingSettings& logging) const;
+
+    // [Contacts] as the file holds it now: eight texts.
+    static QList<QByteArray> readContacts(const QString& path);
+    // "set message,cleared message,category,set colour,cleared colour"; nothing for a
+    // text that does not hold exactly that (action flags stay the built-in ones).
+    static std::optional<CEventDef> parseEventText(const QString& text);
 
     static QByteArray thresholdText(const CThresholds& t);
     static bool parseThresholdText(const QByteArray& text, CThresholds& out);

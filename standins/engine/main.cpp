@@ -79,6 +79,8 @@ int main(int argc, char* argv[])
     gwserver::CEngineSettings settings = gwserver::CEngineSettings::load(iniPath, &error);
     if (!error.isEmpty())
         say(QStringLiteral("%1: %2").arg(iniPath, error));
+    for (const QString& warning : settings.warnings)
+        say(QStringLiteral("%1: %2").arg(iniPath, warning));
     if (parser.isSet(scenarioOption)) {
         settings.scenarioText = parser.value(scenarioOption);
         if (!gwserver::CScenario::parse(settings.scenarioText, settings.simulation.scenario,

@@ -1,5 +1,7 @@
 #include "standins/engine/scenario.h"
 
+#include "standins/engine/upssimulation.h"
+
 #include <QStringList>
 
 #include <cmath>
@@ -32,7 +34,7 @@ bool CScenario::parse(const QString& text, CScenario& out, QString* error)
         static const Verb verbs[] = {
             {"fail", CScenarioStep::UtilityFail, 2},   {"load", CScenarioStep::Load, 2},
             {"ambient", CScenarioStep::Ambient, 2},    {"commlost", CScenarioStep::CommLost, 2},
-            {"lowvolt", CScenarioStep::LowVoltage, 3},
+            {"lowvolt", CScenarioStep::LowVoltage, 3}, {"event", CScenarioStep::ForceEvent, 3},
         };
         const Verb* found = nullptr;
         for (const Verb& v : verbs)
@@ -45,6 +47,10 @@ bool CScenario::parse(const QString& text, CScenario& out, QString* error)
             ok = ok && std::isfinite(n) && n >= 0 && n < 1e9;
             numbers.append(n);
         }
+        // An event step names one of the engine's events by its whole number.
+        if (ok && found->kind == CScenarioStep::ForceEvent)
+            ok = numbers[1] == std::floor(numbers[1]) &&
+                 numbers[1] < int(CUpsSimulation::EventCount);
         if (!ok) {
             if (error)
                 *error = QStringLiteral("bad scenario step \"%1\"").arg(part.trimmed());
@@ -61,6 +67,10 @@ bool CScenario::parse(const QString& text, CScenario& out, QString* error)
         case CScenarioStep::LowVoltage:
             step.duration = numbers[1];
             step.value = numbers[2];
+            break;
+        case CScenarioStep::ForceEvent:
+            step.value = numbers[1];
+            step.duration = numbers[2];
             break;
         case CScenarioStep::Load:
         case CScenarioStep::Ambient:
@@ -85,6 +95,14 @@ bool CScenario::commLost(double t) const
 {
     for (const CScenarioStep& step : steps)
         if (step.kind == CScenarioStep::CommLost && within(step, t))
+            return true;
+    return false;
+}
+
+bool CScenario::eventForced(int e, double t) const
+{
+    for (const CScenarioStep& step : steps)
+        if (step.kind == CScenarioStep::ForceEvent && step.value == e && within(step, t))
             return true;
     return false;
 }

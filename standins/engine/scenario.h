@@ -12,13 +12,14 @@ namespace gwserver {
 //   ambient AT DEGREES the room temperature becomes DEGREES at second AT
 //   commlost AT FOR    the engine loses the UPS at AT for FOR seconds
 //   lowvolt AT FOR VOLTS  utility sags to VOLTS at AT for FOR seconds
+//   event AT E FOR     event E is set from AT for FOR seconds, whatever its condition
 // Example: "fail 10 60; load 30 85".
 struct CScenarioStep {
-    enum Kind { UtilityFail, Load, Ambient, CommLost, LowVoltage };
+    enum Kind { UtilityFail, Load, Ambient, CommLost, LowVoltage, ForceEvent };
     Kind kind = UtilityFail;
     double at = 0;
     double duration = 0;
-    double value = 0;
+    double value = 0; // for ForceEvent: the event
 };
 
 struct CScenario {
@@ -31,6 +32,8 @@ struct CScenario {
     bool commLost(double t) const;
     // The sagging utility voltage at t, or a negative value when there is none.
     double lowVoltage(double t) const;
+    // An event step holds event e set at t.
+    bool eventForced(int e, double t) const;
     // The value of the last step of this kind that has begun by t, or fallback.
     double lastValue(CScenarioStep::Kind kind, double t, double fallback) const;
 };

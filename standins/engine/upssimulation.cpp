@@ -190,7 +190,8 @@ void CUpsSimulation::setText(int variable, const QByteArray& text)
 
 void CUpsSimulation::setEvent(int e, bool set)
 {
-    const int state = set ? 1 : 0;
+    // A scenario's event step holds the event set; afterwards its condition decides.
+    const int state = set || m_config.scenario.eventForced(e, m_time) ? 1 : 0;
     if (m_eventState[e] == state)
         return;
     m_eventState[e] = state;
@@ -302,6 +303,13 @@ void CUpsSimulation::step()
     }
     setEvent(EvShutdownPending, m_shutdownAt >= 0);
 
+    // Conditions that are not re-checked above, so that a forced event ends when its step does.
+    setEvent(EvOutputOff, !m_outputOn);
+    setEvent(EvReplaceBattery, batteryAgeYears() >= 4);
+    for (int e = 0; e < EventCount; ++e)
+        if (scenario.eventForced(e, t))
+            setEvent(e, true);
+
     for (int k = 0; k < m_outlets.size(); ++k)
         if (m_outletOnAt[k] >= 0 && t >= m_outletOnAt[k]) {
             m_outletOnAt[k] = -1;
@@ -321,10 +329,28 @@ void CUpsSimulation::updateStates()
             state = m_thresholds[v].zoneOf(m_number[v]);
         else if (v == BatteryStatus)
             state = m_number[v] == 3 ? kDanger : m_number[v] == 2 ? kWarning : 0;
-        if (defs[v].hasMeter() && m_state[v] != 0 && state != m_state[v])
+        // Battery Status is a list, but a change of its state is reported as a crossing.
+        const bool crossing = defs[v].hasMeter() ? m_state[v] != 0 && state != m_state[v]
+                                                 : v == BatteryStatus && state != m_state[v];
+        if (crossing)
             m_notices.append({CNotice::ThresholdCrossing, v, state});
         m_state[v] = state;
     }
+}
+
+int CUpsSimulation::reportedEventState(int e) const
+{
+    static constexpr int kNotKnown = 2;
+    const bool readsUps = e == EvUtilityFailure || e == EvLowBattery || e == EvOverload ||
+                          e == EvHighTemperature || e == EvOutputOff;
+    return m_commLost && readsUps ? kNotKnown : m_eventState[e];
+}
+
+void CUpsSimulation::setEventDefinition(int e, const CEventDef& def)
+{
+    const quint32 actions = m_events[e].actionFlags;
+    m_events[e] = def;
+    m_events[e].actionFlags = actions;
 }
 
 QByteArray CUpsSimulation::wireValue(int variable) const

@@ -162,6 +162,11 @@ public:
     int eventCount() const { return static_cast<int>(m_events.size()); }
     const CEventDef& event(int e) const { return m_events[e]; }
     int eventState(int e) const { return m_eventState[e]; }
+    // The state the event table reports: 2 (not known) for an event that depends on the
+    // UPS's readings while the UPS is out of reach.
+    int reportedEventState(int e) const;
+    // A site's own messages, category and colours for an event; its action flags stay.
+    void setEventDefinition(int e, const CEventDef& def);
     void setEventActions(int e, quint32 flags) { m_events[e].actionFlags = flags; }
 
     const QList<COutlet>& outlets() const { return m_outlets; }

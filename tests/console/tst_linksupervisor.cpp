@@ -12,6 +12,7 @@
 #include "tests/support/brokenfiles.h"
 #include "tests/support/qtprinters.h"
 #include "tests/support/scriptedengine.h"
+#include "tests/support/standinengine.h"
 #include "tests/support/waitfor.h"
 
 #include <gtest/gtest.h>
@@ -327,17 +328,9 @@ protected:
         ASSERT_TRUE(copy.open(QIODevice::WriteOnly));
         copy.write(ini);
         copy.close();
-        gwserver.setStandardErrorFile(dir.filePath("gwserver.log"));
-        gwserver.start(GWSERVER_PATH, {"--ini", dir.filePath("gwserver.ini"), "--port", "0"});
-        ASSERT_TRUE(gwserver.waitForStarted(5000));
-        static const QRegularExpression listening("listening on 127\\.0\\.0\\.1:(\\d+)");
-        ASSERT_TRUE(waitFor([&] {
-            QFile log(dir.filePath("gwserver.log"));
-            log.open(QIODevice::ReadOnly);
-            const auto match = listening.match(QString::fromLocal8Bit(log.readAll()));
-            port = match.hasMatch() ? quint16(match.captured(1).toUInt()) : 0;
-            return port != 0;
-        }));
+        port = gwtest::startStandInEngine(gwserver, GWSERVER_PATH, dir.filePath("gwserver.ini"),
+                                          dir.filePath("gwserver.log"));
+        ASSERT_NE(port, 0);
         ASSERT_TRUE(link->connectTo("127.0.0.1", port));
         ASSERT_TRUE(waitFor([] { return session().registered == 1; }));
     }

@@ -455,3 +455,38 @@ TEST_F(EngineLinkTest, SharedBlocksReplaceWhatWasLeft)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(EngineLinkTest, EventMessagesAreKeptAndTheAlarmsGoWithTheEngine)
+{
+    makeLink();
+    QSignalSpy reports(link.get(), &EngineConnection::eventsChanged);
+    QSignalSpy cleared(link.get(), &EngineConnection::alarmsCleared);
+    QSignalSpy sessionChanges(&session(), &SessionState::changed);
+    ASSERT_TRUE(registerWith("101,11,0,0,0,0,0"));
+    ASSERT_TRUE(waitFor([&] { return cleared.size() == 1; })) << "registration empties them";
+    engine.send("204,0,Input Voltage,Input,1,1,1,V,229.9,3");
+    engine.send("401,0,Utility Power Failure,Utility Power Restored,2,1,3,0,1,0");
+    engine.send("402,0,1");
+    engine.send("403,0,250 V,250");
+    engine.send("402,5,1");
+    ASSERT_TRUE(waitFor([&] { return reports.size() == 3; }));
+    EXPECT_EQ(link->events().table().count(), 1);
+    ASSERT_EQ(link->events().alarms().count(), 2);
+    EXPECT_EQ(reports[1][0].value<EventChanges>().event, 0);
+    EXPECT_EQ(model.status.newAlarmIndicator, 1);
+    bool statusBarRefreshed = false;
+    for (const QList<QVariant>& change : sessionChanges)
+        statusBarRefreshed |= (change[0].toUInt() & SessionState::StatusBar) != 0;
+    EXPECT_TRUE(statusBarRefreshed);
+
+    // Leaving the engine for another one takes its alarms along.
+    ScriptedEngine other;
+    ASSERT_TRUE(connectTo(other));
+    EXPECT_EQ(link->events().alarms().count(), 0);
+    EXPECT_EQ(model.status.newAlarmIndicator, 0);
+    EXPECT_GE(cleared.size(), 2);
+}
+
+} // namespace

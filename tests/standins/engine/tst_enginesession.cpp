@@ -315,6 +315,39 @@ TEST_F(SessionWithFile, LoggingSettingsAreStoredAndSentToEveryConsole)
     EXPECT_EQ(reread.logging.netAlertServer, QByteArray("ALERTHOST"));
 }
 
+TEST_F(SessionWithFile, ContactsAreReadAgainAtEveryRequest)
+{
+    platform::ProfileFile file(settings.path);
+    ASSERT_TRUE(file.writeString(QStringLiteral("Contacts"), QStringLiteral("PrimaryName"),
+                                 QStringLiteral("Robin, Ops")));
+    Engine engine(CEngineSettings::load(settings.path));
+    CEngineSession session(engine.core);
+    session.handle(kRegister);
+    EXPECT_EQ(session.handle("312"), QList<QByteArray>{"313,Robin  Ops,,,,,,,"});
+    ASSERT_TRUE(file.writeString(QStringLiteral("Contacts"), QStringLiteral("SecondaryEmail"),
+                                 QStringLiteral("sam@example.com")));
+    EXPECT_EQ(session.handle("312"), QList<QByteArray>{"313,Robin  Ops,,,,,,,sam@example.com"});
+}
+
+TEST(Core, SiteEventsAndTheirStatesInTheEventTable)
+{
+    CEngineSettings settings = baseSettings();
+    settings.eventDefinitions.insert(0, {"Mains Lost", "Mains Back", 2, 4, 5, 0});
+    CScenario::parse(QStringLiteral("fail 2 0; commlost 5 0"), settings.simulation.scenario);
+    Engine engine(settings);
+    const QByteArray flags0 = flagString(CUpsSimulation::defaultEvents()[0].actionFlags);
+    EXPECT_TRUE(engine.core.eventTableMessage().startsWith("401,0,Mains Lost,Mains Back,2,4,5,0," +
+                                                           flags0 + ",0,1,Low Battery,"));
+    engine.core.advance(3);
+    EXPECT_TRUE(engine.broadcasts.contains("402,0,1"));
+    EXPECT_TRUE(engine.broadcasts.contains("403,12,Discharging,2.00"));
+    EXPECT_TRUE(engine.broadcasts.contains("650,0,ENGINEHOST,Mains Lost"));
+    EXPECT_TRUE(engine.core.eventTableMessage().contains(",0," + flags0 + ",1,1,"));
+    engine.core.advance(3);
+    EXPECT_TRUE(engine.core.eventTableMessage().contains(",0," + flags0 + ",2,1,"))
+        << "on battery is not known while the UPS is out of reach";
+}
+
 TEST(Session, OutletCommandOfALoggedInConsoleReachesEveryConsole)
 {
     Engine engine;

@@ -126,6 +126,31 @@ NominalVoltage=5000
     EXPECT_TRUE(error.contains(QStringLiteral("fail soon")));
 }
 
+TEST_F(EngineSettingsFile, SiteEventNamesOverrideTheBuiltInOnesAndBadOnesAreRefused)
+{
+    const QString path = write(R"([Events]
+Event0=Mains Lost, Mains Back ,2,1,3
+Event1=Only two,fields
+Event2=Overload,Overload gone,4,1,3
+Event3=Hot,Cool,1,6,3
+Event4=,Back,1,1,3
+Event5=Pending,Cancelled,x,1,3
+Event6=Off,On,0,5,0,extra
+Event7=Old battery,New battery,0,2,4
+Event8=Not an event,Nothing,0,1,1
+)");
+    const CEngineSettings s = CEngineSettings::load(path);
+    EXPECT_EQ(s.eventDefinitions.keys(), QList<int>({0, 7}));
+    const gwserver::CEventDef& mains = s.eventDefinitions[0];
+    EXPECT_EQ(mains.setMessage, QByteArray("Mains Lost"));
+    EXPECT_EQ(mains.clearedMessage, QByteArray("Mains Back"));
+    EXPECT_EQ(mains.category, 2);
+    EXPECT_EQ(mains.setColour, 1);
+    EXPECT_EQ(mains.clearedColour, 3);
+    EXPECT_EQ(s.warnings.size(), 6);
+    EXPECT_TRUE(s.warnings.value(0).contains(QStringLiteral("Event1=Only two,fields")));
+}
+
 TEST_F(EngineSettingsFile, PortManagerPortComesFromItsOwnSettingsFile)
 {
     EXPECT_EQ(gwserver::portManagerPortFrom(dir.path()), 53333);

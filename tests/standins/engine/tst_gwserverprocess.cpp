@@ -279,13 +279,38 @@ TEST_F(GwServerProcess, GoodbyeFromTheConsoleClosesItsConnection)
 TEST_F(GwServerProcess, BadScenarioOnTheCommandLineStopsTheStart)
 {
     const QString path = m_dir->filePath(QStringLiteral("gwserver.ini"));
-    QProcess process;
-    process.start(QStringLiteral(GWSERVER_PATH),
-                  {QStringLiteral("--ini"), path, QStringLiteral("--port"), QStringLiteral("0"),
-                   QStringLiteral("--scenario"), QStringLiteral("fail soon")});
-    ASSERT_TRUE(process.waitForFinished(5000));
-    EXPECT_EQ(process.exitCode(), 2);
-    EXPECT_TRUE(process.readAllStandardError().contains("bad scenario step"));
+    for (const char* scenario : {"fail soon", "event 5 12 10", "event 5 x 10"}) {
+        QProcess process;
+        process.start(QStringLiteral(GWSERVER_PATH),
+                      {QStringLiteral("--ini"), path, QStringLiteral("--port"), QStringLiteral("0"),
+                       QStringLiteral("--scenario"), QString::fromLatin1(scenario)});
+        ASSERT_TRUE(process.waitForFinished(5000));
+        EXPECT_EQ(process.exitCode(), 2) << scenario;
+        EXPECT_TRUE(process.readAllStandardError().contains("bad scenario step")) << scenario;
+    }
+}
+
+TEST_F(GwServerProcess, SiteEventsAreRaisedByAnEventStep)
+{
+    start(R"([Application]
+Port=0
+[Simulation]
+Scenario=event 40 3 0
+ClockSpeed=20
+[Events]
+Event3=Server Room Hot,Server Room Cool,1,2,4
+Event5=broken
+)");
+    Console console;
+    ASSERT_TRUE(console.connectTo(m_port));
+    console.send("100,11,0,1,ENGINE,CONSOLE1,2");
+    ASSERT_EQ(console.waitForPrefix("10"), QByteArray("101,11,0,0,0,0,0"));
+    console.send("400");
+    const QByteArray table = console.waitForPrefix("401,");
+    EXPECT_TRUE(table.contains(",3,Server Room Hot,Server Room Cool,1,2,4,0,")) << table.data();
+    EXPECT_TRUE(table.contains(",5,Shutdown Pending,Shutdown Cancelled,")) << table.data();
+    EXPECT_EQ(console.waitForPrefix("402,3,"), QByteArray("402,3,1"));
+    EXPECT_TRUE(waitForLog(QRegularExpression(QStringLiteral("Event5=broken refused"))));
 }
 
 } // namespace

@@ -47,6 +47,10 @@ INSTANTIATE_TEST_SUITE_P(
                                    3},
                       ScenarioCase{"CaseAndTrailingSemicolon", "FAIL 1 2;", true, 1},
                       ScenarioCase{"LowVoltage", "lowvolt 5 20 170", true, 1},
+                      ScenarioCase{"ForcedEvent", "event 5 7 30; event 9 0 0", true, 2},
+                      ScenarioCase{"EventBeyondTheEngines", "event 5 8 30", false, 0},
+                      ScenarioCase{"EventNotWhole", "event 5 1.5 30", false, 0},
+                      ScenarioCase{"EventWithoutDuration", "event 5 1", false, 0},
                       ScenarioCase{"UnknownVerb", "explode 1 2", false, 0},
                       ScenarioCase{"MissingNumber", "fail 10", false, 0},
                       ScenarioCase{"ExtraNumber", "load 1 2 3", false, 0},
@@ -233,6 +237,48 @@ TEST(Simulation, OverloadAndCommunicationLoss)
     EXPECT_EQ(firstTime(c, Notice::ThresholdCrossing, CUpsSimulation::OutputLoad, 1), 5);
     EXPECT_EQ(firstTime(c, Notice::EventChange, CUpsSimulation::EvCommLost, 1), 20);
     EXPECT_EQ(firstTime(c, Notice::EventChange, CUpsSimulation::EvCommLost, 0), 30);
+}
+
+TEST(Simulation, ForcedEventEndsWhenItsConditionDecidesAgain)
+{
+    for (const int e : {CUpsSimulation::EvUtilityFailure, CUpsSimulation::EvLowBattery,
+                        CUpsSimulation::EvHighTemperature, CUpsSimulation::EvOutputOff,
+                        CUpsSimulation::EvReplaceBattery}) {
+        CUpsSimulation sim(
+            withScenario(QStringLiteral("event 5 %1 10").arg(e).toLatin1().constData()));
+        const Course c = run(sim, 30);
+        EXPECT_EQ(firstTime(c, Notice::EventChange, e, 1), 5) << "event " << e;
+        EXPECT_EQ(firstTime(c, Notice::EventChange, e, 0), 15) << "event " << e;
+        EXPECT_EQ(sim.eventState(e), 0);
+    }
+    CUpsSimulation held(withScenario("event 2 2 0"));
+    const Course c = run(held, 50);
+    EXPECT_EQ(firstTime(c, Notice::EventChange, CUpsSimulation::EvOverload, 0), -1);
+    EXPECT_EQ(held.eventState(CUpsSimulation::EvOverload), 1);
+}
+
+TEST(Simulation, BatteryStatusChangesAreCrossingsToo)
+{
+    CUpsSimulation sim(withScenario("fail 5 10"));
+    const Course c = run(sim, 30);
+    EXPECT_EQ(firstTime(c, Notice::ThresholdCrossing, CUpsSimulation::BatteryStatus, 2), 5);
+    EXPECT_EQ(firstTime(c, Notice::ThresholdCrossing, CUpsSimulation::BatteryStatus, 0), 15);
+}
+
+TEST(Simulation, EventsThatReadTheUpsAreNotKnownWhileItIsOutOfReach)
+{
+    CUpsSimulation sim(withScenario("fail 2 0; commlost 5 0"));
+    run(sim, 4);
+    EXPECT_EQ(sim.reportedEventState(CUpsSimulation::EvUtilityFailure), 1);
+    run(sim, 4);
+    for (int e = 0; e < CUpsSimulation::EventCount; ++e) {
+        const bool readsUps =
+            e == CUpsSimulation::EvUtilityFailure || e == CUpsSimulation::EvLowBattery ||
+            e == CUpsSimulation::EvOverload || e == CUpsSimulation::EvHighTemperature ||
+            e == CUpsSimulation::EvOutputOff;
+        EXPECT_EQ(sim.reportedEventState(e), readsUps ? 2 : sim.eventState(e)) << "event " << e;
+    }
+    EXPECT_EQ(sim.reportedEventState(CUpsSimulation::EvCommLost), 1);
 }
 
 TEST(Simulation, ValuesFreezeWhileTheUpsIsOutOfReach)

@@ -1,0 +1,162 @@
+// The Events, Alarms and Contacts pages against the real engine stand-in over loopback,
+// the way the main window passes the link's reports on.
+#include "console/statusbaricons.h"
+#include "enginelink/engineconnection.h"
+#include "enginelink/upsdatamodel.h"
+#include "logs/listctrlext.h"
+#include "pages/alarmspage.h"
+#include "pages/contactspage.h"
+#include "pages/eventspage.h"
+#include "pages/monitoringpages.h"
+#include "platform/profile/profilefile.h"
+#include "shell/consolesettings.h"
+#include "shell/dialogcontrols.h"
+#include "shell/sessionstate.h"
+#include "tests/support/qtprinters.h"
+#include "tests/support/standinengine.h"
+#include "tests/support/waitfor.h"
+
+#include <QFile>
+#include <QLineEdit>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using gwtest::waitFor;
+
+namespace {
+
+// Utility failure at second 40 for 20 s, and High UPS Temperature forced from second 60,
+// twenty times faster than real time.
+const QByteArray kIni = R"([Application]
+Port=0
+[Simulation]
+Scenario=fail 40 20; event 60 3 0
+ClockSpeed=20
+ShutdownAfter=600
+[Contacts]
+PrimaryName=Dana Whitfield
+PrimaryTelephone=555-0142
+SecondaryEmail=lee.okafor@example.com
+)";
+
+class LivePages : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        session().socketMode = 1;
+        session().engineLevel = 2;
+        QFile ini(dir.filePath("gwserver.ini"));
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+        ini.write(kIni);
+        ini.close();
+        const quint16 port = gwtest::startStandInEngine(
+            gwserver, GWSERVER_PATH, dir.filePath("gwserver.ini"), dir.filePath("gwserver.log"));
+        ASSERT_NE(port, 0);
+        EngineConnection::Timing timing;
+        timing.keepAlivePeriodMs = 3600 * 1000;
+        link = std::make_unique<EngineConnection>(model, settings, timing);
+        // As the main window passes them on to its current page.
+        QObject::connect(
+            link.get(), &EngineConnection::eventsChanged,
+            [this](const EventChanges& c) { MonitoringPages::eventsChanged(page, c); });
+        QObject::connect(link.get(), &EngineConnection::contactsChanged,
+                         [this] { MonitoringPages::contactsChanged(page, model.contacts); });
+        frame.resize(662, 402);
+        ASSERT_TRUE(link->connectTo("127.0.0.1", port));
+        ASSERT_TRUE(waitFor([&] { return link->events().table().count() == 8; }));
+    }
+    void TearDown() override
+    {
+        delete page;
+        link.reset();
+        gwserver.kill();
+        gwserver.waitForFinished(5000);
+    }
+    void show(int tab)
+    {
+        delete page;
+        page = MonitoringPages::create(tab, *link, &frame);
+        frame.show();
+        page->show();
+    }
+    CListCtrlExt* list() const { return controlById<CListCtrlExt>(page, 1000); }
+    bool rowShows(int row, int column, const QString& text, int image) const
+    {
+        const QList<CListRow> rows = list()->contents().rows;
+        return row < rows.size() && rows[row].text(column) == text && rows[row].image == image;
+    }
+    bool newAlarmIconShown() const
+    {
+        return statusBarFacts(false, 1, 1, 1, model.status, model.batteryRanges, "ups").newAlarms;
+    }
+
+    QTemporaryDir dir;
+    QProcess gwserver;
+    ConsoleSettings settings{dir.filePath("gwclient.ini")};
+    UpsDataModel model;
+    std::unique_ptr<EngineConnection> link;
+    QWidget frame;
+    QWidget* page = nullptr;
+};
+
+TEST_F(LivePages, UtilityFailureAndRestorationOnTheAlarmsPage)
+{
+    show(MonitoringPages::kEventsTab);
+    ASSERT_TRUE(waitFor([&] { return rowShows(0, 1, "Utility Power Failure", 1); }))
+        << "the Events page shows the failure in red";
+    EXPECT_TRUE(newAlarmIconShown()) << "the Alarms tab is not shown";
+
+    ASSERT_TRUE(waitFor([&] { return !link->events().table().at(0).isSet(); }, 20000));
+    show(MonitoringPages::kAlarmsTab);
+    EXPECT_FALSE(newAlarmIconShown());
+    const QList<CListRow> rows = list()->contents().rows;
+    QStringList texts;
+    for (const CListRow& row : rows)
+        texts << row.text(3);
+    const qsizetype restored = texts.indexOf("Utility Power Restored");
+    const qsizetype failed = texts.indexOf("Utility Power Failure");
+    ASSERT_GE(restored, 0) << texts.join('|').toStdString();
+    ASSERT_GT(failed, restored) << "newest first";
+    EXPECT_EQ(rows[restored].image, 3) << "green";
+    EXPECT_EQ(rows[failed].image, 1) << "red";
+    EXPECT_EQ(rows[failed].text(4), "Power");
+    EXPECT_TRUE(texts.contains("Battery Status = Discharging"));
+    EXPECT_TRUE(texts.filter(QRegularExpression("^Input Voltage = ")).size() >= 2);
+    const qsizetype crossing = texts.indexOf("Battery Status = Discharging");
+    EXPECT_EQ(rows[crossing].text(4), "Crossed Threshold");
+}
+
+TEST_F(LivePages, EventStepColoursItsRow)
+{
+    show(MonitoringPages::kEventsTab);
+    ASSERT_TRUE(waitFor([&] { return rowShows(3, 1, "High UPS Temperature", 2); }, 20000))
+        << "yellow";
+    EXPECT_TRUE(rowShows(2, 1, "UPS Overload Cleared", 3)) << "the others as they were";
+}
+
+TEST_F(LivePages, ContactsOfTheSettingsFileAndTheirEdits)
+{
+    auto fields = [this] {
+        QStringList texts;
+        for (const int id : CContactsPage::kFieldIds)
+            texts << controlById<QLineEdit>(page, id)->text();
+        return texts;
+    };
+    show(MonitoringPages::kContactsTab);
+    ASSERT_TRUE(waitFor([&] { return fields().value(0) == "Dana Whitfield"; }));
+    EXPECT_EQ(fields(), QStringList({"Dana Whitfield", "555-0142", "", "", "", "", "",
+                                     "lee.okafor@example.com"}));
+
+    platform::ProfileFile ini(dir.filePath("gwserver.ini"));
+    ASSERT_TRUE(ini.writeString("Contacts", "PrimaryTelephone", "555-0100"));
+    show(MonitoringPages::kContactsTab);
+    EXPECT_TRUE(waitFor([&] { return fields().value(1) == "555-0100"; }));
+}
+
+} // namespace
