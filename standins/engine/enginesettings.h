@@ -2,11 +2,16 @@
 
 #include "standins/engine/upssimulation.h"
 
+#include "wire/schedulerule.h"
+
 #include <QByteArray>
+#include <QDateTime>
 #include <QList>
 #include <QMap>
 #include <QString>
 #include <QStringList>
+
+#include <optional>
 
 namespace gwserver {
 
@@ -39,6 +44,10 @@ struct CEngineSettings {
     double slowStartSeconds = 0;
 
     double clockSpeed = 1;
+    // The simulated date and time at simulated second 0.
+    QDateTime clockStart = QDateTime::currentDateTime();
+    QList<wire::ScheduleFields> schedule; // [Schedule] Entry1 ..
+    QList<QByteArray> staticShutdownClients;
     QString scenarioText;
 
     QByteArray manufacturer = "Gridwarden";
@@ -67,6 +76,12 @@ struct CEngineSettings {
 
     bool saveThresholds(int variable, const CThresholds& thresholds) const;
     bool saveLogging(const CLoggingSettings& logging) const;
+    // One value that a command changed, kept for the next start.
+    bool saveValue(const QString& section, const QString& key, const QString& value) const;
+    // The whole schedule, replacing the section.
+    bool saveSchedule() const;
+    // "YYYY-MM-DD hh:mm:ss"; nothing for any other text.
+    static std::optional<QDateTime> parseClockStart(const QString& text);
 
     static QByteArray thresholdText(const CThresholds& t);
     static bool parseThresholdText(const QByteArray& text, CThresholds& out);
