@@ -6,6 +6,7 @@
 #include "console/gwstatusbar.h"
 #include "console/menucommands.h"
 #include "console/statusbaricons.h"
+#include "enginelink/captionfacts.h"
 #include "enginelink/engineconnection.h"
 #include "enginelink/upsdatamodel.h"
 #include "shell/captionrule.h"
@@ -195,16 +196,7 @@ void CMainDlg::selectTab(int index)
 
 void CMainDlg::refreshCaption()
 {
-    const SessionState& s = session();
-    CaptionFacts facts;
-    facts.upsName = upsData().identity.upsName;
-    facts.systemName = s.currentSystemName();
-    facts.socketMode = s.socketMode;
-    facts.connected = m_app.connection() && m_app.connection()->isConnected();
-    facts.registered = s.registered;
-    facts.registrationRetries = s.registrationRetries;
-    facts.monitorOnly = s.monitorOnly;
-    const QString caption = captionFor(windowTitle(), facts);
+    const QString caption = captionFor(windowTitle(), currentCaptionFacts());
     if (caption != windowTitle())
         qCInfo(lcConsole) << "caption" << caption;
     setWindowTitle(caption);

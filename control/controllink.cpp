@@ -1,0 +1,40 @@
+#include "control/controllink.h"
+
+#include "control/executecommanddlg.h"
+#include "enginelink/engineconnection.h"
+
+namespace {
+constexpr int kCommandList = 351;
+} // namespace
+
+ControlLink::ControlLink(EngineConnection& link, std::function<void(QDialog*)> registerDialog)
+    : m_link(link), m_registerDialog(std::move(registerDialog))
+{
+    m_link.dispatcher().setHandler(kCommandList, [this](std::string_view rest) {
+        m_commands.parse(rest);
+        // The dialog refills after the handler, since it may have to tell the operator.
+        if (m_executeDlg)
+            QMetaObject::invokeMethod(m_executeDlg, &CExecuteCommandDlg::fillCommandBox,
+                                      Qt::QueuedConnection);
+        return MessageDispatcher::Continue;
+    });
+}
+
+ControlLink::~ControlLink()
+{
+    m_link.dispatcher().removeHandler(kCommandList);
+}
+
+std::unique_ptr<CExecuteCommandDlg> ControlLink::createExecuteDialog(QWidget* parent)
+{
+    auto dialog = std::make_unique<CExecuteCommandDlg>(m_commands, parent);
+    m_executeDlg = dialog.get();
+    if (m_registerDialog)
+        m_registerDialog(dialog.get());
+    return dialog;
+}
+
+int ControlLink::executeCommand(QWidget* parent)
+{
+    return createExecuteDialog(parent)->exec();
+}

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "control/commandtable.h"
+
+#include <QObject>
+#include <QPointer>
+
+#include <functional>
+#include <memory>
+
+class CExecuteCommandDlg;
+class EngineConnection;
+class QDialog;
+class QWidget;
+
+// The console's UPS control: it keeps what the engine says about its commands, takes
+// over their messages for the life of the link and runs the control dialogs.
+class ControlLink : public QObject {
+    Q_OBJECT
+public:
+    // registerDialog is told of every dialog opened, so that a switch of systems can
+    // close it.
+    ControlLink(EngineConnection& link, std::function<void(QDialog*)> registerDialog);
+    ~ControlLink() override;
+
+    const CommandTable& commands() const { return m_commands; }
+
+    // Runs Execute Command modally; returns its result.
+    int executeCommand(QWidget* parent);
+    // The dialog, registered and reached by the command list replies while it exists.
+    std::unique_ptr<CExecuteCommandDlg> createExecuteDialog(QWidget* parent);
+
+private:
+    EngineConnection& m_link;
+    std::function<void(QDialog*)> m_registerDialog;
+    CommandTable m_commands;
+    QPointer<CExecuteCommandDlg> m_executeDlg;
+};
