@@ -6,6 +6,7 @@
 #include "console/gwstatusbar.h"
 #include "console/menucommands.h"
 #include "console/statusbaricons.h"
+#include "control/outletpage.h"
 #include "enginelink/captionfacts.h"
 #include "enginelink/engineconnection.h"
 #include "enginelink/upsdatamodel.h"
@@ -163,8 +164,10 @@ void CMainDlg::rebuildMenu()
     m_menu->setCheckedTab(m_currentTab);
 }
 
-QWidget* CMainDlg::createPage(int /*tab*/)
+QWidget* CMainDlg::createPage(int tab)
 {
+    if (tab == 4 && m_app.control())
+        return new COutletPage(*m_app.control(), m_pageFrame);
     // The tabs' pages join as they are built; until then a tab shows an empty page.
     return new QWidget(m_pageFrame);
 }

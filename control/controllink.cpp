@@ -5,6 +5,8 @@
 
 namespace {
 constexpr int kCommandList = 351;
+constexpr int kOutletConfiguration = 315;
+constexpr int kOutletStates = 1375;
 } // namespace
 
 ControlLink::ControlLink(EngineConnection& link, std::function<void(QDialog*)> registerDialog)
@@ -18,11 +20,22 @@ ControlLink::ControlLink(EngineConnection& link, std::function<void(QDialog*)> r
                                       Qt::QueuedConnection);
         return MessageDispatcher::Continue;
     });
+    m_link.dispatcher().setHandler(kOutletConfiguration, [this](std::string_view rest) {
+        m_outlets.applyConfiguration(rest);
+        emit outletsConfigured();
+        return MessageDispatcher::Continue;
+    });
+    m_link.dispatcher().setHandler(kOutletStates, [this](std::string_view rest) {
+        if (!rest.empty())
+            emit outletStatesChanged(m_outlets.applyStates(rest));
+        return MessageDispatcher::Continue;
+    });
 }
 
 ControlLink::~ControlLink()
 {
-    m_link.dispatcher().removeHandler(kCommandList);
+    for (const int code : {kCommandList, kOutletConfiguration, kOutletStates})
+        m_link.dispatcher().removeHandler(code);
 }
 
 std::unique_ptr<CExecuteCommandDlg> ControlLink::createExecuteDialog(QWidget* parent)

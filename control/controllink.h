@@ -1,6 +1,7 @@
 #pragma once
 
 #include "control/commandtable.h"
+#include "control/outletconfiguration.h"
 
 #include <QObject>
 #include <QPointer>
@@ -24,15 +25,22 @@ public:
     ~ControlLink() override;
 
     const CommandTable& commands() const { return m_commands; }
+    const OutletConfiguration& outlets() const { return m_outlets; }
 
     // Runs Execute Command modally; returns its result.
     int executeCommand(QWidget* parent);
     // The dialog, registered and reached by the command list replies while it exists.
     std::unique_ptr<CExecuteCommandDlg> createExecuteDialog(QWidget* parent);
 
+signals:
+    void outletsConfigured();
+    // The output's state and the states of these outlets (indexes) may have changed.
+    void outletStatesChanged(const QList<int>& outlets);
+
 private:
     EngineConnection& m_link;
     std::function<void(QDialog*)> m_registerDialog;
     CommandTable m_commands;
+    OutletConfiguration m_outlets;
     QPointer<CExecuteCommandDlg> m_executeDlg;
 };

@@ -1,6 +1,7 @@
 #include "control/executecommanddlg.h"
 
 #include "control/commandtable.h"
+#include "control/controlart.h"
 #include "enginelink/captionfacts.h"
 #include "enginelink/engineio.h"
 #include "logs/listctrlext.h"
@@ -14,23 +15,10 @@
 
 #include <QApplication>
 #include <QComboBox>
-#include <QIcon>
 #include <QLineEdit>
 #include <QPushButton>
 
-// The resources live in this static library; they are registered on first use.
-static void initControlResources()
-{
-    Q_INIT_RESOURCE(control);
-}
-
 namespace {
-
-QImage commandIcon()
-{
-    initControlResources();
-    return QIcon(QStringLiteral(":/control/icon242.svg")).pixmap(16, 16).toImage();
-}
 
 QString choiceText(const QStringList& choices)
 {
@@ -67,7 +55,7 @@ CExecuteCommandDlg::CExecuteCommandDlg(const CommandTable& table, QWidget* paren
 
     TranslateWindow(this, true);
     setWindowTitle(captionFor(windowTitle(), currentCaptionFacts()));
-    m_list->setSmallImages({commandIcon()});
+    m_list->setSmallImages({ControlArt::icon(242)});
     m_list->setSortable(false);
     const int w = m_list->minimumWidth() - 2 * m_list->frameWidth();
     const int description = 2 * ((w - 160) / 3) - 30;
