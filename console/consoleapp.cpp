@@ -383,6 +383,11 @@ void ConsoleApp::executeCommand()
     m_control->executeCommand(m_mainWindow.get());
 }
 
+void ConsoleApp::shutdownClients()
+{
+    m_control->shutdownClients(m_mainWindow.get());
+}
+
 QWidget* ConsoleApp::messageParent() const
 {
     return m_mainWindow.get();

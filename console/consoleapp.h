@@ -76,6 +76,7 @@ public:
     void exit() override;
     bool networkAlertServerKnown() const override;
     void executeCommand() override;
+    void shutdownClients() override;
     QWidget* messageParent() const override;
 
     // What other processes ask through the controller window. Nothing here waits: a

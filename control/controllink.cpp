@@ -1,12 +1,14 @@
 #include "control/controllink.h"
 
 #include "control/executecommanddlg.h"
+#include "control/shutdownclientsdlg.h"
 #include "enginelink/engineconnection.h"
 
 namespace {
 constexpr int kCommandList = 351;
 constexpr int kOutletConfiguration = 315;
 constexpr int kOutletStates = 1375;
+constexpr int kShutdownClients = 121;
 } // namespace
 
 ControlLink::ControlLink(EngineConnection& link, std::function<void(QDialog*)> registerDialog)
@@ -25,6 +27,11 @@ ControlLink::ControlLink(EngineConnection& link, std::function<void(QDialog*)> r
         emit outletsConfigured();
         return MessageDispatcher::Continue;
     });
+    m_link.dispatcher().setHandler(kShutdownClients, [this](std::string_view rest) {
+        if (m_shutdownClientsDlg)
+            m_shutdownClientsDlg->showClients(shutdownClientNames(rest));
+        return MessageDispatcher::Continue;
+    });
     m_link.dispatcher().setHandler(kOutletStates, [this](std::string_view rest) {
         if (!rest.empty())
             emit outletStatesChanged(m_outlets.applyStates(rest));
@@ -34,7 +41,7 @@ ControlLink::ControlLink(EngineConnection& link, std::function<void(QDialog*)> r
 
 ControlLink::~ControlLink()
 {
-    for (const int code : {kCommandList, kOutletConfiguration, kOutletStates})
+    for (const int code : {kCommandList, kOutletConfiguration, kOutletStates, kShutdownClients})
         m_link.dispatcher().removeHandler(code);
 }
 
@@ -50,4 +57,18 @@ std::unique_ptr<CExecuteCommandDlg> ControlLink::createExecuteDialog(QWidget* pa
 int ControlLink::executeCommand(QWidget* parent)
 {
     return createExecuteDialog(parent)->exec();
+}
+
+std::unique_ptr<CShutdownClientsDlg> ControlLink::createShutdownClientsDialog(QWidget* parent)
+{
+    auto dialog = std::make_unique<CShutdownClientsDlg>(parent);
+    m_shutdownClientsDlg = dialog.get();
+    if (m_registerDialog)
+        m_registerDialog(dialog.get());
+    return dialog;
+}
+
+int ControlLink::shutdownClients(QWidget* parent)
+{
+    return createShutdownClientsDialog(parent)->exec();
 }

@@ -10,6 +10,7 @@
 #include <memory>
 
 class CExecuteCommandDlg;
+class CShutdownClientsDlg;
 class EngineConnection;
 class QDialog;
 class QWidget;
@@ -31,6 +32,8 @@ public:
     int executeCommand(QWidget* parent);
     // The dialog, registered and reached by the command list replies while it exists.
     std::unique_ptr<CExecuteCommandDlg> createExecuteDialog(QWidget* parent);
+    int shutdownClients(QWidget* parent);
+    std::unique_ptr<CShutdownClientsDlg> createShutdownClientsDialog(QWidget* parent);
 
 signals:
     void outletsConfigured();
@@ -43,4 +46,5 @@ private:
     CommandTable m_commands;
     OutletConfiguration m_outlets;
     QPointer<CExecuteCommandDlg> m_executeDlg;
+    QPointer<CShutdownClientsDlg> m_shutdownClientsDlg;
 };
