@@ -388,6 +388,11 @@ void ConsoleApp::shutdownClients()
     m_control->shutdownClients(m_mainWindow.get());
 }
 
+void ConsoleApp::scheduleCommand()
+{
+    m_control->scheduleCommand(m_mainWindow.get());
+}
+
 QWidget* ConsoleApp::messageParent() const
 {
     return m_mainWindow.get();

@@ -77,6 +77,7 @@ public:
     bool networkAlertServerKnown() const override;
     void executeCommand() override;
     void shutdownClients() override;
+    void scheduleCommand() override;
     QWidget* messageParent() const override;
 
     // What other processes ask through the controller window. Nothing here waits: a

@@ -1,6 +1,7 @@
 #include "control/controllink.h"
 
 #include "control/executecommanddlg.h"
+#include "control/schedulecommanddlg.h"
 #include "control/shutdownclientsdlg.h"
 #include "enginelink/engineconnection.h"
 
@@ -71,4 +72,36 @@ std::unique_ptr<CShutdownClientsDlg> ControlLink::createShutdownClientsDialog(QW
 int ControlLink::shutdownClients(QWidget* parent)
 {
     return createShutdownClientsDialog(parent)->exec();
+}
+
+std::unique_ptr<CScheduleCommandDlg> ControlLink::createScheduleDialog(QWidget* parent)
+{
+    // Registered before the dialog asks, so that no answer is missed.
+    MessageDispatcher& d = m_link.dispatcher();
+    const auto added = [this](std::string_view rest) {
+        if (m_scheduleDlg)
+            m_scheduleDlg->entryAdded(rest);
+        return MessageDispatcher::Continue;
+    };
+    d.setHandler(701, added);
+    d.setHandler(702, added);
+    d.setHandler(703, [this](std::string_view rest) {
+        if (m_scheduleDlg)
+            m_scheduleDlg->entryRemoved(rest);
+        return MessageDispatcher::Continue;
+    });
+    auto dialog = std::make_unique<CScheduleCommandDlg>(m_commands, parent);
+    m_scheduleDlg = dialog.get();
+    connect(dialog.get(), &QObject::destroyed, this, [this] {
+        for (const int code : {701, 702, 703})
+            m_link.dispatcher().removeHandler(code);
+    });
+    if (m_registerDialog)
+        m_registerDialog(dialog.get());
+    return dialog;
+}
+
+int ControlLink::scheduleCommand(QWidget* parent)
+{
+    return createScheduleDialog(parent)->exec();
 }

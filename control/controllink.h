@@ -11,6 +11,7 @@
 
 class CExecuteCommandDlg;
 class CShutdownClientsDlg;
+class CScheduleCommandDlg;
 class EngineConnection;
 class QDialog;
 class QWidget;
@@ -33,6 +34,9 @@ public:
     // The dialog, registered and reached by the command list replies while it exists.
     std::unique_ptr<CExecuteCommandDlg> createExecuteDialog(QWidget* parent);
     int shutdownClients(QWidget* parent);
+    // The schedule messages (701, 702, 703) reach the dialog while it exists.
+    int scheduleCommand(QWidget* parent);
+    std::unique_ptr<CScheduleCommandDlg> createScheduleDialog(QWidget* parent);
     std::unique_ptr<CShutdownClientsDlg> createShutdownClientsDialog(QWidget* parent);
 
 signals:
@@ -47,4 +51,5 @@ private:
     OutletConfiguration m_outlets;
     QPointer<CExecuteCommandDlg> m_executeDlg;
     QPointer<CShutdownClientsDlg> m_shutdownClientsDlg;
+    QPointer<CScheduleCommandDlg> m_scheduleDlg;
 };
