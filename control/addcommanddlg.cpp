@@ -2,6 +2,7 @@
 
 #include "control/commandtable.h"
 #include "control/schedulemodel.h"
+#include "control/spinbar.h"
 #include "enginelink/engineio.h"
 #include "shell/dialogcontrols.h"
 #include "shell/gwmessagebox.h"
@@ -19,26 +20,12 @@
 #include <QScrollBar>
 
 #include <algorithm>
-#include <functional>
 
 namespace {
 
 const char* const kMonths[] = {"January",   "February", "March",    "April",
                                "May",       "June",     "July",     "August",
                                "September", "October",  "November", "December"};
-
-// A scroll bar used as a spin: each arrow step reports +1 (up) or -1 (down).
-void actAsSpin(QScrollBar* bar, std::function<void(int)> step)
-{
-    bar->setValue(0);
-    QObject::connect(bar, &QScrollBar::valueChanged, bar, [bar, step](int value) {
-        if (value == 0)
-            return;
-        const QSignalBlocker quiet(bar);
-        bar->setValue(0);
-        step(value < 0 ? 1 : -1);
-    });
-}
 
 } // namespace
 
@@ -58,8 +45,8 @@ CAddCommandDlg::CAddCommandDlg(const CommandTable& commands, const QDate& date, 
     connect(controlById<QPushButton>(this, 1013), &QPushButton::clicked, this,
             &CAddCommandDlg::add);
     connect(controlById<QPushButton>(this, 1003), &QPushButton::clicked, this, &QDialog::reject);
-    actAsSpin(controlById<QScrollBar>(this, 1010), [this](int step) { stepHour(step); });
-    actAsSpin(controlById<QScrollBar>(this, 1012), [this](int step) { stepMinute(step); });
+    useAsSpin(controlById<QScrollBar>(this, 1010), [this](int step) { stepHour(step); });
+    useAsSpin(controlById<QScrollBar>(this, 1012), [this](int step) { stepMinute(step); });
     TranslateWindow(this, true);
 
     const QString weekday =
