@@ -46,13 +46,18 @@ ControlLink::~ControlLink()
         m_link.dispatcher().removeHandler(code);
 }
 
-std::unique_ptr<CExecuteCommandDlg> ControlLink::createExecuteDialog(QWidget* parent)
+template <typename Dialog>
+std::unique_ptr<Dialog> ControlLink::track(std::unique_ptr<Dialog> dialog, QPointer<Dialog>& slot)
 {
-    auto dialog = std::make_unique<CExecuteCommandDlg>(m_commands, parent);
-    m_executeDlg = dialog.get();
+    slot = dialog.get();
     if (m_registerDialog)
         m_registerDialog(dialog.get());
     return dialog;
+}
+
+std::unique_ptr<CExecuteCommandDlg> ControlLink::createExecuteDialog(QWidget* parent)
+{
+    return track(std::make_unique<CExecuteCommandDlg>(m_commands, parent), m_executeDlg);
 }
 
 int ControlLink::executeCommand(QWidget* parent)
@@ -62,11 +67,7 @@ int ControlLink::executeCommand(QWidget* parent)
 
 std::unique_ptr<CShutdownClientsDlg> ControlLink::createShutdownClientsDialog(QWidget* parent)
 {
-    auto dialog = std::make_unique<CShutdownClientsDlg>(parent);
-    m_shutdownClientsDlg = dialog.get();
-    if (m_registerDialog)
-        m_registerDialog(dialog.get());
-    return dialog;
+    return track(std::make_unique<CShutdownClientsDlg>(parent), m_shutdownClientsDlg);
 }
 
 int ControlLink::shutdownClients(QWidget* parent)
@@ -91,14 +92,11 @@ std::unique_ptr<CScheduleCommandDlg> ControlLink::createScheduleDialog(QWidget* 
         return MessageDispatcher::Continue;
     });
     auto dialog = std::make_unique<CScheduleCommandDlg>(m_commands, parent);
-    m_scheduleDlg = dialog.get();
     connect(dialog.get(), &QObject::destroyed, this, [this] {
         for (const int code : {701, 702, 703})
             m_link.dispatcher().removeHandler(code);
     });
-    if (m_registerDialog)
-        m_registerDialog(dialog.get());
-    return dialog;
+    return track(std::move(dialog), m_scheduleDlg);
 }
 
 int ControlLink::scheduleCommand(QWidget* parent)

@@ -45,6 +45,10 @@ signals:
     void outletStatesChanged(const QList<int>& outlets);
 
 private:
+    // Keeps a dialog within reach of the replies and registers it.
+    template <typename Dialog>
+    std::unique_ptr<Dialog> track(std::unique_ptr<Dialog> dialog, QPointer<Dialog>& slot);
+
     EngineConnection& m_link;
     std::function<void(QDialog*)> m_registerDialog;
     CommandTable m_commands;

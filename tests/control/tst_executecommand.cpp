@@ -8,6 +8,7 @@
 #include "shell/gwmessagebox.h"
 #include "shell/sessionstate.h"
 #include "tests/console/docimages.h"
+#include "tests/support/controlsession.h"
 #include "tests/support/scriptedengine.h"
 #include "tests/support/standinprocess.h"
 #include "tests/support/waitfor.h"
@@ -27,32 +28,9 @@ namespace {
 const QByteArray kTwoCommands = "351,Self Test,0,1,UPS Shutdown,2,1,120,I,Delay,15,0,3600,,1,E,"
                                 "Restart,1,0,0,Never|When Utility Returns";
 
-class ExecuteCommand : public ::testing::Test {
+class ExecuteCommand : public ::testing::Test, public gwtest::ControlSession {
 protected:
-    void SetUp() override
-    {
-        session().loggedIn = 1;
-        session().registered = 0;
-        session().socketMode = 1;
-        session().display.dateFormat = 0;
-        GwMessageBox::Script::answerWith({});
-        GwMessageBox::Script::clearShown();
-        EngineConnection::Timing timing;
-        timing.keepAlivePeriodMs = 3600 * 1000;
-        link = std::make_unique<EngineConnection>(model, settings, timing);
-        control = std::make_unique<ControlLink>(*link, nullptr);
-    }
-    void TearDown() override
-    {
-        control.reset();
-        link.reset();
-        GwMessageBox::Script::stop();
-    }
-    void connectTo(quint16 port)
-    {
-        ASSERT_TRUE(link->connectTo("127.0.0.1", port));
-        ASSERT_TRUE(waitFor([] { return session().registered == 1; }));
-    }
+    void SetUp() override { session().loggedIn = 1; }
     // Registers with the scripted engine, which answers 350 with the body given.
     void scriptedEngine(const QByteArray& commandList)
     {
@@ -62,14 +40,7 @@ protected:
             else if (m == "350")
                 engine.send(commandList);
         };
-        connectTo(engine.serverPort());
-    }
-    static QStringList shownTexts()
-    {
-        QStringList texts;
-        for (const auto& box : GwMessageBox::Script::shown())
-            texts << box.text;
-        return texts;
+        ASSERT_TRUE(connectTo(engine.serverPort()));
     }
     void openValueEditor(CExecuteCommandDlg& dialog, int row)
     {
@@ -78,12 +49,7 @@ protected:
         ASSERT_EQ(list->editRow(), row);
     }
 
-    QTemporaryDir dir;
-    ConsoleSettings settings{dir.filePath("gwclient.ini")};
-    UpsDataModel model;
     gwtest::ScriptedEngine engine;
-    std::unique_ptr<EngineConnection> link;
-    std::unique_ptr<ControlLink> control;
 };
 
 TEST_F(ExecuteCommand, NothingIsChosenUntilTheOperatorChooses)
@@ -169,9 +135,8 @@ TEST_F(ExecuteCommand, SelfTestOnTheStandInChangesItsResult)
 {
     gwtest::StandInProcess gwserver(GWSERVER_PATH, dir.path());
     ASSERT_TRUE(gwserver.start({"--speed", "20"}));
-    connectTo(gwserver.port());
-    link->sendLogIn("admin", "gridwarden");
-    ASSERT_TRUE(waitFor([] { return session().loggedIn == 1; }));
+    ASSERT_TRUE(connectTo(gwserver.port()));
+    ASSERT_TRUE(logIn());
     ASSERT_TRUE(waitFor([&] { return model.variableNumber("Self Test Result") >= 0; }));
     const int result = model.variableNumber("Self Test Result");
     ASSERT_EQ(model.variables()[result].valueText, "Not Run");

@@ -8,6 +8,7 @@
 #include "shell/gwmessagebox.h"
 #include "shell/sessionstate.h"
 #include "tests/console/docimages.h"
+#include "tests/support/controlsession.h"
 #include "tests/support/standinprocess.h"
 #include "tests/support/waitfor.h"
 
@@ -24,23 +25,12 @@ using OutletControl::Button;
 
 namespace {
 
-class OutletPage : public ::testing::Test {
+class OutletPage : public ::testing::Test, public gwtest::ControlSession {
 protected:
     void SetUp() override
     {
-        session().registered = 0;
-        session().loggedIn = 0;
-        session().socketMode = 1;
-        session().engineLevel = 2;
-        GwMessageBox::Script::answerWith({});
-        GwMessageBox::Script::clearShown();
-        EngineConnection::Timing timing;
-        timing.keepAlivePeriodMs = 3600 * 1000;
-        link = std::make_unique<EngineConnection>(model, settings, timing);
-        control = std::make_unique<ControlLink>(*link, nullptr);
         ASSERT_TRUE(gwserver.start());
-        ASSERT_TRUE(link->connectTo("127.0.0.1", gwserver.port()));
-        ASSERT_TRUE(waitFor([] { return session().registered == 1; }));
+        ASSERT_TRUE(connectTo(gwserver.port()));
         ASSERT_TRUE(waitFor([&] {
             return control->outlets().outlets.size() == 8 &&
                    control->outlets().outlets[0].state == 1;
@@ -49,13 +39,7 @@ protected:
         page->resize(640, 300);
         page->show();
     }
-    void TearDown() override
-    {
-        page.reset();
-        control.reset();
-        link.reset();
-        GwMessageBox::Script::stop();
-    }
+    void TearDown() override { page.reset(); }
     void click(int row)
     {
         CListCtrlExt* list = page->outletList();
@@ -72,12 +56,7 @@ protected:
     bool buttonsEnabled() const { return page->button(Button::On)->isEnabled(); }
     int stateOf(int outlet) const { return control->outlets().outlets[outlet].state; }
 
-    QTemporaryDir dir;
-    ConsoleSettings settings{dir.filePath("gwclient.ini")};
-    UpsDataModel model;
     gwtest::StandInProcess gwserver{GWSERVER_PATH, dir.path()};
-    std::unique_ptr<EngineConnection> link;
-    std::unique_ptr<ControlLink> control;
     std::unique_ptr<COutletPage> page;
 };
 
@@ -123,8 +102,7 @@ TEST_F(OutletPage, ButtonsNeedALogIn)
 
 TEST_F(OutletPage, AGroupSwitchesOffAndOn)
 {
-    link->sendLogIn("admin", "gridwarden");
-    ASSERT_TRUE(waitFor([] { return session().loggedIn == 1; }));
+    ASSERT_TRUE(logIn());
     click(3);
     saveDocImage(page.get(), "outlet-page.png");
     GwMessageBox::Script::answerWith({GwMessageBox::IdYes});

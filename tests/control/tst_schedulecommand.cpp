@@ -11,6 +11,7 @@
 #include "shell/gwmessagebox.h"
 #include "shell/sessionstate.h"
 #include "tests/console/docimages.h"
+#include "tests/support/controlsession.h"
 #include "tests/support/standinprocess.h"
 #include "tests/support/waitfor.h"
 
@@ -52,26 +53,9 @@ TEST(AddCommandDlg, APastDateOffersDailyAndNothingToScheduleEndsAtOnce)
     session().display.use24Hour = 1;
 }
 
-class ScheduleCommand : public ::testing::Test {
+class ScheduleCommand : public ::testing::Test, public gwtest::ControlSession {
 protected:
-    void SetUp() override
-    {
-        session().registered = 0;
-        session().loggedIn = 0;
-        session().socketMode = 1;
-        session().display.use24Hour = 1;
-        session().display.dateFormat = 0;
-        GwMessageBox::Script::answerWith({});
-        GwMessageBox::Script::clearShown();
-        tomorrow = QDate::currentDate().addDays(1);
-    }
-    void TearDown() override
-    {
-        dialog.reset();
-        control.reset();
-        link.reset();
-        GwMessageBox::Script::stop();
-    }
+    void TearDown() override { dialog.reset(); }
     // Starts the stand-in with its clock at the start of tomorrow, sixty times faster.
     void startEngine()
     {
@@ -80,17 +64,10 @@ protected:
     }
     void openDialog()
     {
-        session().registered = 0;
-        EngineConnection::Timing timing;
-        timing.keepAlivePeriodMs = 3600 * 1000;
         dialog.reset();
-        control.reset();
-        link = std::make_unique<EngineConnection>(model, settings, timing);
-        control = std::make_unique<ControlLink>(*link, nullptr);
-        ASSERT_TRUE(link->connectTo("127.0.0.1", gwserver.port()));
-        ASSERT_TRUE(waitFor([] { return session().registered == 1; }));
-        link->sendLogIn("admin", "gridwarden");
-        ASSERT_TRUE(waitFor([] { return session().loggedIn == 1; }));
+        renew();
+        ASSERT_TRUE(connectTo(gwserver.port()));
+        ASSERT_TRUE(logIn());
         dialog = control->createScheduleDialog(nullptr);
         dialog->show();
         ASSERT_TRUE(waitFor([&] { return control->commands().count() > 0; }));
@@ -103,13 +80,8 @@ protected:
         return texts;
     }
 
-    QTemporaryDir dir;
-    QDate tomorrow;
-    ConsoleSettings settings{dir.filePath("gwclient.ini")};
-    UpsDataModel model;
+    QDate tomorrow = QDate::currentDate().addDays(1);
     gwtest::StandInProcess gwserver{GWSERVER_PATH, dir.path()};
-    std::unique_ptr<EngineConnection> link;
-    std::unique_ptr<ControlLink> control;
     std::unique_ptr<CScheduleCommandDlg> dialog;
 };
 

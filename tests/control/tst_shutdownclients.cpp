@@ -6,6 +6,7 @@
 #include "shell/consolesettings.h"
 #include "shell/sessionstate.h"
 #include "tests/console/docimages.h"
+#include "tests/support/controlsession.h"
 #include "tests/support/standinprocess.h"
 #include "tests/support/waitfor.h"
 #include "wire/wiremessage.h"
@@ -44,19 +45,10 @@ TEST(ShutdownClientsDlg, SortedLinesOrNone)
 
 TEST(ShutdownClientsDlg, ARemoteClientOfTheStandInIsListed)
 {
-    QTemporaryDir dir;
-    session().registered = 0;
-    session().socketMode = 1;
-    gwtest::StandInProcess gwserver(GWSERVER_PATH, dir.path());
+    gwtest::ControlSession console;
+    gwtest::StandInProcess gwserver(GWSERVER_PATH, console.dir.path());
     ASSERT_TRUE(gwserver.start({}, "[ShutdownClients]\nStatic=DEMO-WS\n"));
-    ConsoleSettings settings(dir.filePath("gwclient.ini"));
-    UpsDataModel model;
-    EngineConnection::Timing timing;
-    timing.keepAlivePeriodMs = 3600 * 1000;
-    EngineConnection link(model, settings, timing);
-    ControlLink control(link, nullptr);
-    ASSERT_TRUE(link.connectTo("127.0.0.1", gwserver.port()));
-    ASSERT_TRUE(waitFor([] { return session().registered == 1; }));
+    ASSERT_TRUE(console.connectTo(gwserver.port()));
 
     QTcpSocket remote;
     remote.connectToHost(QHostAddress::LocalHost, gwserver.port());
@@ -65,7 +57,7 @@ TEST(ShutdownClientsDlg, ARemoteClientOfTheStandInIsListed)
     ASSERT_TRUE(waitFor([&] { return remote.bytesAvailable() > 0; }));
     EXPECT_TRUE(remote.readAll().startsWith("101,"));
 
-    auto dialog = control.createShutdownClientsDialog(nullptr);
+    auto dialog = console.control->createShutdownClientsDialog(nullptr);
     dialog->show();
     ASSERT_TRUE(waitFor([&] { return dialog->lines().size() == 2; }));
     EXPECT_EQ(dialog->lines(), QStringList({"DEMO-WS", "FILESERVER"}));
