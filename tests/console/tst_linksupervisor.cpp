@@ -10,6 +10,7 @@
 #include "tests/support/brokenfiles.h"
 #include "tests/support/qtprinters.h"
 #include "tests/support/scriptedengine.h"
+#include "tests/support/shownboxes.h"
 #include "tests/support/waitfor.h"
 
 #include <gtest/gtest.h>
@@ -103,13 +104,7 @@ protected:
         engine.send(reply);
         return true;
     }
-    static QStringList shownTexts()
-    {
-        QStringList texts;
-        for (const auto& box : GwMessageBox::Script::shown())
-            texts << box.text;
-        return texts;
-    }
+    static QStringList shownTexts() { return gwtest::shownBoxTexts(); }
 
     QTemporaryDir dir;
     ConsoleSettings settings{dir.filePath("gwclient.ini")};

@@ -6,6 +6,7 @@
 #include "shell/consolesettings.h"
 #include "shell/gwmessagebox.h"
 #include "shell/sessionstate.h"
+#include "tests/support/shownboxes.h"
 #include "tests/support/waitfor.h"
 
 #include <QTemporaryDir>
@@ -60,13 +61,7 @@ public:
         link->sendLogIn(QStringLiteral("admin"), QStringLiteral("gridwarden"));
         return waitFor([] { return session().loggedIn == 1; });
     }
-    static QStringList shownTexts()
-    {
-        QStringList texts;
-        for (const auto& box : GwMessageBox::Script::shown())
-            texts << box.text;
-        return texts;
-    }
+    static QStringList shownTexts() { return shownBoxTexts(); }
 
     QTemporaryDir dir;
     ConsoleSettings settings{dir.filePath(QStringLiteral("gwclient.ini"))};
