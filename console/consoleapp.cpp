@@ -9,6 +9,7 @@
 #include "console/maindlg.h"
 #include "console/selectsystemdlg.h"
 #include "console/splashwindow.h"
+#include "control/controllink.h"
 #include "enginelink/engineconnection.h"
 #include "enginelink/upsdatamodel.h"
 #include "platform/ipc/namedmutex.h"
@@ -53,6 +54,7 @@ ConsoleApp::~ConsoleApp()
 {
     // The exit step: the controller window goes first.
     m_controller.reset();
+    m_control.reset();
     m_supervisor.reset();
     m_connection.reset();
     g_app = nullptr;
@@ -101,6 +103,8 @@ int ConsoleApp::run(const ConsoleCommandLine& commandLine)
     m_connection = std::make_unique<EngineConnection>(upsData(), *m_settings);
     m_supervisor = std::make_unique<LinkSupervisor>(*m_connection, *m_settings,
                                                     static_cast<LinkSupervisor::Host&>(*this));
+    m_control = std::make_unique<ControlLink>(
+        *m_connection, [this](QDialog* dialog) { registerToolDialog(dialog); });
     m_mainWindow = std::make_unique<CMainDlg>(*this);
     m_loginGate = std::make_unique<LoginGate>(state, [this](const QString& text) {
         return CLogInDlg::offer(*m_connection, text, m_mainWindow.get());
@@ -121,6 +125,7 @@ int ConsoleApp::run(const ConsoleCommandLine& commandLine)
     if (m_restartStatusMonitor)
         restartStatusMonitor();
     m_mainWindow.reset();
+    m_control.reset();
     m_supervisor.reset();
     m_connection.reset();
     return 0;
@@ -371,6 +376,21 @@ void ConsoleApp::exit()
 bool ConsoleApp::networkAlertServerKnown() const
 {
     return !session().alertLogServerName.isEmpty();
+}
+
+void ConsoleApp::executeCommand()
+{
+    m_control->executeCommand(m_mainWindow.get());
+}
+
+void ConsoleApp::shutdownClients()
+{
+    m_control->shutdownClients(m_mainWindow.get());
+}
+
+void ConsoleApp::scheduleCommand()
+{
+    m_control->scheduleCommand(m_mainWindow.get());
 }
 
 QWidget* ConsoleApp::messageParent() const

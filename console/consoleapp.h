@@ -14,6 +14,7 @@
 #include <memory>
 
 class CGWController;
+class ControlLink;
 class CMainDlg;
 class QDialog;
 class EngineConnection;
@@ -74,6 +75,9 @@ public:
     void showAbout() override;
     void exit() override;
     bool networkAlertServerKnown() const override;
+    void executeCommand() override;
+    void shutdownClients() override;
+    void scheduleCommand() override;
     QWidget* messageParent() const override;
 
     // What other processes ask through the controller window. Nothing here waits: a
@@ -88,6 +92,7 @@ public:
     // The engine link and its supervisor exist while the console runs.
     EngineConnection* connection() const { return m_connection.get(); }
     LinkSupervisor* supervisor() const { return m_supervisor.get(); }
+    ControlLink* control() const { return m_control.get(); }
 
     int showVersion = 0;
 
@@ -110,6 +115,7 @@ private:
     std::unique_ptr<SplashWindow> m_splash;
     std::unique_ptr<EngineConnection> m_connection;
     std::unique_ptr<LinkSupervisor> m_supervisor;
+    std::unique_ptr<ControlLink> m_control;
     std::unique_ptr<LoginGate> m_loginGate;
     QTimer m_splashTimer;
     QList<QPointer<QDialog>> m_toolDialogs;

@@ -6,6 +6,8 @@
 #include "console/gwstatusbar.h"
 #include "console/menucommands.h"
 #include "console/statusbaricons.h"
+#include "control/outletpage.h"
+#include "enginelink/captionfacts.h"
 #include "enginelink/engineconnection.h"
 #include "enginelink/upsdatamodel.h"
 #include "pages/monitoringpages.h"
@@ -169,6 +171,8 @@ void CMainDlg::rebuildMenu()
 
 QWidget* CMainDlg::createPage(int tab)
 {
+    if (tab == 4 && m_app.control())
+        return new COutletPage(*m_app.control(), m_pageFrame);
     if (EngineConnection* link = m_app.connection()) {
         if (QWidget* page = MonitoringPages::create(tab, *link, m_pageFrame))
             return page;
@@ -204,16 +208,7 @@ void CMainDlg::selectTab(int index)
 
 void CMainDlg::refreshCaption()
 {
-    const SessionState& s = session();
-    CaptionFacts facts;
-    facts.upsName = upsData().identity.upsName;
-    facts.systemName = s.currentSystemName();
-    facts.socketMode = s.socketMode;
-    facts.connected = m_app.connection() && m_app.connection()->isConnected();
-    facts.registered = s.registered;
-    facts.registrationRetries = s.registrationRetries;
-    facts.monitorOnly = s.monitorOnly;
-    const QString caption = captionFor(windowTitle(), facts);
+    const QString caption = captionFor(windowTitle(), currentCaptionFacts());
     if (caption != windowTitle())
         qCInfo(lcConsole) << "caption" << caption;
     setWindowTitle(caption);

@@ -71,6 +71,9 @@ void CListRowPainter::paint(const CListRow& row, const RowState& state, const QL
                                   : int(Qt::AlignLeft);
 
         if (place.column == 0) {
+            // A narrow (or hidden) first column cuts its images as it cuts its label.
+            m_painter.save();
+            m_painter.setClipRect(cell, Qt::IntersectClip);
             int x = cell.left();
             if (row.stateImage >= 0 && row.stateImage < look.stateImages.size() &&
                 !(heading && look.shadedRows)) {
@@ -86,6 +89,7 @@ void CListRowPainter::paint(const CListRow& row, const RowState& state, const QL
             const int right = cell.right() + 1 - scaled(look.stateImageWidth());
             const QRect label(x, top, std::max(right - x, 0), height);
             drawText(row.text(0), label, kLabelMargin, alignment);
+            m_painter.restore();
             continue;
         }
 

@@ -42,8 +42,10 @@ void CEngineCore::advance(int seconds)
 {
     QList<CUpsSimulation::CNotice> notices;
     for (int i = 0; i < seconds; ++i) {
+        m_simulation.setToday(now().date());
         m_simulation.step();
         notices += m_simulation.takeNotices();
+        runDue();
     }
     const QList<int> changed = m_simulation.takeChangedVariables();
     if (!changed.isEmpty())

@@ -1,10 +1,12 @@
 #pragma once
 
+#include "standins/engine/commandcatalog.h"
 #include "standins/engine/enginesettings.h"
 #include "standins/engine/upssimulation.h"
 
 #include <QByteArray>
 #include <QList>
+#include <QStringList>
 
 #include <functional>
 
@@ -59,8 +61,43 @@ public:
     QByteArray outletStatusMessage() const;                    // 1375
     QByteArray loggingMessage(int code) const;                 // 151 or 152
 
+    // The simulated date and time: the clock's start plus the simulated seconds.
+    QDateTime now() const;
+    // The command list as it is now (defaults follow the simulated UPS).
+    CCommandCatalog catalog() const;
+    // Runs a command of the list; its effects are simulated, never done on the host.
+    void runCommand(const CCommandRun& run);
+    // Runs a command by name with its defaults, or an outlet command by name.
+    bool runCommandNamed(const QByteArray& name);
+
+    // The schedule: 702 adds (false for a duplicate), 703 removes (false when absent).
+    const QList<wire::ScheduleFields>& schedule() const { return m_settings.schedule; }
+    bool addScheduleEntry(const wire::ScheduleFields& entry);
+    bool removeScheduleEntry(const wire::ScheduleFields& entry);
+
+    // Remote shutdown clients registered now, and the static ones: "121,name,...".
+    void addShutdownClient(const QString& name) { m_shutdownClients.append(name); }
+    void removeShutdownClient(const QString& name) { m_shutdownClients.removeOne(name); }
+    QByteArray shutdownClientsMessage() const;
+
+    // Lines for the engine's log (standard error in the program).
+    void setLog(std::function<void(const QString&)> log) { m_log = std::move(log); }
+    void log(const QString& text) const;
+
 private:
+    struct Pending {
+        double at; // simulated second
+        std::function<void()> action;
+    };
+    void after(double seconds, std::function<void()> action);
+    void runDue();
+    void runSchedule(const QDateTime& minute);
+
     CEngineSettings m_settings;
+    QList<Pending> m_pending;
+    QStringList m_shutdownClients;
+    std::function<void(const QString&)> m_log;
+    qint64 m_lastMinute = -1;
     CUpsSimulation m_simulation;
     QByteArray m_computerName;
     Broadcast m_broadcast;

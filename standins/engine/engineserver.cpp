@@ -27,6 +27,7 @@ CEngineServer::CEngineServer(CEngineCore& core, Options options, QObject* parent
     m_server = new QTcpServer(this);
     connect(m_server, &QTcpServer::newConnection, this, &CEngineServer::onNewConnection);
     m_core.setBroadcast([this](const QByteArray& message) { broadcast(message); });
+    m_core.setLog([this](const QString& text) { log(text); });
     m_tick.setInterval(qMax(1, m_options.tickMilliseconds));
     connect(&m_tick, &QTimer::timeout, this, &CEngineServer::onTick);
 }
@@ -34,6 +35,7 @@ CEngineServer::CEngineServer(CEngineCore& core, Options options, QObject* parent
 CEngineServer::~CEngineServer()
 {
     m_core.setBroadcast({});
+    m_core.setLog({});
 }
 
 bool CEngineServer::listen()
@@ -154,7 +156,7 @@ void CEngineServer::broadcast(const QByteArray& message)
     // Copy the sockets first: a send may drop a connection.
     std::vector<QTcpSocket*> sockets;
     for (auto& c : m_connections)
-        if (c->session->registered())
+        if (c->session->registered() && !c->session->shutdownClient())
             sockets.push_back(c->socket);
     for (QTcpSocket* socket : sockets)
         if (Connection* c = find(socket))

@@ -1,6 +1,9 @@
 #include "standins/engine/enginesession.h"
 
 #include "standins/engine/credentials.h"
+#include "wire/wiremessage.h"
+
+#include <cctype>
 
 namespace gwserver {
 
@@ -14,6 +17,12 @@ constexpr int kRefuseNoUps = 102;
 } // namespace
 
 CEngineSession::CEngineSession(CEngineCore& core) : m_core(core) {}
+
+CEngineSession::~CEngineSession()
+{
+    if (m_shutdownClient)
+        m_core.removeShutdownClient(m_host);
+}
 
 const QList<CEngineSession::Route>& CEngineSession::routes()
 {
@@ -42,6 +51,11 @@ const QList<CEngineSession::Route>& CEngineSession::routes()
         {1001, &CEngineSession::onActionKinds, true},
         {1011, &CEngineSession::onEventActions, true},
         {1376, &CEngineSession::onOutletStatus, true},
+        {120, &CEngineSession::onShutdownClients, true},
+        {350, &CEngineSession::onCommandList, true},
+        {700, &CEngineSession::onSchedule, true},
+        {702, &CEngineSession::onScheduleAdd, true},
+        {703, &CEngineSession::onScheduleRemove, true},
     };
     return table;
 }
@@ -99,6 +113,10 @@ void CEngineSession::onRegister(const CWireFields& f, const QByteArray&, QList<Q
         return;
     }
     m_host = QString::fromLatin1(f.text(4)).trimmed().left(64);
+    if (f.integer(2) == 2 && !m_registered && !m_host.isEmpty()) {
+        m_shutdownClient = true;
+        m_core.addShutdownClient(m_host);
+    }
     m_monitorOnly = s.isMonitorOnlyHost(m_host);
     m_registered = true;
     out.append("101," + QByteArray::number(s.versionMajor) + ',' +
@@ -259,11 +277,69 @@ void CEngineSession::onEventTable(const CWireFields&, const QByteArray&, QList<Q
 
 void CEngineSession::onCommand(const CWireFields&, const QByteArray& rest, QList<QByteArray>&)
 {
-    // Commands by number belong to the command list; outlet commands come by name.
-    if (!mayChange() || rest.size() > 64)
+    // By index with slot/value pairs (the command list's form) or by name; no answer.
+    if (!mayChange()) {
+        m_core.log(QStringLiteral("command refused: %1 may not act").arg(m_host));
         return;
-    if (m_core.simulation().outletCommand(rest))
-        m_core.publishStatus();
+    }
+    if (rest.size() > 4096) {
+        m_core.log(QStringLiteral("command refused: %1 bytes").arg(rest.size()));
+        return;
+    }
+    if (!rest.isEmpty() && std::isdigit(static_cast<unsigned char>(rest[0]))) {
+        QByteArray error;
+        if (const auto run = m_core.catalog().parseRequest(rest, &error))
+            m_core.runCommand(*run);
+        else
+            m_core.log(QStringLiteral("command refused: %1").arg(QString::fromLatin1(error)));
+        return;
+    }
+    m_core.runCommandNamed(rest);
+}
+
+void CEngineSession::onCommandList(const CWireFields&, const QByteArray&, QList<QByteArray>& out)
+{
+    out.append(m_core.catalog().listMessage());
+}
+
+void CEngineSession::onSchedule(const CWireFields&, const QByteArray&, QList<QByteArray>& out)
+{
+    for (const wire::ScheduleFields& entry : m_core.schedule())
+        out.append("701," + entry.text());
+}
+
+void CEngineSession::onScheduleAdd(const CWireFields&, const QByteArray& rest,
+                                   QList<QByteArray>& out)
+{
+    const auto entry = wire::ScheduleFields::parse(wire::view(rest));
+    if (!mayChange() || !entry || !m_core.catalog().isSchedulable(entry->action)) {
+        m_core.log(QStringLiteral("schedule entry refused: \"%1\"")
+                       .arg(QString::fromLatin1(rest.left(128))));
+        return;
+    }
+    // A duplicate is echoed to its sender but kept once.
+    if (m_core.addScheduleEntry(*entry))
+        m_core.broadcast("702," + entry->text());
+    else
+        out.append("702," + entry->text());
+}
+
+void CEngineSession::onScheduleRemove(const CWireFields&, const QByteArray& rest,
+                                      QList<QByteArray>&)
+{
+    const auto entry = wire::ScheduleFields::parse(wire::view(rest));
+    if (!mayChange() || !entry || !m_core.removeScheduleEntry(*entry)) {
+        m_core.log(QStringLiteral("schedule removal refused: \"%1\"")
+                       .arg(QString::fromLatin1(rest.left(128))));
+        return;
+    }
+    m_core.broadcast("703," + entry->text());
+}
+
+void CEngineSession::onShutdownClients(const CWireFields&, const QByteArray&,
+                                       QList<QByteArray>& out)
+{
+    out.append(m_core.shutdownClientsMessage());
 }
 
 void CEngineSession::onActionKinds(const CWireFields&, const QByteArray&, QList<QByteArray>& out)

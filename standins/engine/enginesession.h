@@ -15,10 +15,13 @@ namespace gwserver {
 class CEngineSession {
 public:
     explicit CEngineSession(CEngineCore& core);
+    ~CEngineSession();
 
     QList<QByteArray> handle(const QByteArray& text);
 
     bool registered() const { return m_registered; }
+    // A remote shutdown client (registered with client kind 2) gets no console traffic.
+    bool shutdownClient() const { return m_shutdownClient; }
     bool loggedIn() const { return m_loggedIn; }
     bool monitorOnly() const { return m_monitorOnly; }
     // The console said goodbye (103): the connection is to be closed.
@@ -64,6 +67,11 @@ private:
     void onActionKinds(const CWireFields&, const QByteArray&, QList<QByteArray>&);
     void onEventActions(const CWireFields&, const QByteArray&, QList<QByteArray>&);
     void onOutletStatus(const CWireFields&, const QByteArray&, QList<QByteArray>&);
+    void onCommandList(const CWireFields&, const QByteArray&, QList<QByteArray>&);
+    void onSchedule(const CWireFields&, const QByteArray&, QList<QByteArray>&);
+    void onScheduleAdd(const CWireFields&, const QByteArray&, QList<QByteArray>&);
+    void onScheduleRemove(const CWireFields&, const QByteArray&, QList<QByteArray>&);
+    void onShutdownClients(const CWireFields&, const QByteArray&, QList<QByteArray>&);
 
     CEngineCore& m_core;
     bool m_registered = false;
@@ -71,6 +79,7 @@ private:
     bool m_loggedIn = false;
     bool m_userMonitorOnly = false;
     bool m_closeRequested = false;
+    bool m_shutdownClient = false;
     QString m_host;
     QByteArray m_user;
 };

@@ -51,6 +51,27 @@ int readBounded(const platform::ProfileFile& file, const QString& section, const
     return value >= low && value <= high ? value : fallback;
 }
 
+const QString kScheduleSection = QStringLiteral("Schedule");
+
+// [Schedule] Entry1.. as written by the engine; invalid or repeated entries are left out,
+// and [ShutdownClients] Static names clients for demonstrations.
+void readScheduleSection(const platform::ProfileFile& file, CEngineSettings& s)
+{
+    for (int i = 1; i <= 500; ++i) {
+        const QString text = file.readString(kScheduleSection, QStringLiteral("Entry%1").arg(i));
+        if (text.isEmpty())
+            continue;
+        const auto entry = wire::ScheduleFields::parse(text.toLatin1().toStdString());
+        if (entry && !s.schedule.contains(*entry))
+            s.schedule.append(*entry);
+    }
+    for (const QString& name :
+         file.readString(QStringLiteral("ShutdownClients"), QStringLiteral("Static"))
+             .split(QLatin1Char(','), Qt::SkipEmptyParts))
+        if (!name.trimmed().isEmpty())
+            s.staticShutdownClients.append(fieldText(name.trimmed().left(64)));
+}
+
 } // namespace
 
 QByteArray flagString(quint32 bits)
@@ -197,6 +218,13 @@ CEngineSettings CEngineSettings::load(const QString& path, QString* error)
         readReal(file, kSim, QStringLiteral("ShutdownAfter"), sim.shutdownAfter, 0, 86400);
     sim.shutdownDelay =
         readReal(file, kSim, QStringLiteral("ShutdownDelay"), sim.shutdownDelay, 0, 86400);
+    sim.transferLow =
+        readReal(file, kSim, QStringLiteral("TransferLow"), sim.transferLow, 100, 250);
+    sim.sensitivity = readBounded(file, kSim, QStringLiteral("Sensitivity"), 1, 0, 2);
+    if (const auto start = parseClockStart(file.readString(kSim, QStringLiteral("ClockStart"))))
+        s.clockStart = *start;
+    sim.today = s.clockStart.date();
+    readScheduleSection(file, s);
     const QDate battery = QDate::fromString(file.readString(kSim, QStringLiteral("BatteryDate")),
                                             QStringLiteral("yyyyMMdd"));
     if (battery.isValid())
@@ -316,6 +344,33 @@ bool CEngineSettings::saveThresholds(int variable, const CThresholds& thresholds
     return file.writeString(kThresholds,
                             QString::fromLatin1(CUpsSimulation::definitions()[variable].name),
                             QString::fromLatin1(thresholdText(thresholds)));
+}
+
+bool CEngineSettings::saveValue(const QString& section, const QString& key,
+                                const QString& value) const
+{
+    return !path.isEmpty() && platform::ProfileFile(path).writeString(section, key, value);
+}
+
+bool CEngineSettings::saveSchedule() const
+{
+    if (path.isEmpty())
+        return false;
+    platform::ProfileFile::Batch batch;
+    batch.removeSection(kScheduleSection);
+    for (int i = 0; i < schedule.size(); ++i)
+        batch.setString(kScheduleSection, QStringLiteral("Entry%1").arg(i + 1),
+                        QString::fromLatin1(schedule[i].text()));
+    return platform::ProfileFile(path).apply(batch);
+}
+
+std::optional<QDateTime> CEngineSettings::parseClockStart(const QString& text)
+{
+    const QDateTime start =
+        QDateTime::fromString(text.trimmed(), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    if (!start.isValid())
+        return std::nullopt;
+    return start;
 }
 
 bool CEngineSettings::saveLogging(const CLoggingSettings& l) const

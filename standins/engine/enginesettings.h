@@ -2,7 +2,10 @@
 
 #include "standins/engine/upssimulation.h"
 
+#include "wire/schedulerule.h"
+
 #include <QByteArray>
+#include <QDateTime>
 #include <QList>
 #include <QMap>
 #include <QString>
@@ -42,6 +45,10 @@ struct CEngineSettings {
     double slowStartSeconds = 0;
 
     double clockSpeed = 1;
+    // The simulated date and time at simulated second 0.
+    QDateTime clockStart = QDateTime::currentDateTime();
+    QList<wire::ScheduleFields> schedule; // [Schedule] Entry1 ..
+    QList<QByteArray> staticShutdownClients;
     QString scenarioText;
 
     QByteArray manufacturer = "Gridwarden";
@@ -72,6 +79,12 @@ struct CEngineSettings {
 
     bool saveThresholds(int variable, const CThresholds& thresholds) const;
     bool saveLogging(const CLoggingSettings& logging) const;
+    // One value that a command changed, kept for the next start.
+    bool saveValue(const QString& section, const QString& key, const QString& value) const;
+    // The whole schedule, replacing the section.
+    bool saveSchedule() const;
+    // "YYYY-MM-DD hh:mm:ss"; nothing for any other text.
+    static std::optional<QDateTime> parseClockStart(const QString& text);
 
     // [Contacts] as the file holds it now: eight texts.
     static QList<QByteArray> readContacts(const QString& path);

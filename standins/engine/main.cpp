@@ -64,6 +64,10 @@ int main(int argc, char* argv[])
     const QCommandLineOption speedOption(QStringLiteral("speed"),
                                          QStringLiteral("Simulated seconds per real second."),
                                          QStringLiteral("factor"));
+    const QCommandLineOption clockOption(
+        QStringLiteral("clock-start"),
+        QStringLiteral("Simulated date and time at start, \"YYYY-MM-DD hh:mm:ss\"."),
+        QStringLiteral("when"));
     const QCommandLineOption verboseOption({QStringLiteral("v"), QStringLiteral("verbose")},
                                            QStringLiteral("Log every message."));
     const QCommandLineOption shmOption(
@@ -71,7 +75,8 @@ int main(int argc, char* argv[])
         QStringLiteral("Serve the console of this computer through shared memory too "
                        "(as CommMode 0 does)."));
     parser.addOptions(
-        {iniOption, portOption, scenarioOption, speedOption, verboseOption, shmOption});
+        {iniOption, portOption, scenarioOption, speedOption, clockOption, verboseOption,
+         shmOption});
     parser.process(app);
 
     const QString iniPath = parser.isSet(iniOption) ? parser.value(iniOption) : defaultIniPath();
@@ -104,6 +109,16 @@ int main(int argc, char* argv[])
             say(QStringLiteral("bad speed \"%1\"").arg(parser.value(speedOption)));
             return 2;
         }
+    }
+
+    if (parser.isSet(clockOption)) {
+        const auto start = gwserver::CEngineSettings::parseClockStart(parser.value(clockOption));
+        if (!start) {
+            say(QStringLiteral("bad clock start \"%1\"").arg(parser.value(clockOption)));
+            return 2;
+        }
+        settings.clockStart = *start;
+        settings.simulation.today = start->date();
     }
 
     gwserver::CEngineCore core(settings, platform::computerName().toLatin1());

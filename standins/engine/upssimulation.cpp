@@ -152,7 +152,7 @@ CUpsSimulation::CUpsSimulation(CSimulationConfig config)
     m_capacity = std::clamp(m_config.startCapacity, 0.0, 100.0);
     m_ambient = m_config.ambient;
     m_upsTemp = m_ambient + 6 + m_config.baseLoad * 0.08;
-    setNumber(InputSensitivity, 1);
+    setNumber(InputSensitivity, std::clamp(m_config.sensitivity, 0, 2));
     setNumber(TransferCount, 0);
     setText(LastTransferReason, "None");
     setText(BatteryDate, m_config.batteryDate.toString(QStringLiteral("yyyyMMdd")).toLatin1());
@@ -211,16 +211,22 @@ void CUpsSimulation::step()
     const double inputV = failed ? 0.0 : (sag >= 0 ? sag : m_config.nominalVoltage) + noise(1.2);
     const double inputF = failed ? 0.0 : m_config.nominalFrequency + noise(0.03);
     const bool wasOnBattery = m_onBattery;
-    m_onBattery = inputV < m_config.transferLow || std::abs(inputF - m_config.nominalFrequency) > 5;
+    const bool utilityBad =
+        inputV < m_config.transferLow || std::abs(inputF - m_config.nominalFrequency) > 5;
+    stepTests(t, utilityBad);
+    m_onBattery = utilityBad || testing();
     if (m_onBattery && !wasOnBattery) {
         m_onBatterySince = t;
         setNumber(TransferCount, m_number[TransferCount] + 1);
-        setText(LastTransferReason, failed ? "Utility Failure" : "Low Utility Voltage");
+        setText(LastTransferReason, failed       ? "Utility Failure"
+                                    : utilityBad ? "Low Utility Voltage"
+                                                 : "Self Test");
     }
     if (!m_onBattery) {
         m_onBatterySince = -1;
-        m_shutdownAt = -1;
-        if (!m_outputOn && m_outputOffByShutdown) {
+        if (!m_commandedShutdown)
+            m_shutdownAt = -1;
+        if (!m_outputOn && m_outputOffByShutdown && m_restartAfterShutdown) {
             m_outputOn = true; // utility back: the UPS restarts its output
             m_outputOffByShutdown = false;
             setEvent(EvOutputOff, false);
@@ -287,13 +293,16 @@ void CUpsSimulation::step()
     setNumber(BatteryStatus, batteryStatus);
 
     // Shutdown countdown: after a while on battery, or at once on a low battery.
-    if (m_onBattery && m_outputOn && m_shutdownAt < 0 &&
+    if (m_onBattery && !testing() && m_outputOn && m_shutdownAt < 0 &&
         (t - m_onBatterySince >= m_config.shutdownAfter || m_eventState[EvLowBattery]))
         m_shutdownAt = t + m_config.shutdownDelay;
     if (m_shutdownAt >= 0 && t >= m_shutdownAt) {
         m_shutdownAt = -1;
         m_outputOn = false;
         m_outputOffByShutdown = true;
+        if (!m_commandedShutdown)
+            m_restartAfterShutdown = true;
+        m_commandedShutdown = false;
         setEvent(EvOutputOff, true);
     }
     if (m_outputOnAt >= 0 && t >= m_outputOnAt) {
@@ -502,6 +511,78 @@ bool CUpsSimulation::outletCommand(const QByteArray& command)
         m_outletOnAt[k] = cycle ? now + m_config.cycleSeconds : -1;
     }
     return true;
+}
+
+void CUpsSimulation::stepTests(double t, bool utilityBad)
+{
+    if (utilityBad) {
+        // A real failure ends a test; the test's result is then unknown.
+        m_testUntil = -1;
+        m_calibrating = false;
+        return;
+    }
+    if (m_testUntil >= 0 && t >= m_testUntil) {
+        m_testUntil = -1;
+        const bool failed = m_capacity < 50 || batteryAgeYears() > 4;
+        setNumber(SelfTestResult, failed ? 2 : 1);
+        setText(LastSelfTest, m_config.today.toString(QStringLiteral("yyyyMMdd")).toLatin1());
+    }
+    if (m_calibrating && !m_calibrationDischarged && m_capacity <= 25) {
+        m_calibrationDischarged = true;
+        m_calibrating = false; // back on utility: the battery recharges
+    }
+}
+
+void CUpsSimulation::startSelfTest()
+{
+    if (!m_onBattery)
+        m_testUntil = m_time + 10;
+}
+
+void CUpsSimulation::startCalibration()
+{
+    if (!m_onBattery) {
+        m_calibrating = true;
+        m_calibrationDischarged = false;
+    }
+}
+
+void CUpsSimulation::startShutdown(int delay, bool restart)
+{
+    m_commandedShutdown = true;
+    m_restartAfterShutdown = restart;
+    m_shutdownAt = m_time + std::max(0, delay);
+}
+
+void CUpsSimulation::setSensitivity(int index)
+{
+    setNumber(InputSensitivity, std::clamp(index, 0, 2));
+}
+
+void CUpsSimulation::setTransferLow(double volts)
+{
+    m_config.transferLow = volts;
+}
+
+void CUpsSimulation::setBatteryDate(const QDate& date)
+{
+    m_config.batteryDate = date;
+    setText(BatteryDate, date.toString(QStringLiteral("yyyyMMdd")).toLatin1());
+}
+
+void CUpsSimulation::setUpsName(const QByteArray& name)
+{
+    setText(UpsName, name);
+}
+
+bool CUpsSimulation::cycleOutlet(int id, int offSeconds)
+{
+    const double saved = m_config.cycleSeconds;
+    m_config.cycleSeconds = offSeconds;
+    const bool done = outletCommand(id == 0 ? QByteArray("Cycle All Outlets")
+                                            : "Cycle Outlet " + QByteArray::number(id));
+    m_config.cycleSeconds = saved;
+    return done;
 }
 
 QList<int> CUpsSimulation::takeChangedVariables()

@@ -69,6 +69,7 @@ struct CSimulationConfig {
     double shutdownAfter = 30;  // seconds on battery before the countdown starts
     double shutdownDelay = 120; // seconds of countdown
     double transferLow = 180;   // volts below which the UPS goes to battery
+    int sensitivity = 1;        // 0 low, 1 medium, 2 high
     double cycleSeconds = 5;
     unsigned seed = 1;
     QByteArray upsName = "Server Room UPS";
@@ -177,6 +178,28 @@ public:
     // false when the name is not an outlet command or names no switchable outlet.
     bool outletCommand(const QByteArray& command);
 
+    // Commands of the command list. A test runs on battery for a while (the self test
+    // ten seconds, a calibration until the battery is down to 25 %) without the
+    // countdown that a utility failure starts.
+    void startSelfTest();
+    void startCalibration();
+    bool testing() const { return m_testUntil >= 0 || m_calibrating; }
+    // A commanded shutdown: the countdown runs for delay seconds, the output goes off,
+    // and with restart it comes back once the utility is there.
+    void startShutdown(int delay, bool restart);
+    void setSensitivity(int index);
+    void setTransferLow(double volts);
+    void setBatteryDate(const QDate& date);
+    void setUpsName(const QByteArray& name);
+    int sensitivity() const { return static_cast<int>(m_number[InputSensitivity]); }
+    double transferLow() const { return m_config.transferLow; }
+    QDate batteryDate() const { return m_config.batteryDate; }
+    QByteArray upsName() const { return m_text[UpsName]; }
+    // The date that "today" is for the battery's age and the self test's record.
+    void setToday(const QDate& today) { m_config.today = today; }
+    // Cycles an outlet (or, for id 0, the output) with an off time of its own.
+    bool cycleOutlet(int id, int offSeconds);
+
     // Variables whose wire value or state changed since the last call, in order.
     QList<int> takeChangedVariables();
     QList<CNotice> takeNotices();
@@ -186,6 +209,7 @@ private:
     void setText(int variable, const QByteArray& text);
     void setEvent(int e, bool set);
     void updateStates();
+    void stepTests(double t, bool utilityBad);
     void updateOutlets();
     double noise(double spread);
 
@@ -216,6 +240,11 @@ private:
     bool m_outputOn = true;
     bool m_outputOffByShutdown = false;
     double m_outputOnAt = -1; // pending switch-on of a cycled output, or -1
+    double m_testUntil = -1;  // end of a running self test
+    bool m_calibrating = false;
+    bool m_calibrationDischarged = false;
+    bool m_commandedShutdown = false;
+    bool m_restartAfterShutdown = false;
 };
 
 } // namespace gwserver

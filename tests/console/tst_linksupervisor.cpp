@@ -13,6 +13,7 @@
 #include "tests/support/qtprinters.h"
 #include "tests/support/scriptedengine.h"
 #include "tests/support/standinengine.h"
+#include "tests/support/shownboxes.h"
 #include "tests/support/waitfor.h"
 
 #include <gtest/gtest.h>
@@ -106,13 +107,7 @@ protected:
         engine.send(reply);
         return true;
     }
-    static QStringList shownTexts()
-    {
-        QStringList texts;
-        for (const auto& box : GwMessageBox::Script::shown())
-            texts << box.text;
-        return texts;
-    }
+    static QStringList shownTexts() { return gwtest::shownBoxTexts(); }
 
     QTemporaryDir dir;
     ConsoleSettings settings{dir.filePath("gwclient.ini")};

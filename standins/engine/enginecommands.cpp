@@ -1,0 +1,190 @@
+// The engine's commands, its schedule and its shutdown clients.
+#include "standins/engine/enginecore.h"
+
+#include <QSet>
+
+namespace gwserver {
+
+namespace {
+
+int leadingNumber(const QByteArray& text)
+{
+    bool ok = false;
+    const int value = text.split(' ').value(0).toInt(&ok);
+    return ok ? value : 0;
+}
+
+} // namespace
+
+QDateTime CEngineCore::now() const
+{
+    return m_settings.clockStart.addSecs(static_cast<qint64>(m_simulation.elapsed()));
+}
+
+CCommandCatalog CEngineCore::catalog() const
+{
+    return CCommandCatalog(m_simulation, now().date());
+}
+
+void CEngineCore::log(const QString& text) const
+{
+    if (m_log)
+        m_log(text);
+}
+
+void CEngineCore::after(double seconds, std::function<void()> action)
+{
+    if (seconds <= 0) {
+        action();
+        return;
+    }
+    m_pending.append({m_simulation.elapsed() + seconds, std::move(action)});
+}
+
+void CEngineCore::runDue()
+{
+    const double t = m_simulation.elapsed();
+    for (qsizetype i = 0; i < m_pending.size();) {
+        if (m_pending[i].at > t) {
+            ++i;
+            continue;
+        }
+        const std::function<void()> action = m_pending.takeAt(i).action;
+        action();
+    }
+    const QDateTime clock = now();
+    const qint64 minute =
+        clock.date().toJulianDay() * 1440 + clock.time().hour() * 60 + clock.time().minute();
+    if (m_lastMinute >= 0 && minute != m_lastMinute)
+        runSchedule(clock);
+    m_lastMinute = minute;
+}
+
+void CEngineCore::runCommand(const CCommandRun& run)
+{
+    const QList<QByteArray>& v = run.values;
+    const QByteArray name = catalog().commands().value(run.command).name;
+    log(QStringLiteral("command \"%1\" %2")
+            .arg(QString::fromLatin1(name), QString::fromLatin1(v.join(' '))));
+    switch (run.command) {
+    case kSelfTest:
+        m_simulation.startSelfTest();
+        break;
+    case kCalibration:
+        m_simulation.startCalibration();
+        break;
+    case kOsShutdown: {
+        const int period = v.value(0).toInt();
+        broadcast("650,0," + m_computerName + ",Operating System Shutdown in " +
+                  QByteArray::number(period) + " seconds");
+        after(period, [this] { log(QStringLiteral("operating system shutdown (simulated)")); });
+        break;
+    }
+    case kUpsShutdown:
+        m_simulation.startShutdown(v.value(0).toInt(), v.value(1) == "When Utility Returns");
+        break;
+    case kOutletOn:
+    case kOutletOff: {
+        const QByteArray command = "Turn Outlet " + QByteArray::number(leadingNumber(v.value(0))) +
+                                   (run.command == kOutletOn ? " On" : " Off");
+        after(v.value(1).toInt(), [this, command] {
+            if (m_simulation.outletCommand(command))
+                publishStatus();
+        });
+        break;
+    }
+    case kOutletCycle:
+        m_simulation.cycleOutlet(leadingNumber(v.value(0)), v.value(1).toInt());
+        break;
+    case kSetSensitivity: {
+        const int index = QByteArrayList{"Low", "Medium", "High"}.indexOf(v.value(0));
+        m_simulation.setSensitivity(index);
+        m_settings.saveValue(QStringLiteral("Simulation"), QStringLiteral("Sensitivity"),
+                             QString::number(m_simulation.sensitivity()));
+        break;
+    }
+    case kSetTransferLow:
+        m_simulation.setTransferLow(v.value(0).toDouble());
+        m_settings.saveValue(QStringLiteral("Simulation"), QStringLiteral("TransferLow"),
+                             QString::fromLatin1(v.value(0)));
+        break;
+    case kSetBatteryDate:
+        m_simulation.setBatteryDate(
+            QDate::fromString(QString::fromLatin1(v.value(0)), QStringLiteral("yyyyMMdd")));
+        m_settings.saveValue(QStringLiteral("Simulation"), QStringLiteral("BatteryDate"),
+                             QString::fromLatin1(v.value(0)));
+        break;
+    case kSetUpsName:
+        m_simulation.setUpsName(v.value(0));
+        m_settings.saveValue(QStringLiteral("UPS"), QStringLiteral("Name"),
+                             QString::fromLatin1(m_simulation.upsName()));
+        break;
+    case kTestAlarm:
+        broadcast("650,0," + m_computerName + ",Test Alarm");
+        break;
+    default:
+        break;
+    }
+}
+
+bool CEngineCore::runCommandNamed(const QByteArray& name)
+{
+    if (m_simulation.outletCommand(name)) {
+        log(QStringLiteral("command \"%1\"").arg(QString::fromLatin1(name)));
+        publishStatus();
+        return true;
+    }
+    QByteArray error;
+    const std::optional<CCommandRun> run = catalog().parseRequest(name, &error);
+    if (!run) {
+        log(QStringLiteral("command refused: %1").arg(QString::fromLatin1(error)));
+        return false;
+    }
+    runCommand(*run);
+    return true;
+}
+
+bool CEngineCore::addScheduleEntry(const wire::ScheduleFields& entry)
+{
+    if (m_settings.schedule.contains(entry))
+        return false;
+    m_settings.schedule.append(entry);
+    if (!m_settings.saveSchedule())
+        log(QStringLiteral("the schedule could not be saved"));
+    return true;
+}
+
+bool CEngineCore::removeScheduleEntry(const wire::ScheduleFields& entry)
+{
+    if (!m_settings.schedule.removeOne(entry))
+        return false;
+    if (!m_settings.saveSchedule())
+        log(QStringLiteral("the schedule could not be saved"));
+    return true;
+}
+
+void CEngineCore::runSchedule(const QDateTime& minute)
+{
+    const QDate day = minute.date();
+    const QTime time = minute.time();
+    const QList<wire::ScheduleFields> entries = m_settings.schedule;
+    for (const wire::ScheduleFields& e : entries) {
+        if (e.time.hour() != time.hour() || e.time.minute() != time.minute() ||
+            !wire::fallsOn(e.date, e.frequency, day))
+            continue;
+        log(QStringLiteral("scheduled \"%1\"").arg(QString::fromLatin1(e.action)));
+        runCommandNamed(e.action);
+        if (e.frequency == wire::ScheduleFields::OneTime && removeScheduleEntry(e))
+            broadcast("703," + e.text());
+    }
+}
+
+QByteArray CEngineCore::shutdownClientsMessage() const
+{
+    QList<QByteArray> names = m_settings.staticShutdownClients;
+    for (const QString& name : m_shutdownClients)
+        names.append(name.toLatin1());
+    return names.isEmpty() ? QByteArray("121") : "121," + names.join(',');
+}
+
+} // namespace gwserver
