@@ -9,20 +9,9 @@
 #include <utility>
 #include <vector>
 
-// Records the events a gauge fires, advised on its connection point for its lifetime.
-class EventSink final : public com::IDispatch {
+// Records the events it receives, with their arguments.
+class RecordingSink : public com::IDispatch {
 public:
-    explicit EventSink(CGaugeCtrl& control)
-    {
-        com::IConnectionPoint* raw = nullptr;
-        EXPECT_EQ(control.FindConnectionPoint(gauge::kEventsIid, &raw), com::S_OK);
-        m_point = com::ComPtr<com::IConnectionPoint>::adopt(raw);
-        EXPECT_EQ(m_point->Advise(this, m_cookie), com::S_OK);
-    }
-    ~EventSink() { m_point->Unadvise(m_cookie); }
-    EventSink(const EventSink&) = delete;
-    EventSink& operator=(const EventSink&) = delete;
-
     std::vector<std::pair<com::DispId, std::vector<com::Variant>>> events;
 
     // The identifiers of the recorded events, leaving out the stock mouse events.
@@ -67,6 +56,21 @@ public:
         events.emplace_back(id, std::vector<com::Variant>(args.begin(), args.end()));
         return com::S_OK;
     }
+};
+
+// A recording sink advised on a gauge's connection point for its lifetime.
+class EventSink final : public RecordingSink {
+public:
+    explicit EventSink(CGaugeCtrl& control)
+    {
+        com::IConnectionPoint* raw = nullptr;
+        EXPECT_EQ(control.FindConnectionPoint(gauge::kEventsIid, &raw), com::S_OK);
+        m_point = com::ComPtr<com::IConnectionPoint>::adopt(raw);
+        EXPECT_EQ(m_point->Advise(this, m_cookie), com::S_OK);
+    }
+    ~EventSink() { m_point->Unadvise(m_cookie); }
+    EventSink(const EventSink&) = delete;
+    EventSink& operator=(const EventSink&) = delete;
 
 private:
     com::ComPtr<com::IConnectionPoint> m_point;

@@ -1,3 +1,4 @@
+#include "gauge/eventsink.h"
 #include "gauge/gaugeclient.h"
 #include "gauge/gaugeids.h"
 
@@ -352,40 +353,13 @@ TEST(GaugeModes, SecurityLevelIsRefusedAtRunTimeOnly)
     g.control->SetSite(nullptr);
 }
 
-// Records the events it receives.
-class Sink final : public com::IDispatch {
-public:
-    std::vector<std::pair<com::DispId, std::vector<Variant>>> events;
-    com::HRESULT QueryInterface(const com::Guid& iid, void** out) override
-    {
-        if (iid != com::IUnknown::iid && iid != com::IDispatch::iid) {
-            *out = nullptr;
-            return com::E_NOINTERFACE;
-        }
-        *out = static_cast<com::IDispatch*>(this);
-        return com::S_OK;
-    }
-    std::uint32_t AddRef() override { return 2; }
-    std::uint32_t Release() override { return 1; }
-    com::HRESULT GetIDsOfNames(std::string_view, com::DispId&) override
-    {
-        return com::DISP_E_UNKNOWNNAME;
-    }
-    com::HRESULT Invoke(com::DispId id, com::InvokeKind, std::span<const Variant> args, Variant*,
-                        com::ExcepInfo*) override
-    {
-        events.emplace_back(id, std::vector<Variant>(args.begin(), args.end()));
-        return com::S_OK;
-    }
-};
-
 TEST(GaugeEvents, ReachAnAdvisedSinkThroughTheConnectionPoint)
 {
     GaugeClient g;
     com::IConnectionPoint* raw = nullptr;
     ASSERT_EQ(g.control->FindConnectionPoint(gauge::kEventsIid, &raw), com::S_OK);
     const auto point = com::ComPtr<com::IConnectionPoint>::adopt(raw);
-    Sink sink;
+    RecordingSink sink;
     std::uint32_t cookie = 0;
     ASSERT_EQ(point->Advise(&sink, cookie), com::S_OK);
 
