@@ -50,7 +50,8 @@ bench: configure
 FUZZ_SECONDS ?= 60
 FUZZ_TARGETS := wire enginemessages portmanagerreplies profile language windowframes \
 	standinrequests gaugestream datefmt eventmessages controlmessages
-fuzz: deps
+fuzz:
+	@scripts/setup-deps.sh --fuzz
 	@cmake -S . -B build/fuzz/obj -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_COMPILER=clang -DGW_FUZZ=ON \
 		-DGW_BUILD_BENCH=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 	@cmake --build build/fuzz/obj -j $(JOBS) --target $(addprefix fuzz_,$(FUZZ_TARGETS))

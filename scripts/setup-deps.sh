@@ -9,6 +9,10 @@ packages=(
     libgtest-dev libgmock-dev googletest libbenchmark-dev
     xvfb xauth x11-utils imagemagick poppler-utils fonts-dejavu-core
 )
+# `make fuzz` builds the libFuzzer programs with clang.
+if [ "${1:-}" = "--fuzz" ]; then
+    packages+=(clang libclang-rt-14-dev)
+fi
 
 missing=()
 for p in "${packages[@]}"; do
