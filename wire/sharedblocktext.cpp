@@ -10,6 +10,8 @@ namespace {
 
 size_t textLength(const char* block, size_t size)
 {
+    if (size == 0)
+        return 0;
     const void* zero = std::memchr(block, 0, size);
     return zero ? size_t(static_cast<const char*>(zero) - block) : size;
 }

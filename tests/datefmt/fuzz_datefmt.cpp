@@ -20,7 +20,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::uint32_t lcid = kLocales[data[0] % std::size(kLocales)];
     // The rest: a value text and a pattern, UTF-16, split at the middle.
     std::vector<char16_t> units((size - 1) / 2);
-    std::memcpy(units.data(), data + 1, units.size() * 2);
+    if (!units.empty())
+        std::memcpy(units.data(), data + 1, units.size() * 2);
     const std::size_t half = units.size() / 2;
     std::vector<char16_t> pattern(units.begin() + half, units.end());
     pattern.push_back(0);

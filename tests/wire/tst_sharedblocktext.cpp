@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -27,7 +28,7 @@ TEST_P(SharedBlockAppend, WritesWholeMessagesOnly)
     std::vector<char> block(c.size, 0);
     std::copy(c.before.begin(), c.before.end(), block.begin());
     EXPECT_EQ(sb::append(block.data(), block.size(), c.message), c.result);
-    EXPECT_EQ(std::string(block.data(), strnlen(block.data(), block.size())), c.after);
+    EXPECT_EQ(std::string(block.begin(), std::find(block.begin(), block.end(), '\0')), c.after);
 }
 
 INSTANTIATE_TEST_SUITE_P(
