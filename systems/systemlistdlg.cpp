@@ -7,6 +7,7 @@
 #include "shell/languagetable.h"
 #include "shell/translatewindow.h"
 #include "systems/addsystemdlg.h"
+#include "systems/findserversdlg.h"
 #include "ui_systemlistdlg.h"
 
 #include <QPushButton>
@@ -17,13 +18,13 @@ enum Column { SystemColumn, PortColumn, DescriptionColumn };
 
 CSystemListDlg::CSystemListDlg(ConsoleSettings& settings, const RegisterDialog& registerDialog,
                                QWidget* parent)
-    : QDialog(parent), m_settings(settings)
+    : QDialog(parent), m_settings(settings), m_register(registerDialog)
 {
     Ui::CSystemListDlg ui;
     ui.setupUi(this);
     TranslateWindow(this, true);
-    if (registerDialog)
-        registerDialog(this);
+    if (m_register)
+        m_register(this);
     m_grid = controlById<CListCtrlExt>(this, 1000);
     m_delete = controlById<QPushButton>(this, 1002);
     m_grid->setWholeRowSelection(false);
@@ -31,8 +32,8 @@ CSystemListDlg::CSystemListDlg(ConsoleSettings& settings, const RegisterDialog& 
     m_grid->insertColumn(SystemColumn, Translate("System"));
     m_grid->insertColumn(PortColumn, Translate("Port"));
     m_grid->insertColumn(DescriptionColumn, Translate("Description"));
-    // Auto Discover opens the subnet search, which this console does not have yet.
-    controlById<QPushButton>(this, 1005)->setEnabled(false);
+    connect(controlById<QPushButton>(this, 1005), &QPushButton::clicked, this,
+            &CSystemListDlg::autoDiscover);
     connect(controlById<QPushButton>(this, 1001), &QPushButton::clicked, this,
             &CSystemListDlg::addSystem);
     connect(m_delete, &QPushButton::clicked, this, &CSystemListDlg::deleteSystem);
@@ -82,6 +83,24 @@ void CSystemListDlg::addSystem()
 {
     CAddSystemDlg add(*this);
     add.exec();
+}
+
+void CSystemListDlg::autoDiscover()
+{
+    CFindServersDlg find(this, PortManagerClient::kEngineService, false, m_probeSettings);
+    if (m_register)
+        m_register(&find);
+    if (find.exec() == QDialog::Accepted)
+        addDiscovered(find.results());
+}
+
+void CSystemListDlg::addDiscovered(const QList<FoundServer>& servers)
+{
+    for (const FoundServer& server : servers) {
+        if (server.chosen)
+            addRow(server.name.isEmpty() ? server.address : server.name,
+                   QString::asprintf("%u", unsigned(server.port)), {}, true);
+    }
 }
 
 int CSystemListDlg::focusedRow() const

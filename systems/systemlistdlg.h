@@ -1,5 +1,6 @@
 #pragma once
 
+#include "systems/netprobe.h"
 #include "systems/systemlist.h"
 
 #include <QDialog>
@@ -41,6 +42,13 @@ public:
     CListCtrlExt* grid() const { return m_grid; }
     // "Add": runs Add System.
     void addSystem();
+    // "Auto Discover": searches the subnet and adds the systems the operator picks.
+    void autoDiscover();
+    // Adds each chosen server by name (its address when it has none); a system already
+    // listed only takes the port found.
+    void addDiscovered(const QList<FoundServer>& servers);
+    // How Auto Discover searches; the installation's port manager port by default.
+    void setProbeSettings(const CNetProbe::Settings& settings) { m_probeSettings = settings; }
     // "Delete": asks, then deletes the focused row (row 0 when none has the focus).
     void deleteSystem();
 
@@ -55,6 +63,8 @@ private:
     void selectAfterChange();
 
     ConsoleSettings& m_settings;
+    RegisterDialog m_register;
+    CNetProbe::Settings m_probeSettings;
     std::optional<QString> m_name;
     SystemList m_systems;
     CListCtrlExt* m_grid = nullptr;
