@@ -127,8 +127,9 @@ void CSystemListDlg::deleteSystem()
 
 void CSystemListDlg::accept()
 {
-    if (m_name)
-        m_name = m_grid->itemText(m_grid->indexOfTopLevelItem(m_grid->currentItem()), SystemColumn);
+    // With no row focused the name handed in stays, rather than an empty one.
+    if (const int row = m_grid->indexOfTopLevelItem(m_grid->currentItem()); m_name && row >= 0)
+        m_name = m_grid->itemText(row, SystemColumn);
     m_grid->commitEditor();
     for (int row = 0; row < m_systems.size(); ++row) {
         m_systems.setPort(row, m_grid->itemText(row, PortColumn));

@@ -95,6 +95,9 @@ TEST_F(SystemListDialog, OkRewritesTheSectionAndHandsBackTheFocusedSystem)
 
     CSystemListDlg unknown(settings, registerDialog, QStringLiteral("elsewhere"));
     EXPECT_EQ(unknown.grid()->selectedRow(), -1);
+    unknown.grid()->setCurrentItem(nullptr);
+    unknown.accept();
+    EXPECT_EQ(unknown.name(), "elsewhere") << "no focused row keeps the name handed in";
 }
 
 TEST_F(SystemListDialog, CancelOrAnOutsideCloseWritesNothing)
