@@ -17,15 +17,19 @@
 
 namespace {
 
-// This computer's or a named host's IPv4 address, numbers padded to three places.
-QString paddedAddressOf(const QString& name)
+// An address with its numbers padded to three places, as the address edit shows it.
+QString paddedAddress(quint32 v)
 {
-    for (const QHostAddress& address : QHostInfo::fromName(name).addresses()) {
-        if (address.protocol() != QAbstractSocket::IPv4Protocol)
-            continue;
-        const quint32 v = address.toIPv4Address();
-        return QString::asprintf("%3d.%3d.%3d.%3d", int(v >> 24), int((v >> 16) & 0xFF),
-                                 int((v >> 8) & 0xFF), int(v & 0xFF));
+    return QString::asprintf("%3d.%3d.%3d.%3d", int(v >> 24), int((v >> 16) & 0xFF),
+                             int((v >> 8) & 0xFF), int(v & 0xFF));
+}
+
+// This computer's address, from its own name.
+QString paddedAddressOfThisComputer()
+{
+    for (const QHostAddress& address : QHostInfo::fromName(platform::computerName()).addresses()) {
+        if (address.protocol() == QAbstractSocket::IPv4Protocol)
+            return paddedAddress(address.toIPv4Address());
     }
     return {};
 }
@@ -63,7 +67,7 @@ CFindServersDlg::CFindServersDlg(QWidget* parent, int service, bool singleChoice
     TranslateWindow(this, true);
     m_ok->setEnabled(false);
     m_name->setText(platform::computerName());
-    m_address->setText(paddedAddressOf(platform::computerName()));
+    m_address->setText(paddedAddressOfThisComputer());
     m_progress->hide();
 
     connect(m_byName, &QRadioButton::clicked, this, [this] { useAddress(false); });
@@ -97,13 +101,16 @@ void CFindServersDlg::start()
 
     QString address = m_address->text();
     if (m_byName->isChecked()) {
-        address = paddedAddressOf(m_name->text().trimmed());
-        if (address.isEmpty()) {
+        const std::optional<quint32> resolved = m_probe.addressOf(m_name->text());
+        if (m_probe.cancelled())
+            return; // the dialog ended while the name was looked up
+        if (!resolved) {
             QMessageBox::information(this, windowTitle(), Translate("Bad System Name."));
             m_start->setEnabled(true);
             m_scanning = false;
             return;
         }
+        address = paddedAddress(*resolved);
         m_address->setText(address);
     }
     address.remove(QLatin1Char(' '));

@@ -22,23 +22,11 @@ namespace {
 constexpr int kNameTries = 3;
 constexpr int kPauseBeforeCloseMs = 25;
 
-// A dotted IPv4 address, or a name looked up up to kNameTries times.
-std::optional<quint32> ipv4Of(const QString& text, bool nameAllowed)
+std::optional<quint32> dottedIpv4(const QString& text)
 {
     QHostAddress address;
     if (address.setAddress(text.trimmed()) && address.protocol() == QAbstractSocket::IPv4Protocol)
         return address.toIPv4Address();
-    if (!nameAllowed)
-        return std::nullopt;
-    for (int attempt = 0; attempt < kNameTries; ++attempt) {
-        const QHostInfo info = QHostInfo::fromName(text.trimmed());
-        for (const QHostAddress& found : info.addresses()) {
-            if (found.protocol() == QAbstractSocket::IPv4Protocol)
-                return found.toIPv4Address();
-        }
-        if (info.error() == QHostInfo::HostNotFound)
-            break;
-    }
     return std::nullopt;
 }
 
@@ -172,6 +160,30 @@ bool CNetProbe::askHost(const QString& address, quint16 port, int service, int& 
     return ended && found;
 }
 
+std::optional<quint32> CNetProbe::addressOf(const QString& text)
+{
+    if (const std::optional<quint32> dotted = dottedIpv4(text))
+        return dotted;
+    for (int attempt = 0; attempt < kNameTries && !m_cancelled; ++attempt) {
+        std::optional<QHostInfo> answer;
+        QObject context;
+        const int id = QHostInfo::lookupHost(text.trimmed(), &context,
+                                             [&](const QHostInfo& info) { answer = info; });
+        serveUntil([&] { return answer.has_value(); }, m_settings.nameLookupMs);
+        if (!answer) {
+            QHostInfo::abortHostLookup(id);
+            continue;
+        }
+        for (const QHostAddress& found : answer->addresses()) {
+            if (found.protocol() == QAbstractSocket::IPv4Protocol)
+                return found.toIPv4Address();
+        }
+        if (answer->error() == QHostInfo::HostNotFound)
+            break;
+    }
+    return std::nullopt;
+}
+
 QString CNetProbe::reverseName(const QString& address)
 {
     QString name;
@@ -193,8 +205,8 @@ bool CNetProbe::Scan(const QString& address, const QString& mask, int service,
 {
     results.clear();
     m_cancelled = false;
-    const std::optional<quint32> base = ipv4Of(address, true);
-    const std::optional<quint32> netmask = ipv4Of(mask, false);
+    const std::optional<quint32> base = addressOf(address);
+    const std::optional<quint32> netmask = dottedIpv4(mask);
     if (!base || !netmask)
         return false;
     const int count = int(std::min<quint32>(~*netmask, kMaxHosts + 1)) - 1;

@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 class QEventLoop;
 
@@ -48,8 +49,13 @@ public:
     void cancel();
     bool cancelled() const { return m_cancelled; }
 
+    // The IPv4 address of a dotted text or a name. Names are looked up while the thread
+    // goes on serving its events, up to 3 times of at most nameLookupMs each; cancel()
+    // ends the wait.
+    std::optional<quint32> addressOf(const QString& text);
+
     // Scans the hosts of address's subnet under mask (254 at most; never the subnet's
-    // first and last address). The address may be a name, looked up up to 3 times.
+    // first and last address). The address may be a name (addressOf).
     // Returns whether anything was found.
     bool Scan(const QString& address, const QString& mask, int service,
               QList<FoundServer>& results);

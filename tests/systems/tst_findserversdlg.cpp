@@ -88,6 +88,15 @@ TEST_F(LoopbackSubnet, FindSystemsListsTheHostsAndAutoDiscoverAddsTheChosenOnes)
     EXPECT_EQ(list.systems().rows()[1].port, "4005");
 }
 
+TEST_F(LoopbackSubnet, ByNameTheAddressFoundIsShownPaddedAndScanned)
+{
+    CFindServersDlg find(nullptr, PortManagerClient::kEngineService, false, settings());
+    find.findChild<QLineEdit*>("name")->setText(" localhost ");
+    find.start();
+    EXPECT_EQ(find.findChild<QLineEdit*>("address")->text(), "127.  0.  0.  1");
+    EXPECT_EQ(find.results().size(), 2);
+}
+
 TEST_F(LoopbackSubnet, AlertLogServersAllowOneChoice)
 {
     CFindServersDlg find(nullptr, PortManagerClient::kAlertLogService, true, settings());
