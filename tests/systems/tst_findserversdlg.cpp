@@ -7,6 +7,7 @@
 #include "tests/support/waitfor.h"
 #include "tests/systems/loopbacksubnet.h"
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QProgressBar>
@@ -86,6 +87,31 @@ TEST_F(LoopbackSubnet, FindSystemsListsTheHostsAndAutoDiscoverAddsTheChosenOnes)
     EXPECT_EQ(list.systems().rows()[0].description, "kept");
     EXPECT_EQ(list.systems().rows()[1].name, "127.0.0.5");
     EXPECT_EQ(list.systems().rows()[1].port, "4005");
+}
+
+TEST_F(LoopbackSubnet, AutoDiscoverRunsFindSystemsRegisteredAndAddsWhatWasPicked)
+{
+    QTemporaryDir dir;
+    ConsoleSettings stored(dir.filePath("gwclient.ini"));
+    QList<QDialog*> registered;
+    CSystemListDlg list(stored, [&](QDialog* dialog) { registered << dialog; });
+    list.setProbeSettings(settings());
+    QList<FoundServer> picked;
+    QTimer::singleShot(0, [&] {
+        auto* find = qobject_cast<CFindServersDlg*>(QApplication::activeModalWidget());
+        ASSERT_NE(find, nullptr);
+        EXPECT_TRUE(registered.contains(find));
+        scanLoopback(*find);
+        find->list()->item(1)->setSelected(true);
+        find->findChild<QPushButton*>("ok")->click();
+        picked = find->results();
+    });
+    list.findChild<QPushButton*>("autoDiscover")->click();
+    ASSERT_EQ(picked.size(), 2);
+    ASSERT_EQ(list.systems().size(), 1) << "only the picked host";
+    const FoundServer& nine = picked[1];
+    EXPECT_EQ(list.systems().rows()[0].name, nine.name.isEmpty() ? nine.address : nine.name);
+    EXPECT_EQ(list.systems().rows()[0].port, "4009");
 }
 
 TEST_F(LoopbackSubnet, ByNameTheAddressFoundIsShownPaddedAndScanned)
