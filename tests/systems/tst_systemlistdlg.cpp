@@ -10,7 +10,9 @@
 #include "tests/support/shownboxes.h"
 
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -127,6 +129,34 @@ TEST_F(SystemListDialog, AFailedSaveKeepsTheOldListWholeAndSaysSo)
     EXPECT_EQ(dialog.result(), QDialog::Accepted) << "the dialog closes anyway";
 }
 
+// For the notes: Add System with the box of a refused address beside it.
+void saveRefusalPicture(CSystemListDlg& list)
+{
+    if (qEnvironmentVariableIsEmpty("GW_DOC_IMAGES"))
+        return;
+    GwMessageBox::Script::stop();
+    CAddSystemDlg add(list);
+    add.nameEdit()->setText("10.1.2.3.4");
+    add.show();
+    QDialog* box = GwMessageBox::showModeless("Invalid IP Address", &add);
+    ASSERT_NE(box, nullptr);
+    box->show();
+    const QPixmap dialog = add.grab();
+    const QPixmap message = box->grab();
+    QPixmap both(dialog.width() + message.width() + 16,
+                 std::max(dialog.height(), message.height()));
+    both.fill(Qt::darkGray);
+    QPainter painter(&both);
+    painter.drawPixmap(0, 0, dialog);
+    painter.drawPixmap(dialog.width() + 16, 0, message);
+    painter.end();
+    box->close();
+    QLabel picture;
+    picture.setPixmap(both);
+    picture.resize(both.size());
+    saveDocImage(&picture, "add-system-invalid-address.png");
+}
+
 TEST_F(SystemListDialog, AddSystemRefusesWithTheRightMessageAndAddsWhatPasses)
 {
     GwMessageBox::Script::answerWith({});
@@ -144,6 +174,7 @@ TEST_F(SystemListDialog, AddSystemRefusesWithTheRightMessageAndAddsWhatPasses)
     EXPECT_EQ(dialog.systems().rows()[2].port, "4005");
     EXPECT_EQ(dialog.systems().rows()[2].description, "lab");
     EXPECT_EQ(dialog.grid()->selectedRow(), 3) << "the new row is selected";
+    saveRefusalPicture(dialog);
 }
 
 TEST_F(SystemListDialog, DeleteAsksAndTheLastDeleteDisablesIt)
