@@ -6,6 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <vector>
+
 namespace {
 
 TEST_F(LoopbackSubnet, FindsExactlyTheManagersThatNameTheServiceInHostOrder)
@@ -48,6 +54,29 @@ TEST_F(LoopbackSubnet, CancelWhileTheSilentHostIsAskedEndsTheScanWithWhatWasFoun
     EXPECT_TRUE(probe.cancelled());
     EXPECT_EQ(addressesOf(found), QStringList({"127.0.0.5:4005", "127.0.0.9:4009"}));
     EXPECT_EQ(steps, 120) << "the scan stops with the host it was asking";
+}
+
+TEST_F(LoopbackSubnet, APortManagerSurvivesHundredsOfProbesResetAtOnce)
+{
+    std::vector<int> probes;
+    for (int i = 0; i < 400; ++i) {
+        const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        ASSERT_GE(fd, 0);
+        const linger hardClose{1, 0};
+        ::setsockopt(fd, SOL_SOCKET, SO_LINGER, &hardClose, sizeof hardClose);
+        sockaddr_in to{};
+        to.sin_family = AF_INET;
+        to.sin_port = htons(s_port);
+        to.sin_addr.s_addr = htonl(0x7F000005);
+        ASSERT_EQ(::connect(fd, reinterpret_cast<const sockaddr*>(&to), sizeof to), 0) << i;
+        probes.push_back(fd);
+    }
+    for (const int fd : probes)
+        ::close(fd);
+    CNetProbe probe(settings());
+    QList<FoundServer> found;
+    EXPECT_TRUE(probe.Scan("127.0.0.5", "255.255.255.0", PortManagerClient::kEngineService, found));
+    EXPECT_EQ(addressesOf(found), QStringList({"127.0.0.5:4005", "127.0.0.9:4009"}));
 }
 
 struct BadInput {
