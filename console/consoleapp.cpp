@@ -20,6 +20,7 @@
 #include "shell/installpaths.h"
 #include "shell/languagetable.h"
 #include "shell/sessionstate.h"
+#include "systems/systemlistdlg.h"
 
 #include <QApplication>
 #include <QDir>
@@ -106,6 +107,8 @@ int ConsoleApp::run(const ConsoleCommandLine& commandLine)
     m_control = std::make_unique<ControlLink>(
         *m_connection, [this](QDialog* dialog) { registerToolDialog(dialog); });
     m_mainWindow = std::make_unique<CMainDlg>(*this);
+    CSelectSystemDlg::setSystemListEditor(
+        [this](QWidget* parent, const QString& name) { return editSystemList(parent, name); });
     m_loginGate = std::make_unique<LoginGate>(state, [this](const QString& text) {
         return CLogInDlg::offer(*m_connection, text, m_mainWindow.get());
     });
@@ -391,6 +394,23 @@ void ConsoleApp::shutdownClients()
 void ConsoleApp::scheduleCommand()
 {
     m_control->scheduleCommand(m_mainWindow.get());
+}
+
+QString ConsoleApp::editSystemList(QWidget* parent, const std::optional<QString>& name)
+{
+    const CSystemListDlg::RegisterDialog registerDialog = [this](QDialog* dialog) {
+        registerToolDialog(dialog);
+    };
+    const auto dialog =
+        name ? std::make_unique<CSystemListDlg>(*m_settings, registerDialog, *name, parent)
+             : std::make_unique<CSystemListDlg>(*m_settings, registerDialog, parent);
+    dialog->exec();
+    return dialog->name();
+}
+
+void ConsoleApp::configureSystemList()
+{
+    editSystemList(m_mainWindow.get(), std::nullopt);
 }
 
 QWidget* ConsoleApp::messageParent() const

@@ -12,6 +12,7 @@
 #include <QTimer>
 
 #include <memory>
+#include <optional>
 
 class CGWController;
 class ControlLink;
@@ -78,6 +79,7 @@ public:
     void executeCommand() override;
     void shutdownClients() override;
     void scheduleCommand() override;
+    void configureSystemList() override;
     QWidget* messageParent() const override;
 
     // What other processes ask through the controller window. Nothing here waits: a
@@ -107,6 +109,8 @@ private:
     bool handOverToRunningConsole();
     void releaseStatusMonitor();
     void restartStatusMonitor();
+    // Configure System List; with a name, the system chosen in it is handed back.
+    QString editSystemList(QWidget* parent, const std::optional<QString>& name);
 
     std::unique_ptr<ConsoleSettings> m_settings;
     std::unique_ptr<platform::NamedMutex> m_mutex;

@@ -209,6 +209,17 @@ QString ConsoleSettings::systemDescription(int index) const
     return m_file.readString(kSystemList, key("Desc%d", index));
 }
 
+QList<SystemListRow> ConsoleSettings::systemList() const
+{
+    QList<SystemListRow> rows;
+    const QStringList names = systemNames();
+    for (int i = 0; i < names.size(); ++i)
+        rows.append(
+            {names[i], systemDescription(i),
+             m_file.readString(names[i], QStringLiteral("Connect Port"), QStringLiteral("0"), 10)});
+    return rows;
+}
+
 bool ConsoleSettings::saveSystemList(const QList<SystemListRow>& rows)
 {
     platform::ProfileFile::Batch batch;

@@ -104,6 +104,10 @@ public:
     bool addSystem(const QString& name, const QString& description);
     QStringList systemNames() const;
     QString systemDescription(int index) const;
+    // The stored list up to the first empty name: names and descriptions cut at 512
+    // characters, each port as typed in its system's section (10 characters, "0" when
+    // missing).
+    QList<SystemListRow> systemList() const;
     bool saveSystemList(const QList<SystemListRow>& rows);
     // The names the Select System box offers, after making sure that the current
     // system and this computer are in the list; they are offered even when the list in

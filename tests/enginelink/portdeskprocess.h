@@ -21,13 +21,20 @@ public:
 
     // applicationKeys: further "key=value" lines of [Application].
     explicit PortDeskProcess(const QStringList& applicationKeys = {})
+        : PortDeskProcess(QStringLiteral("127.0.0.1"), 0, applicationKeys, "0=4444\n5=5555\n")
+    {}
+    // On one address and port (0: a free one), with the given "[Services]" lines.
+    PortDeskProcess(const QString& address, quint16 port, const QStringList& applicationKeys,
+                    const QByteArray& services)
+        : m_address(address)
     {
         QFile ini(settingsFile());
         ini.open(QIODevice::WriteOnly);
-        QByteArray text = "[Application]\nPort=0\nAddress=127.0.0.1\n";
+        QByteArray text = "[Application]\nPort=" + QByteArray::number(port) +
+                          "\nAddress=" + address.toLatin1() + "\n";
         for (const QString& line : applicationKeys)
             text += line.toLatin1() + "\n";
-        text += "[Services]\n0=4444\n5=5555\n";
+        text += "[Services]\n" + services;
         ini.write(text);
     }
 
@@ -43,7 +50,8 @@ public:
         m_process.start();
         if (!m_process.waitForStarted(5000))
             return false;
-        static const QRegularExpression listening("listening on 127\\.0\\.0\\.1:(\\d+)");
+        const QRegularExpression listening(
+            QStringLiteral("listening on %1:(\\d+)").arg(QRegularExpression::escape(m_address)));
         QDeadlineTimer deadline(10000);
         while (!deadline.hasExpired()) {
             const QRegularExpressionMatch m = listening.match(log());
@@ -91,6 +99,7 @@ public:
 private:
     QTemporaryDir m_dir{
         QDir(qEnvironmentVariable("GW_TEST_TMP", QDir::tempPath())).filePath("portdesk-XXXXXX")};
+    QString m_address;
     QProcess m_process;
     QString m_log;
     quint16 m_port = 0;

@@ -1,0 +1,104 @@
+// The subnet search against real port managers, each on its own loopback address.
+#include "systems/netprobe.h"
+#include "tests/systems/loopbacksubnet.h"
+
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <vector>
+
+namespace {
+
+TEST_F(LoopbackSubnet, FindsExactlyTheManagersThatNameTheServiceInHostOrder)
+{
+    CNetProbe probe(settings());
+    int steps = 0;
+    probe.setProgress([&] { ++steps; });
+    QList<FoundServer> found{{"stale", "1.2.3.4", 0, 1, true}};
+    EXPECT_TRUE(
+        probe.Scan(" 127.0.0.77 ", "255.255.255.0", PortManagerClient::kEngineService, found));
+    EXPECT_EQ(addressesOf(found), QStringList({"127.0.0.5:4005", "127.0.0.9:4009"}));
+    EXPECT_EQ(steps, CNetProbe::kMaxHosts);
+    for (const FoundServer& server : found) {
+        EXPECT_EQ(server.service, 0);
+        EXPECT_FALSE(server.chosen);
+    }
+}
+
+TEST_F(LoopbackSubnet, AskingForTheAlertLogServer)
+{
+    CNetProbe probe(settings());
+    QList<FoundServer> found;
+    EXPECT_TRUE(
+        probe.Scan("127.0.0.1", "255.255.255.0", PortManagerClient::kAlertLogService, found));
+    EXPECT_EQ(addressesOf(found),
+              QStringList({"127.0.0.9:5009", "127.0.0.77:5077", "127.0.0.200:5200"}));
+}
+
+TEST_F(LoopbackSubnet, CancelWhileTheSilentHostIsAskedEndsTheScanWithWhatWasFound)
+{
+    // The silent manager would keep the scan for a minute: only the cancel ends it.
+    CNetProbe probe(settings(600));
+    int steps = 0;
+    probe.setProgress([&] {
+        if (++steps == 119)
+            QTimer::singleShot(100, [&] { probe.cancel(); });
+    });
+    QList<FoundServer> found;
+    probe.Scan("127.0.0.1", "255.255.255.0", PortManagerClient::kEngineService, found);
+    EXPECT_TRUE(probe.cancelled());
+    EXPECT_EQ(addressesOf(found), QStringList({"127.0.0.5:4005", "127.0.0.9:4009"}));
+    EXPECT_EQ(steps, 120) << "the scan stops with the host it was asking";
+}
+
+TEST_F(LoopbackSubnet, APortManagerSurvivesHundredsOfProbesResetAtOnce)
+{
+    std::vector<int> probes;
+    for (int i = 0; i < 400; ++i) {
+        const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        ASSERT_GE(fd, 0);
+        const linger hardClose{1, 0};
+        ::setsockopt(fd, SOL_SOCKET, SO_LINGER, &hardClose, sizeof hardClose);
+        sockaddr_in to{};
+        to.sin_family = AF_INET;
+        to.sin_port = htons(s_port);
+        to.sin_addr.s_addr = htonl(0x7F000005);
+        ASSERT_EQ(::connect(fd, reinterpret_cast<const sockaddr*>(&to), sizeof to), 0) << i;
+        probes.push_back(fd);
+    }
+    for (const int fd : probes)
+        ::close(fd);
+    CNetProbe probe(settings());
+    QList<FoundServer> found;
+    EXPECT_TRUE(probe.Scan("127.0.0.5", "255.255.255.0", PortManagerClient::kEngineService, found));
+    EXPECT_EQ(addressesOf(found), QStringList({"127.0.0.5:4005", "127.0.0.9:4009"}));
+}
+
+struct BadInput {
+    const char* address;
+    const char* mask;
+};
+
+class ScanInput : public ::testing::TestWithParam<BadInput> {};
+
+TEST_P(ScanInput, FindsNothing)
+{
+    CNetProbe::Settings s;
+    s.managerPort = 1;
+    CNetProbe probe(s);
+    QList<FoundServer> found{{"stale", "1.2.3.4", 0, 1, false}};
+    EXPECT_FALSE(probe.Scan(GetParam().address, GetParam().mask, 0, found));
+    EXPECT_TRUE(found.isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Bad, ScanInput,
+                         ::testing::Values(BadInput{"no-such-host.invalid", "255.255.255.0"},
+                                           BadInput{"127.0.0.1", "255.255.255.x"},
+                                           BadInput{"127.0.0.1", "255.255.255.255"}));
+
+} // namespace
