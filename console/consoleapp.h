@@ -20,6 +20,7 @@ class QDialog;
 class EngineConnection;
 class LoginGate;
 class SplashWindow;
+class SummaryLayoutStore;
 
 namespace platform {
 class NamedMutex;
@@ -62,6 +63,12 @@ public:
     void registerToolDialog(QDialog* dialog);
     // Every tool dialog and an open Log In dialog end with result 5.
     void closeAllToolDialogs() override;
+
+    // The engine's default layout arrived: the stored one of the same driver replaces
+    // it, the Summary tab is shown afresh and the meters' ranges are asked for.
+    void takeDefaultLayout();
+    // Keeps the summary layout of the current system in the settings file.
+    void saveSummaryLayout();
 
     // Runs a menu command, behind the log-in gate where the command has one.
     void runCommand(int id);
@@ -117,6 +124,7 @@ private:
     std::unique_ptr<LinkSupervisor> m_supervisor;
     std::unique_ptr<ControlLink> m_control;
     std::unique_ptr<LoginGate> m_loginGate;
+    std::unique_ptr<SummaryLayoutStore> m_layoutStore;
     QTimer m_splashTimer;
     QList<QPointer<QDialog>> m_toolDialogs;
     bool m_restartStatusMonitor = false;

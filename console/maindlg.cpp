@@ -11,6 +11,7 @@
 #include "enginelink/engineconnection.h"
 #include "enginelink/upsdatamodel.h"
 #include "pages/monitoringpages.h"
+#include "pages/statuspicturepage.h"
 #include "shell/captionrule.h"
 #include "shell/dialogcontrols.h"
 #include "shell/gwmessagebox.h"
@@ -171,6 +172,10 @@ void CMainDlg::rebuildMenu()
 
 QWidget* CMainDlg::createPage(int tab)
 {
+    if (tab == 0 && upsData().identity.upsType == 0)
+        return CMeterPage::create(CMeterPage::Kind(m_meterType), upsData(), *this, m_pageFrame);
+    if (tab == 0)
+        return new CStatusPicturePage(upsData(), m_pageFrame);
     if (tab == 4 && m_app.control())
         return new COutletPage(*m_app.control(), m_pageFrame);
     if (EngineConnection* link = m_app.connection()) {
@@ -179,6 +184,31 @@ QWidget* CMainDlg::createPage(int tab)
     }
     // The tabs' pages join as they are built; until then a tab shows an empty page.
     return new QWidget(m_pageFrame);
+}
+
+void CMainDlg::meterTypeChosen(int type)
+{
+    // The page that asks is deleted by the switch: switch once its click has returned.
+    QMetaObject::invokeMethod(
+        this, [this, type] { switchMeterType(type); }, Qt::QueuedConnection);
+}
+
+void CMainDlg::switchMeterType(int type)
+{
+    if (type == m_meterType || type < 1 || type > 3)
+        return;
+    const bool summaryShown = m_currentTab == 0;
+    if (summaryShown)
+        leaveCurrentTab();
+    m_meterType = type;
+    if (summaryShown)
+        selectTab(0);
+    m_app.settings().saveMeterType(type);
+}
+
+void CMainDlg::summaryLayoutChosen()
+{
+    m_app.saveSummaryLayout();
 }
 
 void CMainDlg::selectTab(int index)
@@ -257,6 +287,17 @@ void CMainDlg::modelChanged(const ModelChanges& changes)
         rebuildMenu();
     if (changes.statusChanged)
         refreshStatusBar();
+    if (changes.layoutReceived)
+        m_app.takeDefaultLayout();
+    else if (changes.meterDefaults)
+        m_app.saveSummaryLayout();
+    if (auto* meters = qobject_cast<CMeterPage*>(m_page)) {
+        for (const int variable : changes.variables)
+            meters->OnVariableChanged(variable);
+    }
+    if (auto* picture = qobject_cast<CStatusPicturePage*>(m_page);
+        picture && changes.summaryChanged)
+        picture->Refresh();
 }
 
 void CMainDlg::eventsChanged(const EventChanges& changes)

@@ -1,4 +1,4 @@
-// The Events, Alarms and Contacts pages against the real engine stand-in over loopback,
+// The meter, Events, Alarms and Contacts pages against the real engine stand-in over loopback,
 // the way the main window passes the link's reports on.
 #include "console/statusbaricons.h"
 #include "enginelink/engineconnection.h"
@@ -6,7 +6,9 @@
 #include "logs/listctrlext.h"
 #include "pages/alarmspage.h"
 #include "pages/contactspage.h"
+#include "pages/controlhost.h"
 #include "pages/eventspage.h"
+#include "pages/meterpage.h"
 #include "pages/monitoringpages.h"
 #include "platform/profile/profilefile.h"
 #include "shell/consolesettings.h"
@@ -104,6 +106,46 @@ protected:
     QWidget frame;
     QWidget* page = nullptr;
 };
+
+class NoMeterHost : public MeterPageHost {
+    void meterTypeChosen(int) override {}
+    void summaryLayoutChosen() override {}
+};
+
+double gaugeProperty(CControlHost* gauge, com::DispId id)
+{
+    com::Variant v;
+    double number = -1;
+    if (gauge->Dispatch()->Invoke(id, com::InvokeKind::PropertyGet, {}, &v, nullptr) != com::S_OK ||
+        v.toR8(number) != com::S_OK)
+        return -1;
+    return number;
+}
+
+TEST_F(LivePages, BatteryGaugeTakesItsZonesAndFallsDuringTheFailure)
+{
+    qputenv("GW_CLASS_REGISTRY", QByteArray(GW_ROOT_DIR) + "/ini/classreg.ini");
+    // The engine's default layout shows the battery capacity (9) on the third meter.
+    ASSERT_TRUE(waitFor([&] { return model.meters[2].variable == 9; }));
+    NoMeterHost host;
+    delete page;
+    CMeterPage* meters = CMeterPage::create(CMeterPage::Kind::Horizontal, model, host, &frame);
+    page = meters;
+    QObject::connect(link.get(), &EngineConnection::modelChanged, meters,
+                     [meters](const ModelChanges& c) {
+                         for (const int variable : c.variables)
+                             meters->OnVariableChanged(variable);
+                     });
+    frame.show();
+    page->show();
+    CControlHost* battery = meters->gauge(2);
+    ASSERT_TRUE(waitFor([&] { return gaugeProperty(battery, 90) == 20; }))
+        << "the danger zone ends at 20 %";
+    EXPECT_EQ(gaugeProperty(battery, 68), 50) << "normal from 50 %";
+    EXPECT_EQ(gaugeProperty(battery, 131), 100);
+    EXPECT_TRUE(waitFor([&] { return gaugeProperty(battery, 174) < 100; }, 20000))
+        << "the battery runs down while the utility has failed";
+}
 
 TEST_F(LivePages, UtilityFailureAndRestorationOnTheAlarmsPage)
 {
