@@ -12,6 +12,7 @@
 #include "enginelink/upsdatamodel.h"
 #include "pages/monitoringpages.h"
 #include "pages/statuspicturepage.h"
+#include "pages/variablespage.h"
 #include "shell/captionrule.h"
 #include "shell/dialogcontrols.h"
 #include "shell/gwmessagebox.h"
@@ -176,6 +177,8 @@ QWidget* CMainDlg::createPage(int tab)
         return CMeterPage::create(CMeterPage::Kind(m_meterType), upsData(), *this, m_pageFrame);
     if (tab == 0)
         return new CStatusPicturePage(upsData(), m_pageFrame);
+    if (tab == 1)
+        return new CVariablesPage(upsData(), m_pageFrame);
     if (tab == 4 && m_app.control())
         return new COutletPage(*m_app.control(), m_pageFrame);
     if (EngineConnection* link = m_app.connection()) {
