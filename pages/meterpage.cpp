@@ -4,6 +4,7 @@
 #include "enginelink/upsdatamodel.h"
 #include "pages/controlhost.h"
 #include "pages/metertexts.h"
+#include "pages/minmaxdlg.h"
 #include "pages/qxgauge.h"
 #include "shell/dialogcontrols.h"
 #include "shell/languagetable.h"
@@ -239,8 +240,10 @@ void CMeterPage::ShowSettingsMenu(Target target, const QPoint& screenPoint)
         action->setCheckable(true);
         action->setChecked(item.checked);
     }
-    // The range and threshold dialogs are not part of the console yet.
-    menu.addAction(Translate("Set &Min/Max..."))->setEnabled(false);
+    QAction* minMax = menu.addAction(Translate("Set &Min/Max..."));
+    minMax->setData(MeterMenu::kMinMax);
+    minMax->setEnabled(facts->minMaxEnabled);
+    // The threshold dialog is not part of the console yet.
     menu.addAction(Translate("Set &Thresholds..."))->setEnabled(false);
     if (QAction* chosen = menu.exec(screenPoint); chosen && chosen->data().isValid())
         runMenuCommand(target, chosen->data().toInt());
@@ -248,6 +251,16 @@ void CMeterPage::ShowSettingsMenu(Target target, const QPoint& screenPoint)
 
 void CMeterPage::runMenuCommand(Target target, int command)
 {
+    if (command == MeterMenu::kMinMax && target.type == Target::Slot && target.index >= 0 &&
+        target.index < MeterPageIds::kSlotCount) {
+        CMinMaxDlg dialog(m_model, target.index, this);
+        if (dialog.exec() == QDialog::Accepted) {
+            m_host.summaryLayoutChosen();
+            if (const int variable = m_model.meters[size_t(target.index)].variable; variable >= 0)
+                requestRanges(variable);
+        }
+        return;
+    }
     const int variable = MeterMenu::variableOf(command, m_model);
     if (variable >= 0)
         chooseVariable(target, variable);

@@ -10,15 +10,18 @@
 #include "pages/eventspage.h"
 #include "pages/meterpage.h"
 #include "pages/monitoringpages.h"
+#include "pages/variablespage.h"
 #include "platform/profile/profilefile.h"
 #include "shell/consolesettings.h"
 #include "shell/dialogcontrols.h"
 #include "shell/sessionstate.h"
+#include "tests/console/docimages.h"
 #include "tests/support/qtprinters.h"
 #include "tests/support/standinengine.h"
 #include "tests/support/waitfor.h"
 
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
 #include <QRegularExpression>
@@ -145,6 +148,41 @@ TEST_F(LivePages, BatteryGaugeTakesItsZonesAndFallsDuringTheFailure)
     EXPECT_EQ(gaugeProperty(battery, 131), 100);
     EXPECT_TRUE(waitFor([&] { return gaugeProperty(battery, 174) < 100; }, 20000))
         << "the battery runs down while the utility has failed";
+}
+
+TEST_F(LivePages, EveryMeterTypeAndTheVariablesPageShowTheEngine)
+{
+    qputenv("GW_CLASS_REGISTRY", QByteArray(GW_ROOT_DIR) + "/ini/classreg.ini");
+    ASSERT_TRUE(waitFor([&] { return model.meters[0].variable == 0 && model.textRows[0] >= 0; }));
+    NoMeterHost host;
+    frame.show();
+    const std::pair<CMeterPage::Kind, const char*> kinds[] = {
+        {CMeterPage::Kind::Vertical, "meter-page-vertical.png"},
+        {CMeterPage::Kind::Horizontal, "meter-page-horizontal.png"},
+        {CMeterPage::Kind::Analog, "meter-page-analog.png"}};
+    for (const auto& [kind, picture] : kinds) {
+        delete page;
+        CMeterPage* meters = CMeterPage::create(kind, model, host, &frame);
+        page = meters;
+        page->show();
+        // Each page asks for the meters' ranges again; the first meter is drawn with them.
+        ASSERT_TRUE(waitFor([&] {
+            meters->OnVariableChanged(0);
+            return gaugeProperty(meters->gauge(0), 132) == 160 &&
+                   gaugeProperty(meters->gauge(0), 174) > 200;
+        })) << picture;
+        EXPECT_EQ(controlById<QLabel>(page, 1021)->text(),
+                  model.variables()[model.textRows[0]].name);
+        saveDocImage(&frame, picture);
+    }
+    delete page;
+    auto* variables = new CVariablesPage(model, &frame);
+    page = variables;
+    page->show();
+    const QList<CListRow> rows = variables->list()->contents().rows;
+    ASSERT_FALSE(rows.isEmpty());
+    EXPECT_EQ(rows[0].text(1), "Input Variables");
+    saveDocImage(&frame, "variables-page.png");
 }
 
 TEST_F(LivePages, UtilityFailureAndRestorationOnTheAlarmsPage)

@@ -1,6 +1,7 @@
 #include "enginelink/upsdatamodel.h"
 #include "pages/statuspicturepage.h"
 #include "shell/dialogcontrols.h"
+#include "tests/console/docimages.h"
 
 #include <QLabel>
 
@@ -46,6 +47,7 @@ TEST(StatusPicturePage, FollowsTheModelAndKeepsThePictureForAnUnknownSource)
     EXPECT_EQ(controlById<QLabel>(&page, CStatusPicturePage::kBatteryAgeId)->text(),
               model.batteryAge);
     EXPECT_EQ(controlById<QLabel>(&page, CStatusPicturePage::kUpsModelId)->text(), "Model 7");
+    saveDocImage(&page, "status-picture-page.png");
 
     model.applyStatus("0,0,0,NA");
     page.Refresh();
