@@ -229,6 +229,11 @@ void ConsoleApp::takeDefaultLayout()
         enginelink::sendRequest("202," + std::to_string(variable));
 }
 
+bool ConsoleApp::passLoginGate(const QString& englishText) const
+{
+    return m_loginGate && m_loginGate->pass(englishText);
+}
+
 void ConsoleApp::saveSummaryLayout()
 {
     m_layoutStore->save(session().currentSystemName());

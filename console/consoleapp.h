@@ -70,6 +70,10 @@ public:
     // Keeps the summary layout of the current system in the settings file.
     void saveSummaryLayout();
 
+    // Offers the log-in with a text first when the operator is not logged in; whether
+    // the tool goes on.
+    bool passLoginGate(const QString& englishText) const;
+
     // Runs a menu command, behind the log-in gate where the command has one.
     void runCommand(int id);
 

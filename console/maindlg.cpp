@@ -12,6 +12,7 @@
 #include "enginelink/upsdatamodel.h"
 #include "pages/monitoringpages.h"
 #include "pages/statuspicturepage.h"
+#include "pages/thresholddlg.h"
 #include "pages/variablespage.h"
 #include "shell/captionrule.h"
 #include "shell/dialogcontrols.h"
@@ -207,6 +208,18 @@ void CMainDlg::switchMeterType(int type)
     if (summaryShown)
         selectTab(0);
     m_app.settings().saveMeterType(type);
+}
+
+void CMainDlg::thresholdsChosen(MeterPageIds::Target target)
+{
+    if (!m_app.passLoginGate(
+            "You must first log in before changing threshold settings.  Until you have "
+            "successfully logged in, you will only be able to view the current settings"))
+        return;
+    EngineConnection* link = m_app.connection();
+    CThresholdDlg dialog(upsData(), target, session().loggedIn != 0,
+                         link ? &link->dispatcher() : nullptr, this);
+    dialog.exec();
 }
 
 void CMainDlg::summaryLayoutChosen()

@@ -72,6 +72,7 @@ private:
     // MeterPageHost
     void meterTypeChosen(int type) override;
     void summaryLayoutChosen() override;
+    void thresholdsChosen(MeterPageIds::Target target) override;
     void switchMeterType(int type);
 
     ConsoleApp& m_app;

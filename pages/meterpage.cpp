@@ -243,8 +243,9 @@ void CMeterPage::ShowSettingsMenu(Target target, const QPoint& screenPoint)
     QAction* minMax = menu.addAction(Translate("Set &Min/Max..."));
     minMax->setData(MeterMenu::kMinMax);
     minMax->setEnabled(facts->minMaxEnabled);
-    // The threshold dialog is not part of the console yet.
-    menu.addAction(Translate("Set &Thresholds..."))->setEnabled(false);
+    QAction* thresholds = menu.addAction(Translate("Set &Thresholds..."));
+    thresholds->setData(MeterMenu::kThresholds);
+    thresholds->setEnabled(facts->thresholdsEnabled);
     if (QAction* chosen = menu.exec(screenPoint); chosen && chosen->data().isValid())
         runMenuCommand(target, chosen->data().toInt());
 }
@@ -259,6 +260,10 @@ void CMeterPage::runMenuCommand(Target target, int command)
             if (const int variable = m_model.meters[size_t(target.index)].variable; variable >= 0)
                 requestRanges(variable);
         }
+        return;
+    }
+    if (command == MeterMenu::kThresholds) {
+        m_host.thresholdsChosen(target);
         return;
     }
     const int variable = MeterMenu::variableOf(command, m_model);

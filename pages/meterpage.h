@@ -19,6 +19,8 @@ public:
     virtual void meterTypeChosen(int type) = 0;
     // The operator chose another variable for a meter or a text row: keep the layout.
     virtual void summaryLayoutChosen() = 0;
+    // The operator asked for the thresholds of a meter's or a row's variable.
+    virtual void thresholdsChosen(MeterPageIds::Target target) = 0;
 };
 
 // The Summary tab for a UPS with measurements: seven text rows with status lights down

@@ -109,6 +109,8 @@ class RecordingHost : public MeterPageHost {
 public:
     void meterTypeChosen(int type) override { types.append(type); }
     void summaryLayoutChosen() override { ++layoutsChosen; }
+    void thresholdsChosen(Target target) override { thresholdTargets.append(target); }
+    QList<Target> thresholdTargets;
     QList<int> types;
     int layoutsChosen = 0;
 };

@@ -113,6 +113,7 @@ protected:
 class NoMeterHost : public MeterPageHost {
     void meterTypeChosen(int) override {}
     void summaryLayoutChosen() override {}
+    void thresholdsChosen(MeterPageIds::Target) override {}
 };
 
 double gaugeProperty(CControlHost* gauge, com::DispId id)
