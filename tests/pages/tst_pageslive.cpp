@@ -10,6 +10,7 @@
 #include "pages/eventspage.h"
 #include "pages/meterpage.h"
 #include "pages/monitoringpages.h"
+#include "pages/thresholddlg.h"
 #include "pages/variablespage.h"
 #include "platform/profile/profilefile.h"
 #include "shell/consolesettings.h"
@@ -21,9 +22,12 @@
 #include "tests/support/waitfor.h"
 
 #include <QFile>
+#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
@@ -51,6 +55,7 @@ SecondaryEmail=lee.okafor@example.com
 
 class LivePages : public ::testing::Test {
 protected:
+    virtual QByteArray engineSettings() const { return kIni; }
     void SetUp() override
     {
         ASSERT_TRUE(dir.isValid());
@@ -58,7 +63,7 @@ protected:
         session().engineLevel = 2;
         QFile ini(dir.filePath("gwserver.ini"));
         ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
-        ini.write(kIni);
+        ini.write(engineSettings());
         ini.close();
         const quint16 port = gwtest::startStandInEngine(
             gwserver, GWSERVER_PATH, dir.filePath("gwserver.ini"), dir.filePath("gwserver.log"));
@@ -184,6 +189,52 @@ TEST_F(LivePages, EveryMeterTypeAndTheVariablesPageShowTheEngine)
     ASSERT_FALSE(rows.isEmpty());
     EXPECT_EQ(rows[0].text(1), "Input Variables");
     saveDocImage(&frame, "variables-page.png");
+}
+
+// An engine that lets every console change its settings.
+class LiveThresholds : public LivePages {
+protected:
+    QByteArray engineSettings() const override { return kIni + "[Security]\nLoginSecurity=0\n"; }
+};
+
+TEST_F(LiveThresholds, NewThresholdsTurnTheRowsLightRed)
+{
+    qputenv("GW_CLASS_REGISTRY", QByteArray(GW_ROOT_DIR) + "/ini/classreg.ini");
+    // The first text row shows the output voltage, within its normal zone.
+    constexpr int kOutputVoltage = 5;
+    ASSERT_TRUE(waitFor([&] {
+        return model.textRows[0] == kOutputVoltage && model.variables()[kOutputVoltage].state == 3;
+    }));
+    NoMeterHost host;
+    CMeterPage* meters = CMeterPage::create(CMeterPage::Kind::Vertical, model, host, &frame);
+    page = meters;
+    QObject::connect(link.get(), &EngineConnection::modelChanged, meters,
+                     [meters](const ModelChanges& c) {
+                         for (const int variable : c.variables)
+                             meters->OnVariableChanged(variable);
+                     });
+    auto light = [&] { return controlById<QLabel>(page, 1060)->pixmap().toImage(); };
+    auto picture = [](int id) {
+        return QIcon(QString(":/lights/%1.svg").arg(id)).pixmap(10, 10).toImage();
+    };
+    EXPECT_EQ(light(), picture(139)) << "grey";
+
+    CThresholdDlg dialog(model, {MeterPageIds::Target::Row, 0}, true, &link->dispatcher());
+    ASSERT_TRUE(waitFor([&] { return dialog.zones().layout == 3; }))
+        << "the engine's five zones of the voltage";
+    // Danger below 240 V, warning to 250 V, normal above.
+    controlById<QRadioButton>(&dialog, 1180)->click();
+    controlById<QLineEdit>(&dialog, 1149)->setText("240");
+    controlById<QLineEdit>(&dialog, 1147)->setText("250");
+    controlById<QPushButton>(&dialog, 1)->click();
+    ASSERT_EQ(dialog.result(), QDialog::Accepted);
+
+    EXPECT_TRUE(waitFor([&] { return model.variables()[kOutputVoltage].state == 1; }));
+    EXPECT_TRUE(waitFor([&] { return light() == picture(133); })) << "red";
+    QFile stored(dir.filePath("gwserver.ini"));
+    ASSERT_TRUE(stored.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(stored.readAll().contains("Output Voltage=3,1,240,2,250,3"))
+        << "kept by the engine";
 }
 
 TEST_F(LivePages, UtilityFailureAndRestorationOnTheAlarmsPage)
