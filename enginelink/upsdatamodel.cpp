@@ -6,6 +6,9 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <limits>
 
 namespace {
 
@@ -252,14 +255,20 @@ SummaryLayout UpsDataModel::summaryLayout() const
 
 void UpsDataModel::setSummaryLayout(const SummaryLayout& layout)
 {
+    // A scale bound is a 32-bit whole number; what a settings file holds beyond that is
+    // not a bound at all.
+    auto take = [](bool known, double stored, bool& received, double& bound) {
+        received = known && std::isfinite(stored) &&
+                   stored >= double(std::numeric_limits<std::int32_t>::min()) &&
+                   stored <= double(std::numeric_limits<std::int32_t>::max());
+        bound = received ? std::trunc(stored) : 0;
+    };
     for (size_t m = 0; m < meters.size(); ++m) {
         const SummaryLayout::Meter& from = layout.meters[m];
         MeterRecord& meter = meters[m];
         meter.variable = from.variable;
-        meter.minimumReceived = from.minimumKnown;
-        meter.minimum = from.minimum;
-        meter.maximumReceived = from.maximumKnown;
-        meter.maximum = from.maximum;
+        take(from.minimumKnown, from.minimum, meter.minimumReceived, meter.minimum);
+        take(from.maximumKnown, from.maximum, meter.maximumReceived, meter.maximum);
     }
     textRows = layout.textLines;
 }

@@ -73,6 +73,21 @@ INSTANTIATE_TEST_SUITE_P(Drivers, StoredLayout,
                              return std::string(info.param.name);
                          });
 
+TEST_F(LayoutStore, BoundsBeyondWholeNumbersAreNoBounds)
+{
+    writeSettings("[ups1]\nDriver Name=SmartDrv\nDriver Version=2.1\nMeter1=Output Load\n"
+                  "Meter1Min=1e300\nMeter1Max=nan\nMeter2=Input Voltage\nMeter2Min=-40.7\n"
+                  "Meter2Max=abc\n");
+    model.applyLayout("");
+    store.takeDefaultLayout("ups1");
+    EXPECT_FALSE(model.meters[0].minimumReceived || model.meters[0].maximumReceived);
+    EXPECT_EQ(model.meters[0].scaleEnd(), 100);
+    EXPECT_TRUE(model.meters[1].minimumReceived);
+    EXPECT_EQ(model.meters[1].minimum, -40);
+    EXPECT_EQ(model.meters[1].maximum, 0) << "not a number reads as 0";
+    EXPECT_TRUE(readSettings().contains("Meter1Min=\nMeter1Max=\n")) << "written back empty";
+}
+
 TEST_F(LayoutStore, EnginesDefaultScaleIsKeptButAChosenVariableForgetsIt)
 {
     model.applyLayout("1,2");
