@@ -9,8 +9,10 @@
 #include "console/maindlg.h"
 #include "console/selectsystemdlg.h"
 #include "console/splashwindow.h"
+#include "console/summarylayoutstore.h"
 #include "control/controllink.h"
 #include "enginelink/engineconnection.h"
+#include "enginelink/engineio.h"
 #include "enginelink/upsdatamodel.h"
 #include "platform/ipc/namedmutex.h"
 #include "platform/ipc/windowchannel.h"
@@ -45,7 +47,8 @@ ConsoleApp& theApp()
 }
 
 ConsoleApp::ConsoleApp()
-    : m_settings(std::make_unique<ConsoleSettings>(installPaths().consoleSettingsFile()))
+    : m_settings(std::make_unique<ConsoleSettings>(installPaths().consoleSettingsFile())),
+      m_layoutStore(std::make_unique<SummaryLayoutStore>(*m_settings, upsData()))
 {
     g_app = this;
     connect(&m_splashTimer, &QTimer::timeout, this, &ConsoleApp::onSplashTimer);
@@ -216,6 +219,27 @@ void ConsoleApp::readDriver()
     const DriverInfo driver = m_settings->driverOf(session().currentSystemName());
     session().driverName = driver.name;
     session().driverVersion = driver.version;
+}
+
+void ConsoleApp::takeDefaultLayout()
+{
+    const QList<int> wanted = m_layoutStore->takeDefaultLayout(session().currentSystemName());
+    if (m_mainWindow) {
+        m_mainWindow->leaveCurrentTab();
+        m_mainWindow->selectTab(0);
+    }
+    for (const int variable : wanted)
+        enginelink::sendRequest("202," + std::to_string(variable));
+}
+
+bool ConsoleApp::passLoginGate(const QString& englishText) const
+{
+    return m_loginGate && m_loginGate->pass(englishText);
+}
+
+void ConsoleApp::saveSummaryLayout()
+{
+    m_layoutStore->save(session().currentSystemName());
 }
 
 void ConsoleApp::createSplash(int milliseconds)

@@ -21,6 +21,7 @@ class QDialog;
 class EngineConnection;
 class LoginGate;
 class SplashWindow;
+class SummaryLayoutStore;
 
 namespace platform {
 class NamedMutex;
@@ -63,6 +64,16 @@ public:
     void registerToolDialog(QDialog* dialog);
     // Every tool dialog and an open Log In dialog end with result 5.
     void closeAllToolDialogs() override;
+
+    // The engine's default layout arrived: the stored one of the same driver replaces
+    // it, the Summary tab is shown afresh and the meters' ranges are asked for.
+    void takeDefaultLayout();
+    // Keeps the summary layout of the current system in the settings file.
+    void saveSummaryLayout();
+
+    // Offers the log-in with a text first when the operator is not logged in; whether
+    // the tool goes on.
+    bool passLoginGate(const QString& englishText) const;
 
     // Runs a menu command, behind the log-in gate where the command has one.
     void runCommand(int id);
@@ -121,6 +132,7 @@ private:
     std::unique_ptr<LinkSupervisor> m_supervisor;
     std::unique_ptr<ControlLink> m_control;
     std::unique_ptr<LoginGate> m_loginGate;
+    std::unique_ptr<SummaryLayoutStore> m_layoutStore;
     QTimer m_splashTimer;
     QList<QPointer<QDialog>> m_toolDialogs;
     bool m_restartStatusMonitor = false;

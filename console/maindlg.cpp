@@ -11,6 +11,9 @@
 #include "enginelink/engineconnection.h"
 #include "enginelink/upsdatamodel.h"
 #include "pages/monitoringpages.h"
+#include "pages/statuspicturepage.h"
+#include "pages/thresholddlg.h"
+#include "pages/variablespage.h"
 #include "shell/captionrule.h"
 #include "shell/dialogcontrols.h"
 #include "shell/gwmessagebox.h"
@@ -171,6 +174,12 @@ void CMainDlg::rebuildMenu()
 
 QWidget* CMainDlg::createPage(int tab)
 {
+    if (tab == 0 && upsData().identity.upsType == 0)
+        return CMeterPage::create(CMeterPage::Kind(m_meterType), upsData(), *this, m_pageFrame);
+    if (tab == 0)
+        return new CStatusPicturePage(upsData(), m_pageFrame);
+    if (tab == 1)
+        return new CVariablesPage(upsData(), m_pageFrame);
     if (tab == 4 && m_app.control())
         return new COutletPage(*m_app.control(), m_pageFrame);
     if (EngineConnection* link = m_app.connection()) {
@@ -179,6 +188,43 @@ QWidget* CMainDlg::createPage(int tab)
     }
     // The tabs' pages join as they are built; until then a tab shows an empty page.
     return new QWidget(m_pageFrame);
+}
+
+void CMainDlg::meterTypeChosen(int type)
+{
+    // The page that asks is deleted by the switch: switch once its click has returned.
+    QMetaObject::invokeMethod(
+        this, [this, type] { switchMeterType(type); }, Qt::QueuedConnection);
+}
+
+void CMainDlg::switchMeterType(int type)
+{
+    if (type == m_meterType || type < 1 || type > 3)
+        return;
+    const bool summaryShown = m_currentTab == 0;
+    if (summaryShown)
+        leaveCurrentTab();
+    m_meterType = type;
+    if (summaryShown)
+        selectTab(0);
+    m_app.settings().saveMeterType(type);
+}
+
+void CMainDlg::thresholdsChosen(MeterPageIds::Target target)
+{
+    if (!m_app.passLoginGate(
+            "You must first log in before changing threshold settings.  Until you have "
+            "successfully logged in, you will only be able to view the current settings"))
+        return;
+    EngineConnection* link = m_app.connection();
+    CThresholdDlg dialog(upsData(), target, session().loggedIn != 0,
+                         link ? &link->dispatcher() : nullptr, this);
+    dialog.exec();
+}
+
+void CMainDlg::summaryLayoutChosen()
+{
+    m_app.saveSummaryLayout();
 }
 
 void CMainDlg::selectTab(int index)
@@ -257,6 +303,17 @@ void CMainDlg::modelChanged(const ModelChanges& changes)
         rebuildMenu();
     if (changes.statusChanged)
         refreshStatusBar();
+    if (changes.layoutReceived)
+        m_app.takeDefaultLayout();
+    else if (changes.meterDefaults)
+        m_app.saveSummaryLayout();
+    if (auto* meters = qobject_cast<CMeterPage*>(m_page)) {
+        for (const int variable : changes.variables)
+            meters->OnVariableChanged(variable);
+    }
+    if (auto* picture = qobject_cast<CStatusPicturePage*>(m_page);
+        picture && changes.summaryChanged)
+        picture->Refresh();
 }
 
 void CMainDlg::eventsChanged(const EventChanges& changes)

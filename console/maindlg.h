@@ -1,5 +1,6 @@
 #pragma once
 
+#include "pages/meterpage.h"
 #include "shell/consolesettings.h"
 
 #include <QDialog>
@@ -16,7 +17,7 @@ struct ModelChanges;
 
 // The console's main window, run modally for the life of the console: the menu, the
 // tabs with their pages, the status bar, the shutdown text and the logo.
-class CMainDlg : public QDialog {
+class CMainDlg : public QDialog, private MeterPageHost {
     Q_OBJECT
 public:
     // Result with which the main window ends when another process closes the console.
@@ -68,6 +69,11 @@ private:
     void initialise();
     int tabsShown() const;
     QWidget* createPage(int tab);
+    // MeterPageHost
+    void meterTypeChosen(int type) override;
+    void summaryLayoutChosen() override;
+    void thresholdsChosen(MeterPageIds::Target target) override;
+    void switchMeterType(int type);
 
     ConsoleApp& m_app;
     QTabBar* m_tabs = nullptr;

@@ -376,6 +376,8 @@ void EngineConnection::registerHandlers()
     m_dispatcher.setHandler(317, modelHandler([this](std::string_view rest) {
                                 return m_model.applyManufacturer(rest);
                             }));
+    m_dispatcher.setHandler(
+        321, modelHandler([this](std::string_view rest) { return m_model.applyLayout(rest); }));
     m_dispatcher.setHandler(313, [this](std::string_view rest) {
         if (m_model.applyContacts(rest))
             emit contactsChanged();

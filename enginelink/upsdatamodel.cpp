@@ -5,6 +5,10 @@
 #include "wire/wiremessage.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <limits>
 
 namespace {
 
@@ -147,12 +151,12 @@ ModelChanges UpsDataModel::applyRanges(std::string_view rest)
         if (!meter.minimumReceived) {
             meter.minimum = *minimum;
             meter.minimumReceived = true;
-            changes.metersChanged = true;
+            changes.meterDefaults = true;
         }
         if (!meter.maximumReceived) {
             meter.maximum = *maximum;
             meter.maximumReceived = true;
-            changes.metersChanged = true;
+            changes.meterDefaults = true;
         }
     }
     std::array<std::string_view, 6> limits;
@@ -172,28 +176,122 @@ ModelChanges UpsDataModel::applyRanges(std::string_view rest)
         return platform::leadingReal(text);
     };
     if (*number == m_batteryCapacityVariable && *number >= 0) {
-        double* ranges[6] = {&batteryRanges.okLow,   &batteryRanges.okHigh,
-                             &batteryRanges.lowLow,  &batteryRanges.lowHigh,
-                             &batteryRanges.weakLow, &batteryRanges.weakHigh};
-        for (int i = 0; i < readLimits; ++i)
-            *ranges[i] = limitValue(limits[i], -100, 200);
+        // The battery capacity's zones also bound the battery icons: OK over the normal
+        // zone, low over the danger zone, weak over the caution zone.
+        using L = MeterRecord::Limit;
+        const std::array<std::pair<L, double*>, 6> ranges = {{
+            {L::NormalStart, &batteryRanges.okLow},
+            {L::NormalEnd, &batteryRanges.okHigh},
+            {L::DangerStart, &batteryRanges.lowLow},
+            {L::DangerEnd, &batteryRanges.lowHigh},
+            {L::CautionStart, &batteryRanges.weakLow},
+            {L::CautionEnd, &batteryRanges.weakHigh},
+        }};
+        for (const auto& [limit, range] : ranges) {
+            if (limit < readLimits)
+                *range = limitValue(limits[size_t(limit)], -100, 200);
+        }
         changes.statusChanged = true;
-        return changes; // the battery capacity's limits are the icons' ranges, not zones
     }
+    bool zonesChanged = false;
     for (MeterRecord& meter : meters) {
         if (meter.variable != *number)
             continue;
         for (int i = 0; i < readLimits; ++i) {
-            const double value = limitValue(limits[i], meter.minimum, meter.maximum);
-            if (meter.zoneLimits[i] != value) {
-                meter.zoneLimits[i] = value;
-                changes.metersChanged = true;
+            const double value = limitValue(limits[size_t(i)], meter.minimum, meter.maximum);
+            if (meter.zoneLimits[size_t(i)] != value) {
+                meter.zoneLimits[size_t(i)] = value;
+                zonesChanged = true;
             }
         }
     }
-    if (changes.metersChanged)
+    if (zonesChanged || changes.meterDefaults) {
+        changes.metersChanged = true;
         changes.statusChanged = true;
+        changes.variables.append(*number);
+    }
     return changes;
+}
+
+ModelChanges UpsDataModel::applyLayout(std::string_view rest)
+{
+    ModelChanges changes;
+    changes.layoutReceived = true;
+    for (MeterRecord& meter : meters)
+        meter = MeterRecord{};
+    textRows.fill(-1);
+    // Four meters, then seven rows; the message may end early and what follows the
+    // eleventh field is not read. A field that is not a number the variable table holds
+    // shows nothing.
+    wire::FieldReader reader(rest);
+    const size_t targets = meters.size() + textRows.size();
+    for (size_t i = 0; i < targets && !reader.atEnd(); ++i) {
+        const std::string_view field =
+            reader.field(wire::FieldReader::LastMayEnd).value_or(std::string_view());
+        int number = -1;
+        const auto [end, error] =
+            std::from_chars(field.data(), field.data() + field.size(), number);
+        const bool whole = error == std::errc() && end == field.data() + field.size();
+        const int variable = whole && number >= 0 && number < variableCount() ? number : -1;
+        if (i < meters.size())
+            meters[i].variable = variable;
+        else
+            textRows[i - meters.size()] = variable;
+    }
+    return changes;
+}
+
+SummaryLayout UpsDataModel::summaryLayout() const
+{
+    SummaryLayout layout;
+    for (size_t m = 0; m < meters.size(); ++m) {
+        const MeterRecord& from = meters[m];
+        layout.meters[m] = {from.variable, from.minimumReceived, from.minimum, from.maximumReceived,
+                            from.maximum};
+    }
+    layout.textLines = textRows;
+    return layout;
+}
+
+void UpsDataModel::setSummaryLayout(const SummaryLayout& layout)
+{
+    // A scale bound is a 32-bit whole number; what a settings file holds beyond that is
+    // not a bound at all.
+    auto take = [](bool known, double stored, bool& received, double& bound) {
+        received = known && std::isfinite(stored) &&
+                   stored >= double(std::numeric_limits<std::int32_t>::min()) &&
+                   stored <= double(std::numeric_limits<std::int32_t>::max());
+        bound = received ? std::trunc(stored) : 0;
+    };
+    for (size_t m = 0; m < meters.size(); ++m) {
+        const SummaryLayout::Meter& from = layout.meters[m];
+        MeterRecord& meter = meters[m];
+        meter.variable = from.variable;
+        take(from.minimumKnown, from.minimum, meter.minimumReceived, meter.minimum);
+        take(from.maximumKnown, from.maximum, meter.maximumReceived, meter.maximum);
+    }
+    textRows = layout.textLines;
+}
+
+bool UpsDataModel::chooseMeterVariable(int meter, int variable)
+{
+    if (meter < 0 || meter >= int(meters.size()) || variable < 0 || variable >= variableCount() ||
+        meters[size_t(meter)].variable == variable)
+        return false;
+    MeterRecord& record = meters[size_t(meter)];
+    record.variable = variable;
+    record.minimumReceived = false;
+    record.maximumReceived = false;
+    return true;
+}
+
+bool UpsDataModel::chooseRowVariable(int row, int variable)
+{
+    if (row < 0 || row >= int(textRows.size()) || variable < 0 || variable >= variableCount() ||
+        textRows[size_t(row)] == variable)
+        return false;
+    textRows[size_t(row)] = variable;
+    return true;
 }
 
 ModelChanges UpsDataModel::applyStatus(std::string_view rest)

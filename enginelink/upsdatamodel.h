@@ -1,5 +1,7 @@
 #pragma once
 
+#include "shell/consolesettings.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -57,12 +59,23 @@ struct BatteryRanges {
 
 // A meter of the summary page: which variable it shows, its scale and its zones.
 struct MeterRecord {
+    // Positions in zoneLimits, in the order the engine sends them.
+    enum Limit { DangerStart, DangerEnd, CautionStart, CautionEnd, NormalStart, NormalEnd };
+
     int variable = -1;
     bool minimumReceived = false;
     bool maximumReceived = false;
     double minimum = 0;
     double maximum = 0;
     std::array<double, 6> zoneLimits{};
+
+    // The scale a gauge is drawn with: the received bounds when both are known and
+    // the start is below the end, else 0 to 100.
+    double scaleStart() const { return scaleKnown() ? minimum : 0; }
+    double scaleEnd() const { return scaleKnown() ? maximum : 100; }
+
+private:
+    bool scaleKnown() const { return minimumReceived && maximumReceived && minimum < maximum; }
 };
 
 // What a handler changed, so the windows can follow.
@@ -71,6 +84,8 @@ struct ModelChanges {
     bool upsNameChanged = false; // the caption shows it
     bool statusChanged = false;  // the status bar shows it
     bool metersChanged = false;  // a meter's scale or zones changed
+    bool meterDefaults = false;  // a meter took the engine's scale: the layout is to be saved
+    bool layoutReceived = false; // the engine's default layout replaced the summary layout
     bool upsTypeChanged = false; // the menu depends on it
     bool summaryChanged = false; // texts the status picture shows
     int requestRangesOf = -1;    // ask the engine for this variable's ranges
@@ -101,6 +116,7 @@ public:
     ModelChanges applyBatteryAge(std::string_view rest);                   // 207
     ModelChanges applyDriverInfo(std::string_view rest);                   // 311
     ModelChanges applyManufacturer(std::string_view rest);                 // 317
+    ModelChanges applyLayout(std::string_view rest);                       // 321
     bool applyContacts(std::string_view rest); // 313: false when cut short
 
     const QList<UpsVariable>& variables() const { return m_variables; }
@@ -118,6 +134,16 @@ public:
     QString upsModel;
     std::array<QString, 8> contacts;
     std::array<MeterRecord, 4> meters;
+    std::array<int, 7> textRows{-1, -1, -1, -1, -1, -1, -1};
+
+    // The summary layout as the settings file keeps it, and back; zones stay as they are.
+    SummaryLayout summaryLayout() const;
+    void setSummaryLayout(const SummaryLayout& layout);
+    // The operator's choice of a variable for a meter or a text row; false when the
+    // target already shows it or either number is out of range. A meter's new variable
+    // forgets the scale until the engine's ranges arrive.
+    bool chooseMeterVariable(int meter, int variable);
+    bool chooseRowVariable(int row, int variable);
 
 private:
     QString formatValue(const UpsVariable& variable, std::string_view value) const;

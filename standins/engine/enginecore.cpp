@@ -113,12 +113,9 @@ QByteArray CEngineCore::allValuesMessage() const
 QByteArray CEngineCore::rangesMessage(int variable) const
 {
     const CVariableDef& d = CUpsSimulation::definitions()[variable];
-    QList<QByteArray> limits = m_simulation.zoneLimits(variable); // danger, caution, normal
-    if (QByteArray(d.name) == "Battery Capacity") {
-        // Consoles read the battery capacity's limits as the ranges of their battery
-        // icons: normal (OK) first, then danger (low), then caution (weak).
-        limits = {limits[4], limits[5], limits[0], limits[1], limits[2], limits[3]};
-    }
+    // Danger, caution, normal for every variable; consoles bound their battery icons
+    // with the battery capacity's zones.
+    const QList<QByteArray> limits = m_simulation.zoneLimits(variable);
     return "203," + QByteArray::number(variable) + ',' + QByteArray::number(d.rangeMin) + ',' +
            QByteArray::number(d.rangeMax) + ',' + limits.join(',');
 }

@@ -175,32 +175,123 @@ INSTANTIATE_TEST_SUITE_P(
                       StatusCase{"Empty", "", 0, 0, -1, "NA"}),
     [](const ::testing::TestParamInfo<StatusCase>& info) { return std::string(info.param.name); });
 
-TEST_F(DataModel, RangesOfTheBatteryCapacityAndOfMeters)
+TEST_F(DataModel, BatteryCapacityZonesBoundTheIconsAndItsMeter)
 {
     model.applyDefinitions(kDefinitions, 2);
-    model.meters[0].variable = 1;
-    model.meters[1].variable = 0;
-    model.meters[1].minimumReceived = true; // the operator's own bound stays
-    model.meters[1].minimum = 180;
-    ModelChanges c = model.applyRanges("1,0,100,MIN,20,20,50,50,MAX");
-    EXPECT_EQ(model.batteryRanges, (BatteryRanges{-100, 20, 20, 50, 50, 200}));
-    EXPECT_EQ(model.meters[0].minimum, 0);
-    EXPECT_EQ(model.meters[0].maximum, 100);
-    EXPECT_EQ(model.meters[0].zoneLimits, (std::array<double, 6>{}))
-        << "the battery capacity's limits are the battery ranges, not meter zones";
-    EXPECT_TRUE(c.metersChanged) << "the meter's default start and end were taken";
+    model.meters[2].variable = 1;
+    const ModelChanges c = model.applyRanges("1,0,100,MIN,20,20,50,50,MAX");
+    EXPECT_EQ(model.batteryRanges, (BatteryRanges{50, 200, -100, 20, 20, 50}))
+        << "OK over the normal zone, low over danger, weak over caution";
+    EXPECT_EQ(model.meters[2].zoneLimits, (std::array<double, 6>{0, 20, 20, 50, 50, 100}));
     EXPECT_TRUE(c.statusChanged);
+    EXPECT_TRUE(c.meterDefaults);
+    EXPECT_EQ(c.variables, QList<int>({1}));
+}
 
-    c = model.applyRanges("0,160,260,MIN,190,190,200,200.5,MAX");
-    EXPECT_EQ(model.meters[1].minimum, 180);
-    EXPECT_EQ(model.meters[1].maximum, 260);
-    EXPECT_EQ(model.meters[1].zoneLimits, (std::array<double, 6>{180, 190, 190, 200, 200.5, 260}));
-    EXPECT_EQ(model.batteryRanges, (BatteryRanges{-100, 20, 20, 50, 50, 200}));
+TEST_F(DataModel, MinAndMaxFollowEachMetersOwnScale)
+{
+    model.applyDefinitions(kDefinitions, 2);
+    model.meters[0].variable = 0;
+    model.meters[1].variable = 0;
+    model.meters[1].minimumReceived = true; // the operator's own start stays
+    model.meters[1].minimum = 180;
+    ModelChanges c = model.applyRanges("0,160,260,MIN,190,MAX,MIN,200.5,MAX");
+    EXPECT_EQ(model.meters[0].zoneLimits, (std::array<double, 6>{160, 190, 260, 160, 200.5, 260}));
+    EXPECT_EQ(model.meters[1].zoneLimits, (std::array<double, 6>{180, 190, 260, 180, 200.5, 260}));
+    EXPECT_EQ(model.batteryRanges, BatteryRanges{}) << "not the battery capacity";
+    EXPECT_TRUE(c.metersChanged);
+    EXPECT_TRUE(c.meterDefaults);
 
-    c = model.applyRanges("0,160,260,MIN,190,190,200,200.5,MAX");
+    c = model.applyRanges("0,160,260,MIN,190,MAX,MIN,200.5,MAX");
     EXPECT_FALSE(c.metersChanged) << "the same ranges again change nothing";
+    EXPECT_FALSE(c.meterDefaults);
+    EXPECT_TRUE(c.variables.isEmpty());
     c = model.applyRanges("0,160");
     EXPECT_FALSE(c.metersChanged);
+}
+
+struct ScaleCase {
+    const char* name;
+    const char* ranges;
+    double start, end;
+};
+
+class MeterScale : public DataModel, public ::testing::WithParamInterface<ScaleCase> {};
+
+TEST_P(MeterScale, DrawnFromTheReceivedBoundsOnlyWhenStartIsBelowEnd)
+{
+    model.applyDefinitions(kDefinitions, 2);
+    model.meters[0].variable = 0;
+    model.applyRanges(GetParam().ranges);
+    EXPECT_EQ(model.meters[0].scaleStart(), GetParam().start);
+    EXPECT_EQ(model.meters[0].scaleEnd(), GetParam().end);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ranges, MeterScale,
+    ::testing::Values(ScaleCase{"Ordered", "0,160,260,MIN,MAX,MIN,MAX,MIN,MAX", 160, 260},
+                      ScaleCase{"StartAboveEnd", "0,260,160,MIN,MAX,MIN,MAX,MIN,MAX", 0, 100},
+                      ScaleCase{"EqualBounds", "0,50,50,MIN,MAX,MIN,MAX,MIN,MAX", 0, 100},
+                      ScaleCase{"CutShort", "0,160", 0, 100}),
+    [](const ::testing::TestParamInfo<ScaleCase>& info) { return std::string(info.param.name); });
+
+struct LayoutCase {
+    const char* name;
+    const char* layout;
+    std::array<int, 4> meters;
+    std::array<int, 7> rows;
+};
+
+class DefaultLayout : public DataModel, public ::testing::WithParamInterface<LayoutCase> {};
+
+TEST_P(DefaultLayout, FillsMetersThenRows)
+{
+    model.applyDefinitions(kDefinitions, 2);
+    model.meters[3] = {4, true, true, 1, 9, {}};
+    model.textRows.fill(2);
+    const ModelChanges c = model.applyLayout(GetParam().layout);
+    EXPECT_TRUE(c.layoutReceived);
+    std::array<int, 4> meters{};
+    for (size_t m = 0; m < 4; ++m) {
+        meters[m] = model.meters[m].variable;
+        EXPECT_FALSE(model.meters[m].minimumReceived || model.meters[m].maximumReceived);
+    }
+    EXPECT_EQ(meters, GetParam().meters);
+    EXPECT_EQ(model.textRows, GetParam().rows);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Messages, DefaultLayout,
+    ::testing::Values(
+        LayoutCase{"Empty", "", {-1, -1, -1, -1}, {-1, -1, -1, -1, -1, -1, -1}},
+        LayoutCase{"EndsEarly", "0,1,2", {0, 1, 2, -1}, {-1, -1, -1, -1, -1, -1, -1}},
+        LayoutCase{"Full", "0,1,2,3,4,3,2,1,0,1,2", {0, 1, 2, 3}, {4, 3, 2, 1, 0, 1, 2}},
+        LayoutCase{"MoreThanEleven",
+                   "0,1,2,3,4,3,2,1,0,1,2,3,4,garbage",
+                   {0, 1, 2, 3},
+                   {4, 3, 2, 1, 0, 1, 2}},
+        LayoutCase{"UnknownVariables",
+                   "5,-1,99999999999,1",
+                   {-1, -1, -1, 1},
+                   {-1, -1, -1, -1, -1, -1, -1}},
+        LayoutCase{"NotNumbers", "x,1y,,2", {-1, -1, -1, 2}, {-1, -1, -1, -1, -1, -1, -1}}),
+    [](const ::testing::TestParamInfo<LayoutCase>& info) { return std::string(info.param.name); });
+
+TEST_F(DataModel, ChoosingAVariableForgetsTheMetersScale)
+{
+    model.applyDefinitions(kDefinitions, 2);
+    model.meters[1] = {0, true, true, 10, 90, {}};
+    EXPECT_FALSE(model.chooseMeterVariable(1, 0)) << "already shown";
+    EXPECT_TRUE(model.meters[1].minimumReceived);
+    EXPECT_TRUE(model.chooseMeterVariable(1, 2));
+    EXPECT_EQ(model.meters[1].variable, 2);
+    EXPECT_FALSE(model.meters[1].minimumReceived || model.meters[1].maximumReceived);
+    EXPECT_EQ(model.meters[1].scaleEnd(), 100);
+    EXPECT_FALSE(model.chooseMeterVariable(4, 1));
+    EXPECT_FALSE(model.chooseMeterVariable(0, 5)) << "no such variable";
+    EXPECT_TRUE(model.chooseRowVariable(6, 4));
+    EXPECT_EQ(model.textRows[6], 4);
+    EXPECT_FALSE(model.chooseRowVariable(7, 4));
 }
 
 TEST_F(DataModel, IdentityAgeAndContacts)

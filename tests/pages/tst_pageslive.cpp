@@ -1,4 +1,4 @@
-// The Events, Alarms and Contacts pages against the real engine stand-in over loopback,
+// The meter, Events, Alarms and Contacts pages against the real engine stand-in over loopback,
 // the way the main window passes the link's reports on.
 #include "console/statusbaricons.h"
 #include "enginelink/engineconnection.h"
@@ -6,19 +6,28 @@
 #include "logs/listctrlext.h"
 #include "pages/alarmspage.h"
 #include "pages/contactspage.h"
+#include "pages/controlhost.h"
 #include "pages/eventspage.h"
+#include "pages/meterpage.h"
 #include "pages/monitoringpages.h"
+#include "pages/thresholddlg.h"
+#include "pages/variablespage.h"
 #include "platform/profile/profilefile.h"
 #include "shell/consolesettings.h"
 #include "shell/dialogcontrols.h"
 #include "shell/sessionstate.h"
+#include "tests/console/docimages.h"
 #include "tests/support/qtprinters.h"
 #include "tests/support/standinengine.h"
 #include "tests/support/waitfor.h"
 
 #include <QFile>
+#include <QIcon>
+#include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
@@ -46,6 +55,7 @@ SecondaryEmail=lee.okafor@example.com
 
 class LivePages : public ::testing::Test {
 protected:
+    virtual QByteArray engineSettings() const { return kIni; }
     void SetUp() override
     {
         ASSERT_TRUE(dir.isValid());
@@ -53,7 +63,7 @@ protected:
         session().engineLevel = 2;
         QFile ini(dir.filePath("gwserver.ini"));
         ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
-        ini.write(kIni);
+        ini.write(engineSettings());
         ini.close();
         const quint16 port = gwtest::startStandInEngine(
             gwserver, GWSERVER_PATH, dir.filePath("gwserver.ini"), dir.filePath("gwserver.log"));
@@ -104,6 +114,128 @@ protected:
     QWidget frame;
     QWidget* page = nullptr;
 };
+
+class NoMeterHost : public MeterPageHost {
+    void meterTypeChosen(int) override {}
+    void summaryLayoutChosen() override {}
+    void thresholdsChosen(MeterPageIds::Target) override {}
+};
+
+double gaugeProperty(CControlHost* gauge, com::DispId id)
+{
+    com::Variant v;
+    double number = -1;
+    if (gauge->Dispatch()->Invoke(id, com::InvokeKind::PropertyGet, {}, &v, nullptr) != com::S_OK ||
+        v.toR8(number) != com::S_OK)
+        return -1;
+    return number;
+}
+
+TEST_F(LivePages, BatteryGaugeTakesItsZonesAndFallsDuringTheFailure)
+{
+    qputenv("GW_CLASS_REGISTRY", QByteArray(GW_ROOT_DIR) + "/ini/classreg.ini");
+    // The engine's default layout shows the battery capacity (9) on the third meter.
+    ASSERT_TRUE(waitFor([&] { return model.meters[2].variable == 9; }));
+    NoMeterHost host;
+    delete page;
+    CMeterPage* meters = CMeterPage::create(CMeterPage::Kind::Horizontal, model, host, &frame);
+    page = meters;
+    QObject::connect(link.get(), &EngineConnection::modelChanged, meters,
+                     [meters](const ModelChanges& c) {
+                         for (const int variable : c.variables)
+                             meters->OnVariableChanged(variable);
+                     });
+    frame.show();
+    page->show();
+    CControlHost* battery = meters->gauge(2);
+    ASSERT_TRUE(waitFor([&] { return gaugeProperty(battery, 90) == 20; }))
+        << "the danger zone ends at 20 %";
+    EXPECT_EQ(gaugeProperty(battery, 68), 50) << "normal from 50 %";
+    EXPECT_EQ(gaugeProperty(battery, 131), 100);
+    EXPECT_TRUE(waitFor([&] { return gaugeProperty(battery, 174) < 100; }, 20000))
+        << "the battery runs down while the utility has failed";
+}
+
+TEST_F(LivePages, EveryMeterTypeAndTheVariablesPageShowTheEngine)
+{
+    qputenv("GW_CLASS_REGISTRY", QByteArray(GW_ROOT_DIR) + "/ini/classreg.ini");
+    ASSERT_TRUE(waitFor([&] { return model.meters[0].variable == 0 && model.textRows[0] >= 0; }));
+    NoMeterHost host;
+    frame.show();
+    const std::pair<CMeterPage::Kind, const char*> kinds[] = {
+        {CMeterPage::Kind::Vertical, "meter-page-vertical.png"},
+        {CMeterPage::Kind::Horizontal, "meter-page-horizontal.png"},
+        {CMeterPage::Kind::Analog, "meter-page-analog.png"}};
+    for (const auto& [kind, picture] : kinds) {
+        delete page;
+        CMeterPage* meters = CMeterPage::create(kind, model, host, &frame);
+        page = meters;
+        page->show();
+        // Each page asks for the meters' ranges again; the first meter is drawn with them.
+        ASSERT_TRUE(waitFor([&] {
+            meters->OnVariableChanged(0);
+            return gaugeProperty(meters->gauge(0), 132) == 160 &&
+                   gaugeProperty(meters->gauge(0), 174) > 200;
+        })) << picture;
+        EXPECT_EQ(controlById<QLabel>(page, 1021)->text(),
+                  model.variables()[model.textRows[0]].name);
+        saveDocImage(&frame, picture);
+    }
+    delete page;
+    auto* variables = new CVariablesPage(model, &frame);
+    page = variables;
+    page->show();
+    const QList<CListRow> rows = variables->list()->contents().rows;
+    ASSERT_FALSE(rows.isEmpty());
+    EXPECT_EQ(rows[0].text(1), "Input Variables");
+    saveDocImage(&frame, "variables-page.png");
+}
+
+// An engine that lets every console change its settings.
+class LiveThresholds : public LivePages {
+protected:
+    QByteArray engineSettings() const override { return kIni + "[Security]\nLoginSecurity=0\n"; }
+};
+
+TEST_F(LiveThresholds, NewThresholdsTurnTheRowsLightRed)
+{
+    qputenv("GW_CLASS_REGISTRY", QByteArray(GW_ROOT_DIR) + "/ini/classreg.ini");
+    // The first text row shows the output voltage, within its normal zone.
+    constexpr int kOutputVoltage = 5;
+    ASSERT_TRUE(waitFor([&] {
+        return model.textRows[0] == kOutputVoltage && model.variables()[kOutputVoltage].state == 3;
+    }));
+    NoMeterHost host;
+    CMeterPage* meters = CMeterPage::create(CMeterPage::Kind::Vertical, model, host, &frame);
+    page = meters;
+    QObject::connect(link.get(), &EngineConnection::modelChanged, meters,
+                     [meters](const ModelChanges& c) {
+                         for (const int variable : c.variables)
+                             meters->OnVariableChanged(variable);
+                     });
+    auto light = [&] { return controlById<QLabel>(page, 1060)->pixmap().toImage(); };
+    auto picture = [](int id) {
+        return QIcon(QString(":/lights/%1.svg").arg(id)).pixmap(10, 10).toImage();
+    };
+    EXPECT_EQ(light(), picture(139)) << "grey";
+
+    CThresholdDlg dialog(model, {MeterPageIds::Target::Row, 0}, true, &link->dispatcher());
+    ASSERT_TRUE(waitFor([&] { return dialog.zones().layout == 3; }))
+        << "the engine's five zones of the voltage";
+    // Danger below 240 V, warning to 250 V, normal above.
+    controlById<QRadioButton>(&dialog, 1180)->click();
+    controlById<QLineEdit>(&dialog, 1149)->setText("240");
+    controlById<QLineEdit>(&dialog, 1147)->setText("250");
+    controlById<QPushButton>(&dialog, 1)->click();
+    ASSERT_EQ(dialog.result(), QDialog::Accepted);
+
+    EXPECT_TRUE(waitFor([&] { return model.variables()[kOutputVoltage].state == 1; }));
+    EXPECT_TRUE(waitFor([&] { return light() == picture(133); })) << "red";
+    QFile stored(dir.filePath("gwserver.ini"));
+    ASSERT_TRUE(stored.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(stored.readAll().contains("Output Voltage=3,1,240,2,250,3"))
+        << "kept by the engine";
+}
 
 TEST_F(LivePages, UtilityFailureAndRestorationOnTheAlarmsPage)
 {

@@ -196,7 +196,7 @@ TEST_F(GwServerProcess, ConsoleConversationOverARealSocket)
     console.sendRaw("300||");
     EXPECT_TRUE(console.waitForPrefix("301,").startsWith("301,0,1,"));
     console.send("202,9");
-    EXPECT_EQ(console.waitForPrefix("203,"), QByteArray("203,9,0,100,50,MAX,MIN,20,20,50"));
+    EXPECT_EQ(console.waitForPrefix("203,"), QByteArray("203,9,0,100,MIN,20,20,50,50,MAX"));
 
     // A second console at the same time gets its own answers and the broadcasts.
     Console second;
