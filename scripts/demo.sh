@@ -8,6 +8,7 @@ shot=${GW_DEMO_SCREENSHOT:-$(dirname "$root")/demo-screenshot.png}
 pids=()
 
 engine_ini="$root/ini/gwserver.ini"
+console_ini="$root/ini/gwclient.ini"
 cleanup() {
     for pid in "${pids[@]}"; do
         kill "$pid" 2>/dev/null || true
@@ -16,20 +17,26 @@ cleanup() {
     if [ -f "$engine_ini.demo-saved" ]; then
         mv "$engine_ini.demo-saved" "$engine_ini"
     fi
+    # The local run remembers this computer as the last system; the next demo should
+    # find the console's settings as they were.
+    if [ -f "$console_ini.demo-saved" ]; then
+        mv "$console_ini.demo-saved" "$console_ini"
+    fi
 }
 trap cleanup EXIT
 
-# Local mode: the engine's settings ask for shared memory; both the engine and the
-# console read that. The settings are put back when the demo ends.
-if [ "${GW_DEMO_LOCAL:-0}" = 1 ]; then
-    cp "$engine_ini" "$engine_ini.demo-saved"
-    sed -i 's/^CommMode=.*/CommMode=0/' "$engine_ini"
-    echo "Local mode: the console talks to the engine through shared memory."
+# A first run watches the simulated UPS on this machine.
+if [ ! -f "$console_ini" ]; then
+    printf '[Application]\nServer Name=localhost\n' > "$console_ini"
 fi
 
-# A first run watches the simulated UPS on this machine.
-if [ ! -f "$root/ini/gwclient.ini" ]; then
-    printf '[Application]\nServer Name=localhost\n' > "$root/ini/gwclient.ini"
+# Local mode: the engine's settings ask for shared memory; both the engine and the
+# console read that. Both settings files are put back when the demo ends.
+if [ "${GW_DEMO_LOCAL:-0}" = 1 ]; then
+    cp "$engine_ini" "$engine_ini.demo-saved"
+    cp "$console_ini" "$console_ini.demo-saved"
+    sed -i 's/^CommMode=.*/CommMode=0/' "$engine_ini"
+    echo "Local mode: the console talks to the engine through shared memory."
 fi
 
 for standin in portdesk gwserver; do
