@@ -74,9 +74,8 @@ int main(int argc, char* argv[])
         QStringLiteral("shm"),
         QStringLiteral("Serve the console of this computer through shared memory too "
                        "(as CommMode 0 does)."));
-    parser.addOptions(
-        {iniOption, portOption, scenarioOption, speedOption, clockOption, verboseOption,
-         shmOption});
+    parser.addOptions({iniOption, portOption, scenarioOption, speedOption, clockOption,
+                       verboseOption, shmOption});
     parser.process(app);
 
     const QString iniPath = parser.isSet(iniOption) ? parser.value(iniOption) : defaultIniPath();
@@ -136,6 +135,13 @@ int main(int argc, char* argv[])
     }
 
     gwserver::CEngineServer server(core, options);
+    if (!server.listen()) {
+        say(QStringLiteral("cannot listen on port %1: %2")
+                .arg(settings.port)
+                .arg(server.errorString()));
+        return 1;
+    }
+    // The shared blocks come once the TCP side is up, so a start that fails leaves none.
     // One engine at a time serves the shared blocks; the lock goes with its process.
     platform::NamedMutex localLock(QStringLiteral("GridwardenMaxEngine") +
                                    qEnvironmentVariable("GW_SHM_PREFIX"));
@@ -159,12 +165,6 @@ int main(int argc, char* argv[])
         }
         say(QStringLiteral("shared blocks of %1 bytes").arg(settings.sharedBlockSize));
         server.setLocalConsole(std::move(local));
-    }
-    if (!server.listen()) {
-        say(QStringLiteral("cannot listen on port %1: %2")
-                .arg(settings.port)
-                .arg(server.errorString()));
-        return 1;
     }
 
     if (::socketpair(AF_UNIX, SOCK_STREAM, 0, g_signalPipe) != 0) {
