@@ -1,9 +1,9 @@
 #include "enginelink/eventtable.h"
 
-#include "enginelink/flagstring.h"
 #include "platform/system/decimal.h"
 #include "shell/languagetable.h"
 #include "wire/fieldreader.h"
+#include "wire/flagstring.h"
 #include "wire/wiremessage.h"
 
 namespace {

@@ -5,19 +5,15 @@
 SharedMemoryLink::Errors SharedMemoryLink::open()
 {
     Errors errors;
-    auto server = platform::SharedBlock::open(QLatin1String(kServerBlock), &errors.server);
-    auto client = platform::SharedBlock::open(QLatin1String(kClientBlock), &errors.client);
+    auto server =
+        platform::SharedBlock::open(QLatin1String(wire::sharedblock::kServerBlock), &errors.server);
+    auto client =
+        platform::SharedBlock::open(QLatin1String(wire::sharedblock::kClientBlock), &errors.client);
     if (errors.ok()) {
         m_server = std::move(server);
         m_client = std::move(client);
     }
     return errors;
-}
-
-void SharedMemoryLink::close()
-{
-    m_server.reset();
-    m_client.reset();
 }
 
 int SharedMemoryLink::send(std::string_view message)

@@ -11,9 +11,6 @@
 // lock, so an engine that locks too never sees a half-written message.
 class SharedMemoryLink {
 public:
-    static constexpr const char* kServerBlock = "GridwardenMaxServer";
-    static constexpr const char* kClientBlock = "GridwardenMaxClient";
-
     // The error of each open, 0 when it succeeded (2: the block does not exist).
     struct Errors {
         int server = 0;
@@ -23,8 +20,6 @@ public:
 
     // Opens both blocks; keeps neither unless both opened.
     Errors open();
-    void close();
-    bool isOpen() const { return m_server && m_client; }
 
     // Appends the message with its "||"; -1 without a server block or when it does not
     // fit, otherwise the characters written.

@@ -10,6 +10,10 @@
 // Callers hold the block's lock around each call.
 namespace wire::sharedblock {
 
+// The local engine's two blocks: requests to the engine, answers to the console.
+inline constexpr const char* kServerBlock = "GridwardenMaxServer";
+inline constexpr const char* kClientBlock = "GridwardenMaxClient";
+
 // Appends the message, "||" and a zero behind the waiting text. Writes nothing and
 // returns -1 when that does not fit in the block (a block without any zero is full);
 // otherwise returns the characters written, terminator included.

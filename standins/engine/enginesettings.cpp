@@ -2,6 +2,7 @@
 
 #include "platform/profile/profilefile.h"
 #include "standins/engine/wiremessage.h"
+#include "wire/flagstring.h"
 
 #include <QDir>
 
@@ -76,20 +77,12 @@ void readScheduleSection(const platform::ProfileFile& file, CEngineSettings& s)
 
 QByteArray flagString(quint32 bits)
 {
-    QByteArray text(32, '0');
-    for (int k = 0; k < 32; ++k)
-        if (bits & (1u << k))
-            text[k] = '1';
-    return text;
+    return QByteArray::fromStdString(FlagString::write(bits));
 }
 
 quint32 parseFlagString(const QByteArray& text)
 {
-    quint32 bits = 0;
-    for (int k = 0; k < 32 && k < text.size(); ++k)
-        if (text[k] == '1')
-            bits |= 1u << k;
-    return bits;
+    return FlagString::read(wire::view(text));
 }
 
 int portManagerPortFrom(const QString& iniDir)

@@ -7,12 +7,14 @@ namespace gwserver {
 std::unique_ptr<CSharedMemoryConsole>
 CSharedMemoryConsole::create(CEngineCore& core, size_t blockSize, Log log, int* error)
 {
-    auto server = platform::SharedBlock::create(QLatin1String(kServerBlock), blockSize, error);
+    auto server = platform::SharedBlock::create(QLatin1String(wire::sharedblock::kServerBlock),
+                                                blockSize, error);
     if (!server)
         return nullptr;
-    auto client = platform::SharedBlock::create(QLatin1String(kClientBlock), blockSize, error);
+    auto client = platform::SharedBlock::create(QLatin1String(wire::sharedblock::kClientBlock),
+                                                blockSize, error);
     if (!client) {
-        platform::SharedBlock::remove(QLatin1String(kServerBlock));
+        platform::SharedBlock::remove(QLatin1String(wire::sharedblock::kServerBlock));
         return nullptr;
     }
     return std::unique_ptr<CSharedMemoryConsole>(
@@ -59,7 +61,7 @@ void CSharedMemoryConsole::deliver(const QByteArray& message)
 void CSharedMemoryConsole::queue(const QByteArray& message)
 {
     m_waiting.push_back(message);
-    m_queuedBytes += size_t(message.size()) + 2;
+    m_queuedBytes += size_t(message.size()) + wire::kTerminator.size();
     if (m_queuedBytes > kMaxQueued)
         forgetConsole("does not take what it asks for");
 }
@@ -73,7 +75,7 @@ void CSharedMemoryConsole::writeWaiting()
         const QByteArray& message = m_waiting.front();
         if (wire::sharedblock::append(m_client->data(), m_client->size(), wire::view(message)) < 0)
             break;
-        m_queuedBytes -= size_t(message.size()) + 2;
+        m_queuedBytes -= size_t(message.size()) + wire::kTerminator.size();
         m_waiting.pop_front();
     }
 }
@@ -95,8 +97,8 @@ void CSharedMemoryConsole::sayGoodbye()
         const platform::SharedBlock::Lock lock(*m_client);
         wire::sharedblock::append(m_client->data(), m_client->size(), "103");
     }
-    platform::SharedBlock::remove(QLatin1String(kServerBlock));
-    platform::SharedBlock::remove(QLatin1String(kClientBlock));
+    platform::SharedBlock::remove(QLatin1String(wire::sharedblock::kServerBlock));
+    platform::SharedBlock::remove(QLatin1String(wire::sharedblock::kClientBlock));
 }
 
 } // namespace gwserver

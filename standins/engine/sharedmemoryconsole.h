@@ -19,9 +19,6 @@ namespace gwserver {
 // kMaxQueued bytes pile up counts as gone, as a TCP console that stops reading does.
 class CSharedMemoryConsole {
 public:
-    static constexpr const char* kServerBlock = "GridwardenMaxServer";
-    static constexpr const char* kClientBlock = "GridwardenMaxClient";
-    static constexpr size_t kDefaultBlockSize = 65536;
     static constexpr size_t kMaxQueued = 4 * 1024 * 1024;
 
     using Log = std::function<void(const QString&)>;
@@ -39,9 +36,6 @@ public:
     // The engine stops: the goodbye goes in, and the names are removed (the console keeps
     // its mappings).
     void sayGoodbye();
-
-    bool registered() const { return m_session->registered(); }
-    size_t queuedBytes() const { return m_queuedBytes; }
 
 private:
     CSharedMemoryConsole(CEngineCore& core, std::unique_ptr<platform::SharedBlock> server,

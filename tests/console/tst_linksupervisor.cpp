@@ -12,9 +12,10 @@
 #include "tests/support/brokenfiles.h"
 #include "tests/support/qtprinters.h"
 #include "tests/support/scriptedengine.h"
-#include "tests/support/standinengine.h"
 #include "tests/support/shownboxes.h"
+#include "tests/support/standinengine.h"
 #include "tests/support/waitfor.h"
+#include "wire/sharedblocktext.h"
 
 #include <gtest/gtest.h>
 
@@ -452,8 +453,8 @@ protected:
             gwserver.waitForFinished(5000);
         }
         // A killed engine leaves its blocks behind.
-        platform::SharedBlock::remove(SharedMemoryLink::kServerBlock);
-        platform::SharedBlock::remove(SharedMemoryLink::kClientBlock);
+        platform::SharedBlock::remove(wire::sharedblock::kServerBlock);
+        platform::SharedBlock::remove(wire::sharedblock::kClientBlock);
         SupervisorTest::TearDown();
         session().socketMode = 1;
         qunsetenv("GW_SHM_PREFIX");

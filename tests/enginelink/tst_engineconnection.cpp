@@ -13,6 +13,7 @@
 #include "tests/support/qtprinters.h"
 #include "tests/support/scriptedengine.h"
 #include "tests/support/waitfor.h"
+#include "wire/sharedblocktext.h"
 
 #include <gtest/gtest.h>
 
@@ -378,8 +379,8 @@ protected:
     void TearDown() override
     {
         EngineLinkTest::TearDown();
-        platform::SharedBlock::remove(SharedMemoryLink::kServerBlock);
-        platform::SharedBlock::remove(SharedMemoryLink::kClientBlock);
+        platform::SharedBlock::remove(wire::sharedblock::kServerBlock);
+        platform::SharedBlock::remove(wire::sharedblock::kClientBlock);
         qunsetenv("GW_SHM_PREFIX");
         session().socketMode = 1;
     }
@@ -396,7 +397,7 @@ TEST_F(SharedMemoryTest, MissingBlocksAreReportedEachWithItsError)
     SharedMemoryLink::Errors errors = link->openSharedMemory();
     EXPECT_EQ(errors.server, 2);
     EXPECT_EQ(errors.client, 2);
-    const auto server = makeBlock(SharedMemoryLink::kServerBlock, 256);
+    const auto server = makeBlock(wire::sharedblock::kServerBlock, 256);
     errors = link->openSharedMemory();
     EXPECT_EQ(errors.server, 0);
     EXPECT_EQ(errors.client, 2);
@@ -406,8 +407,8 @@ TEST_F(SharedMemoryTest, MissingBlocksAreReportedEachWithItsError)
 
 TEST_F(SharedMemoryTest, RegistersSendsAndPollsThroughTheBlocks)
 {
-    const auto server = makeBlock(SharedMemoryLink::kServerBlock, 64);
-    const auto client = makeBlock(SharedMemoryLink::kClientBlock, 256);
+    const auto server = makeBlock(wire::sharedblock::kServerBlock, 64);
+    const auto client = makeBlock(wire::sharedblock::kClientBlock, 256);
     makeLink();
     ASSERT_TRUE(link->openSharedMemory().ok());
     EXPECT_EQ(session().socketMode, 0);
@@ -431,14 +432,14 @@ TEST_F(SharedMemoryTest, RegistersSendsAndPollsThroughTheBlocks)
     // The engine's answers are taken at the next poll, once; an unfinished last one is lost.
     QSignalSpy changes(link.get(), &EngineConnection::modelChanged);
     std::strcpy(client->data(), "317,Maker,Model||201,0,");
-    ASSERT_TRUE(waitFor([&] { return client->data()[0] == 0; }, 5000));
+    ASSERT_TRUE(waitFor([&] { return client->data()[0] == 0; }));
     EXPECT_EQ(model.manufacturer, "Maker");
     EXPECT_EQ(changes.size(), 1);
 
     // The engine's goodbye ends the link.
     QSignalSpy lost(link.get(), &EngineConnection::lost);
     std::strcpy(client->data(), "103||103||");
-    ASSERT_TRUE(waitFor([&] { return lost.size() == 1; }, 5000));
+    ASSERT_TRUE(waitFor([&] { return lost.size() == 1; }));
     EXPECT_FALSE(link->isConnected());
 }
 

@@ -1,8 +1,8 @@
 #include "enginelink/eventdata.h"
 
-#include "enginelink/flagstring.h"
 #include "enginelink/upsdatamodel.h"
 #include "tests/support/qtprinters.h"
+#include "wire/flagstring.h"
 
 #include <QStringList>
 

@@ -1,4 +1,4 @@
-#include "enginelink/flagstring.h"
+#include "wire/flagstring.h"
 
 #include <algorithm>
 
