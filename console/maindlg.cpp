@@ -159,11 +159,17 @@ void CMainDlg::saveDisplayOptions(const DisplaySettings& wanted)
         setWindowTitle(Translate("Gridwarden") + QStringLiteral(" - ") +
                        session().currentSystemName());
     }
-    if (changes.pageNeedsRebuild && m_currentTab >= 0) {
-        const int tab = m_currentTab;
-        selectTab(-1);
-        selectTab(tab);
-    }
+    if (changes.pageNeedsRebuild)
+        rebuildCurrentPage();
+}
+
+void CMainDlg::rebuildCurrentPage()
+{
+    const int tab = m_currentTab;
+    if (tab < 0)
+        return;
+    selectTab(-1);
+    selectTab(tab);
 }
 
 void CMainDlg::rebuildMenu()
@@ -299,8 +305,13 @@ void CMainDlg::modelChanged(const ModelChanges& changes)
 {
     if (changes.upsNameChanged)
         refreshCaption();
-    if (changes.upsTypeChanged)
+    if (changes.upsTypeChanged) {
         rebuildMenu();
+        // A UPS with measurements shows meters on the Summary tab, one without a picture.
+        const bool metersWanted = upsData().identity.upsType == 0;
+        if (m_currentTab == 0 && metersWanted != (qobject_cast<CMeterPage*>(m_page) != nullptr))
+            rebuildCurrentPage();
+    }
     if (changes.statusChanged)
         refreshStatusBar();
     if (changes.layoutReceived)

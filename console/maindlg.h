@@ -40,6 +40,8 @@ public:
     // language, date format or clock rebuilds the current page.
     void saveDisplayOptions(const DisplaySettings& wanted);
     void rebuildMenu();
+    // Makes the current tab's page again, for a change that the page cannot follow.
+    void rebuildCurrentPage();
     QWidget* currentPage() const { return m_page; }
     CGwStatusBar* statusBar() const { return m_statusBar; }
     CConsoleMenu* menu() const { return m_menu; }

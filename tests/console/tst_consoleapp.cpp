@@ -58,6 +58,8 @@ TEST(ConsoleApp, VersionLine)
 
 #include "console/consolemenu.h"
 #include "console/maindlg.h"
+#include "enginelink/upsdatamodel.h"
+#include "pages/meterpage.h"
 #include "shell/installpaths.h"
 #include "shell/languagetable.h"
 #include "shell/sessionstate.h"
@@ -113,6 +115,29 @@ TEST(MainWindow, ANewLanguageRenamesMenuTabsAndCaption)
     EXPECT_TRUE(page.isNull()) << "the page was made again";
     EXPECT_EQ(window.currentTab(), 0);
     languageTable().load("EN");
+}
+
+TEST(MainWindow, SummaryFollowsAUpsTypeThatArrivesLate)
+{
+    ConsoleApp app;
+    CMainDlg window(app);
+    window.rebuildMenu();
+    window.rebuildTabNames();
+    upsData().identity.upsType = 0;
+    window.selectTab(0);
+    ASSERT_NE(qobject_cast<CMeterPage*>(window.currentPage()), nullptr);
+
+    // Driver information of a UPS without measurements, then one with them again.
+    for (const auto& [reply, meters] : {std::pair{"2,01/02/2026,1.0", false},
+                                        std::pair{"2,01/02/2026,1.1", false},
+                                        std::pair{"0,01/02/2026,1.1", true}}) {
+        const QPointer<QWidget> before = window.currentPage();
+        const ModelChanges changes = upsData().applyDriverInfo(reply);
+        window.modelChanged(changes);
+        EXPECT_EQ(qobject_cast<CMeterPage*>(window.currentPage()) != nullptr, meters) << reply;
+        EXPECT_EQ(before.isNull(), changes.upsTypeChanged) << "only a new kind of page is made";
+        EXPECT_EQ(window.currentTab(), 0);
+    }
 }
 
 } // namespace

@@ -191,6 +191,7 @@ TEST(Dispatcher, HandledIgnoredAndUnknown)
     EXPECT_EQ(seen, QStringList({"0,1,0"}));
     EXPECT_TRUE(MessageDispatcher::isRecognisedAndIgnored(1021));
     EXPECT_TRUE(MessageDispatcher::isRecognisedAndIgnored(905));
+    EXPECT_TRUE(MessageDispatcher::isRecognisedAndIgnored(221)) << "thresholds with no dialog open";
     EXPECT_FALSE(MessageDispatcher::isRecognisedAndIgnored(201));
 }
 
