@@ -51,6 +51,8 @@ ConsoleApp::ConsoleApp()
       m_layoutStore(std::make_unique<SummaryLayoutStore>(*m_settings, upsData()))
 {
     g_app = this;
+    // Every window of the console carries the application's icon.
+    QApplication::setWindowIcon(CAboutDlg::applicationIcon());
     connect(&m_splashTimer, &QTimer::timeout, this, &ConsoleApp::onSplashTimer);
 }
 

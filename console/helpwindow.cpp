@@ -1,6 +1,5 @@
 #include "console/helpwindow.h"
 
-#include "console/aboutdlg.h"
 #include "shell/installpaths.h"
 #include "shell/languagetable.h"
 
@@ -15,7 +14,6 @@
 CHelpWindow::CHelpWindow(const QString& helpFile, QWidget* parent)
     : QWidget(parent, Qt::Window), m_helpFile(helpFile)
 {
-    setWindowIcon(CAboutDlg::applicationIcon());
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);

@@ -1,6 +1,5 @@
 #include "console/maindlg.h"
 
-#include "console/aboutdlg.h"
 #include "console/consoleapp.h"
 #include "console/consolemenu.h"
 #include "console/gwstatusbar.h"
@@ -44,7 +43,6 @@ CMainDlg::CMainDlg(ConsoleApp& app, QWidget* parent) : QDialog(parent), m_app(ap
 {
     Ui::CMainDlg ui;
     ui.setupUi(this);
-    setWindowIcon(CAboutDlg::applicationIcon());
     setWindowFlags(windowFlags() | Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint);
     m_tabs = controlById<QTabBar>(this, 1012);
     m_pageFrame = controlById<QFrame>(this, 1002);

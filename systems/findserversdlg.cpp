@@ -24,10 +24,9 @@ QString paddedAddress(quint32 v)
                              int((v >> 8) & 0xFF), int(v & 0xFF));
 }
 
-// This computer's address, from its own name.
-QString paddedAddressOfThisComputer()
+QString paddedIpv4Of(const QHostInfo& info)
 {
-    for (const QHostAddress& address : QHostInfo::fromName(platform::computerName()).addresses()) {
+    for (const QHostAddress& address : info.addresses()) {
         if (address.protocol() == QAbstractSocket::IPv4Protocol)
             return paddedAddress(address.toIPv4Address());
     }
@@ -67,7 +66,11 @@ CFindServersDlg::CFindServersDlg(QWidget* parent, int service, bool singleChoice
     TranslateWindow(this, true);
     m_ok->setEnabled(false);
     m_name->setText(platform::computerName());
-    m_address->setText(paddedAddressOfThisComputer());
+    // This computer's address follows from its name; the dialog does not wait for it.
+    QHostInfo::lookupHost(m_name->text(), this, [this](const QHostInfo& info) {
+        if (m_ownAddressPending && !m_address->isModified())
+            m_address->setText(paddedIpv4Of(info));
+    });
     m_progress->hide();
 
     connect(m_byName, &QRadioButton::clicked, this, [this] { useAddress(false); });
@@ -93,6 +96,7 @@ void CFindServersDlg::start()
     if (m_scanning)
         return;
     m_scanning = true;
+    m_ownAddressPending = false;
     m_results.clear();
     m_list->clear();
     m_lastSelected = -1;
@@ -100,7 +104,13 @@ void CFindServersDlg::start()
     m_ok->setEnabled(false);
 
     QString address = m_address->text();
-    if (m_byName->isChecked()) {
+    if (m_byAddress->isChecked()) {
+        const QString name = m_probe.nameOf(QString(address).remove(QLatin1Char(' ')));
+        if (m_probe.cancelled())
+            return;
+        if (!name.isEmpty())
+            m_name->setText(name);
+    } else {
         const std::optional<quint32> resolved = m_probe.addressOf(m_name->text());
         if (m_probe.cancelled())
             return; // the dialog ended while the name was looked up

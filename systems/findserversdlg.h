@@ -44,6 +44,8 @@ private:
     int m_service;
     bool m_singleChoice;
     bool m_scanning = false;
+    // This computer's address is still looked up and shown when it comes.
+    bool m_ownAddressPending = true;
     int m_lastSelected = -1;
     QList<FoundServer> m_results;
     QRadioButton* m_byName = nullptr;

@@ -184,7 +184,7 @@ std::optional<quint32> CNetProbe::addressOf(const QString& text)
     return std::nullopt;
 }
 
-QString CNetProbe::reverseName(const QString& address)
+QString CNetProbe::nameOf(const QString& address)
 {
     QString name;
     bool ended = false;
@@ -219,7 +219,7 @@ bool CNetProbe::Scan(const QString& address, const QString& mask, int service,
             const QString dotted = QHostAddress(subnet | quint32(host)).toString();
             int servicePort = 0;
             if (askHost(dotted, port, service, servicePort) && !m_cancelled)
-                results.append({reverseName(dotted), dotted, service, servicePort, false});
+                results.append({nameOf(dotted), dotted, service, servicePort, false});
         }
         if (m_step)
             m_step();

@@ -53,6 +53,9 @@ public:
     // goes on serving its events, up to 3 times of at most nameLookupMs each; cancel()
     // ends the wait.
     std::optional<quint32> addressOf(const QString& text);
+    // The name of a dotted address by reverse look-up, empty when it has none; the wait
+    // is served as addressOf's.
+    QString nameOf(const QString& address);
 
     // Scans the hosts of address's subnet under mask (254 at most; never the subnet's
     // first and last address). The address may be a name (addressOf).
@@ -64,7 +67,6 @@ private:
     // The hosts (numbers 1..count) whose port manager port accepted a connection.
     QList<int> acceptingHosts(quint32 base, int count, quint16 port);
     bool askHost(const QString& address, quint16 port, int service, int& servicePort);
-    QString reverseName(const QString& address);
     // Serves events until done() holds, the wait ends or the scan is cancelled.
     void serveUntil(const std::function<bool()>& done, int milliseconds);
 

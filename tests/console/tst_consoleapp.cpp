@@ -128,9 +128,9 @@ TEST(MainWindow, SummaryFollowsAUpsTypeThatArrivesLate)
     ASSERT_NE(qobject_cast<CMeterPage*>(window.currentPage()), nullptr);
 
     // Driver information of a UPS without measurements, then one with them again.
-    for (const auto& [reply, meters] : {std::pair{"2,01/02/2026,1.0", false},
-                                        std::pair{"2,01/02/2026,1.1", false},
-                                        std::pair{"0,01/02/2026,1.1", true}}) {
+    for (const auto& [reply, meters] :
+         {std::pair{"2,01/02/2026,1.0", false}, std::pair{"2,01/02/2026,1.1", false},
+          std::pair{"0,01/02/2026,1.1", true}}) {
         const QPointer<QWidget> before = window.currentPage();
         const ModelChanges changes = upsData().applyDriverInfo(reply);
         window.modelChanged(changes);

@@ -1,5 +1,6 @@
 // Find Systems and Find Network Alert Log Servers over the loopback subnet, and what
 // Auto Discover adds to the system list.
+#include "platform/system/systeminfo.h"
 #include "shell/consolesettings.h"
 #include "systems/findserversdlg.h"
 #include "systems/systemlistdlg.h"
@@ -8,14 +9,18 @@
 #include "tests/systems/loopbacksubnet.h"
 
 #include <QApplication>
+#include <QHostInfo>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -63,6 +68,8 @@ TEST_F(LoopbackSubnet, FindSystemsListsTheHostsAndAutoDiscoverAddsTheChosenOnes)
     EXPECT_EQ(find.windowTitle(), "Find Systems");
     EXPECT_EQ(find.findChild<QPushButton*>("ok")->text(), "Add");
     scanLoopback(find);
+    EXPECT_EQ(find.findChild<QLineEdit*>("name")->text(), "localhost")
+        << "the address's name is looked up";
     ASSERT_EQ(find.results().size(), 2);
     EXPECT_EQ(linesOf(find.list()), QStringList({foundServerLine(find.results()[0]),
                                                  foundServerLine(find.results()[1])}));
@@ -112,6 +119,24 @@ TEST_F(LoopbackSubnet, AutoDiscoverRunsFindSystemsRegisteredAndAddsWhatWasPicked
     const FoundServer& nine = picked[1];
     EXPECT_EQ(list.systems().rows()[0].name, nine.name.isEmpty() ? nine.address : nine.name);
     EXPECT_EQ(list.systems().rows()[0].port, "4009");
+}
+
+TEST(FindServers, OpensAtOnceAndShowsThisComputersAddressWhenItIsKnown)
+{
+    const QHostInfo own = QHostInfo::fromName(platform::computerName());
+    const bool hasIpv4 = std::any_of(own.addresses().begin(), own.addresses().end(), [](auto& a) {
+        return a.protocol() == QAbstractSocket::IPv4Protocol;
+    });
+    if (!hasIpv4)
+        GTEST_SKIP() << "this computer's name has no IPv4 address here";
+    CFindServersDlg find(nullptr, PortManagerClient::kEngineService, false, {});
+    QLineEdit* address = find.findChild<QLineEdit*>("address");
+    EXPECT_TRUE(address->text().isEmpty()) << "the look-up does not hold up the opening";
+    ASSERT_TRUE(gwtest::waitFor([&] { return !address->text().isEmpty(); }));
+    EXPECT_TRUE(QRegularExpression(R"(^[ \d]{3}\.[ \d]{3}\.[ \d]{3}\.[ \d]{3}$)")
+                    .match(address->text())
+                    .hasMatch())
+        << address->text().toStdString();
 }
 
 TEST_F(LoopbackSubnet, ByNameTheAddressFoundIsShownPaddedAndScanned)
