@@ -1,8 +1,10 @@
-// A sweep of an empty loopback /24 (every host answers the connect with a reset) through
-// the subnet search, against 254 plain non-blocking connects and closes to the same
-// addresses.
+// A sweep of an empty /24 through the subnet search, against 254 plain non-blocking
+// connects and closes to the same addresses: (a) on loopback, where every host answers
+// the connect with a reset, and (b) where namespaces can be made, on a veth LAN where
+// nobody answers at all.
 #include "bench/support/ratioreporter.h"
 #include "systems/netprobe.h"
+#include "tests/support/namespacelan.h"
 
 #include <QCoreApplication>
 #include <QTcpServer>
@@ -16,7 +18,8 @@
 
 namespace {
 
-constexpr quint32 kSubnet = 0x7F000100; // 127.0.1.0/24, where nothing listens
+constexpr quint32 kSubnet = 0x7F000100;    // 127.0.1.0/24, where nothing listens
+constexpr quint32 kLanSubnet = 0x0AD52A00; // 10.213.42.0/24 of the namespace LAN
 
 quint16 closedPort()
 {
@@ -25,7 +28,9 @@ quint16 closedPort()
     return probe.serverPort(); // closed again when the server goes
 }
 
-void BM_PlainConnects(benchmark::State& state)
+NamespaceLan* g_lan = nullptr;
+
+void plainConnects(benchmark::State& state, quint32 subnet)
 {
     const quint16 port = closedPort();
     for (auto _ : state) {
@@ -35,7 +40,7 @@ void BM_PlainConnects(benchmark::State& state)
             sockaddr_in to{};
             to.sin_family = AF_INET;
             to.sin_port = htons(port);
-            to.sin_addr.s_addr = htonl(kSubnet | host);
+            to.sin_addr.s_addr = htonl(subnet | host);
             ::connect(fd, reinterpret_cast<const sockaddr*>(&to), sizeof to);
             sockets.push_back(fd);
         }
@@ -43,18 +48,61 @@ void BM_PlainConnects(benchmark::State& state)
             ::close(fd);
     }
 }
-BENCHMARK(BM_PlainConnects)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
-void BM_ScanEmptySubnet(benchmark::State& state)
+void scan(benchmark::State& state, const QString& address)
 {
     CNetProbe::Settings settings;
     settings.managerPort = closedPort();
     CNetProbe probe(settings);
     QList<FoundServer> found;
     for (auto _ : state)
-        probe.Scan("127.0.1.1", "255.255.255.0", 0, found);
+        probe.Scan(address, "255.255.255.0", 0, found);
+}
+
+void BM_PlainConnects(benchmark::State& state)
+{
+    plainConnects(state, kSubnet);
+}
+BENCHMARK(BM_PlainConnects)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+
+void BM_ScanEmptySubnet(benchmark::State& state)
+{
+    scan(state, QStringLiteral("127.0.1.1"));
 }
 BENCHMARK(BM_ScanEmptySubnet)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+
+// Inside the LAN's namespace for the length of one benchmark.
+template <typename Body> void onTheLan(benchmark::State& state, Body body)
+{
+    if (!g_lan || !g_lan->enter()) {
+        state.SkipWithError("no namespace LAN on this machine");
+        return;
+    }
+    body();
+    g_lan->leave();
+}
+
+void BM_PlainConnectsSilentLan(benchmark::State& state)
+{
+    onTheLan(state, [&] { plainConnects(state, kLanSubnet); });
+}
+BENCHMARK(BM_PlainConnectsSilentLan)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+
+void BM_ScanSilentLan(benchmark::State& state)
+{
+    onTheLan(state, [&] { scan(state, QStringLiteral("10.213.42.1")); });
+}
+BENCHMARK(BM_ScanSilentLan)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+
+void printRatio(const RatioReporter& reporter, const char* what, const std::string& scanName,
+                const std::string& plainName, const char* aim)
+{
+    const auto plain = reporter.wall.find(plainName + "/min_time:1.000");
+    const auto scan = reporter.wall.find(scanName + "/min_time:1.000");
+    if (plain != reporter.wall.end() && scan != reporter.wall.end())
+        std::printf("%s: scan %.4f s, plain connects %.4f s, ratio %.2f (aim: %s)\n", what,
+                    scan->second, plain->second, scan->second / plain->second, aim);
+}
 
 } // namespace
 
@@ -62,15 +110,18 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
+    // One host with nothing listening on .254; nobody behind the other addresses.
+    NamespaceLan lan(42);
+    if (lan.ok() && !lan.addHost(254).isEmpty())
+        g_lan = &lan;
+    else
+        std::printf("namespace LAN: %s\n", qPrintable(lan.why()));
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    const auto plain = reporter.wall.find("BM_PlainConnects/min_time:1.000");
-    const auto scan = reporter.wall.find("BM_ScanEmptySubnet/min_time:1.000");
-    if (plain != reporter.wall.end() && scan != reporter.wall.end()) {
-        std::printf("empty loopback /24: scan %.4f s, plain connects %.4f s, ratio %.2f "
-                    "(aim: within 3)\n",
-                    scan->second, plain->second, scan->second / plain->second);
-    }
+    printRatio(reporter, "(a) empty loopback /24", "BM_ScanEmptySubnet", "BM_PlainConnects",
+               "within 3");
+    printRatio(reporter, "(b) silent veth /24", "BM_ScanSilentLan", "BM_PlainConnectsSilentLan",
+               "scan under 1 s");
     benchmark::Shutdown();
     return 0;
 }

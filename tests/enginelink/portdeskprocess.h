@@ -43,10 +43,15 @@ public:
     QString settingsFile() const { return m_dir.filePath("portdesk.ini"); }
     QString directory() const { return m_dir.path(); }
 
+    // A command that runs the stand-in for it, such as one that enters a namespace.
+    void setLauncher(const QStringList& launcher) { m_launcher = launcher; }
+
     bool start()
     {
-        m_process.setProgram(program());
-        m_process.setArguments({"--settings", settingsFile()});
+        QStringList command = m_launcher;
+        command << program() << QStringLiteral("--settings") << settingsFile();
+        m_process.setProgram(command.takeFirst());
+        m_process.setArguments(command);
         m_process.start();
         if (!m_process.waitForStarted(5000))
             return false;
@@ -100,6 +105,7 @@ private:
     QTemporaryDir m_dir{
         QDir(qEnvironmentVariable("GW_TEST_TMP", QDir::tempPath())).filePath("portdesk-XXXXXX")};
     QString m_address;
+    QStringList m_launcher;
     QProcess m_process;
     QString m_log;
     quint16 m_port = 0;

@@ -1,5 +1,6 @@
 // The subnet search against real port managers, each on its own loopback address.
 #include "systems/netprobe.h"
+#include "tests/support/namespacelan.h"
 #include "tests/systems/loopbacksubnet.h"
 
 #include <QTimer>
@@ -28,6 +29,9 @@ TEST_F(LoopbackSubnet, FindsExactlyTheManagersThatNameTheServiceInHostOrder)
         EXPECT_EQ(server.service, 0);
         EXPECT_FALSE(server.chosen);
     }
+    PortDeskProcess& refusing = *s_managers[2];
+    EXPECT_TRUE(refusing.waitForLog("103 goodbye")) << "the refusing manager hears the goodbye";
+    EXPECT_FALSE(refusing.log().contains(": 170 ")) << "and is never asked for the service";
 }
 
 TEST_F(LoopbackSubnet, AskingForTheAlertLogServer)
@@ -77,6 +81,32 @@ TEST_F(LoopbackSubnet, APortManagerSurvivesHundredsOfProbesResetAtOnce)
     QList<FoundServer> found;
     EXPECT_TRUE(probe.Scan("127.0.0.5", "255.255.255.0", PortManagerClient::kEngineService, found));
     EXPECT_EQ(addressesOf(found), QStringList({"127.0.0.5:4005", "127.0.0.9:4009"}));
+}
+
+TEST_F(LoopbackSubnet, FindsPortManagersOnOtherHostsOfANamespaceLan)
+{
+    NamespaceLan lan(41);
+    if (!lan.ok())
+        GTEST_SKIP() << lan.why().toStdString();
+    // Port managers on .5 and .9, a host without one on .7; nobody at all behind the rest.
+    std::vector<std::unique_ptr<PortDeskProcess>> managers;
+    for (const auto& [host, services] : {std::pair{5, "0=4005\n"}, std::pair{9, "0=4009\n"}}) {
+        const QString name = lan.addHost(host);
+        ASSERT_FALSE(name.isEmpty()) << lan.why().toStdString();
+        managers.push_back(
+            std::make_unique<PortDeskProcess>(lan.address(host), s_port, QStringList(), services));
+        managers.back()->setLauncher(NamespaceLan::launcherFor(name));
+        ASSERT_TRUE(managers.back()->start()) << managers.back()->log().toStdString();
+    }
+    ASSERT_FALSE(lan.addHost(7).isEmpty()) << lan.why().toStdString();
+    ASSERT_TRUE(lan.enter()) << lan.why().toStdString();
+    CNetProbe probe(settings());
+    QList<FoundServer> found;
+    EXPECT_TRUE(
+        probe.Scan(lan.address(1), "255.255.255.0", PortManagerClient::kEngineService, found));
+    lan.leave();
+    EXPECT_EQ(addressesOf(found),
+              QStringList({lan.address(5) + ":4005", lan.address(9) + ":4009"}));
 }
 
 struct BadInput {
