@@ -26,6 +26,7 @@ CSystemListDlg::CSystemListDlg(ConsoleSettings& settings, const RegisterDialog& 
     if (m_register)
         m_register(this);
     m_grid = controlById<CListCtrlExt>(this, 1000);
+    m_grid->viewport()->installEventFilter(this);
     m_delete = controlById<QPushButton>(this, 1002);
     m_grid->setWholeRowSelection(false);
     m_grid->setSortable(false);
@@ -140,10 +141,12 @@ void CSystemListDlg::accept()
     QDialog::accept();
 }
 
-void CSystemListDlg::resizeEvent(QResizeEvent* event)
+bool CSystemListDlg::eventFilter(QObject* watched, QEvent* event)
 {
-    QDialog::resizeEvent(event);
-    adjustColumns();
+    // The grid's viewport takes its size only as the grid is first shown.
+    if (watched == m_grid->viewport() && event->type() == QEvent::Resize)
+        adjustColumns();
+    return QDialog::eventFilter(watched, event);
 }
 
 void CSystemListDlg::adjustColumns()

@@ -55,7 +55,7 @@ public:
     void accept() override;
 
 protected:
-    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void adjustColumns();

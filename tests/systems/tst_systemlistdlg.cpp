@@ -201,8 +201,16 @@ TEST_F(SystemListDialog, DeleteAsksAndTheLastDeleteDisablesIt)
     EXPECT_EQ(GwMessageBox::Script::shown().size(), 3) << "nothing to ask about in an empty list";
 }
 
-TEST_F(SystemListDialog, DescriptionNarrowsForTheScrollBarFromSeventeenRows)
+TEST_F(SystemListDialog, ColumnsFillTheGridAndDescriptionNarrowsFromSeventeenRows)
 {
+    {
+        QFile::remove(path); // an empty list
+        CSystemListDlg dialog(settings, registerDialog);
+        dialog.show();
+        const SystemListColumns opened = systemListColumns(dialog.grid()->viewport()->width(), 0);
+        EXPECT_EQ(dialog.grid()->columnWidth(0), opened.system) << "the columns fill the grid";
+        EXPECT_EQ(dialog.grid()->columnWidth(2), opened.description);
+    }
     CSystemListDlg dialog(settings, registerDialog);
     dialog.show();
     for (int i = dialog.systems().size(); i < 16; ++i)
