@@ -24,28 +24,10 @@ namespace {
 enum ComponentColumn { CName = 2, CSize, CCurrent, CNew };
 enum DriverColumn { DManufacturer = 2, DModel, DSize, DCurrent, DNew, DSection };
 constexpr int kCheckColumn = 1;
-// From the eighth row on a vertical scroll bar takes room from the widest column.
 constexpr int kRowsBeforeScrollBar = 8;
 constexpr int kScrollBarWidth = 16;
 
-void prepareList(CListCtrlExt* list)
-{
-    list->setWholeRowSelection(true);
-    list->setShadedRows(false);
-    list->setSortable(false);
-    list->insertColumn(0, {}, Qt::AlignLeft, 0);
-    list->insertColumn(kCheckColumn, {}, Qt::AlignLeft, 20);
-}
-
-// A check cell in column 1 and button cells in the other shown columns, so a click
-// anywhere in the row shows the row's text.
-void makeRowCells(CListCtrlExt* list, int row, int lastShownColumn)
-{
-    list->makeCheckCell(row, kCheckColumn, false);
-    for (int column = kCheckColumn + 1; column <= lastShownColumn; ++column)
-        list->makeButtonCell(row, column);
-}
-
+// From the eighth row on a vertical scroll bar takes room from the widest column.
 void narrowAtEighthRow(CListCtrlExt* list, int column)
 {
     if (list->rowCount() == kRowsBeforeScrollBar)
@@ -86,66 +68,76 @@ CWebUpdateDlg::~CWebUpdateDlg() = default;
 
 void CWebUpdateDlg::fillComponents()
 {
-    CListCtrlExt* list = m_components;
-    prepareList(list);
-    list->insertColumn(CName, Translate("Component"), Qt::AlignLeft, 311);
-    list->insertColumn(CSize, Translate("Size"), Qt::AlignRight, 70);
-    list->insertColumn(CCurrent, Translate("Current"), Qt::AlignLeft, 50);
-    list->insertColumn(CNew, Translate("New"), Qt::AlignLeft, 40);
-    for (const ComponentEntry& entry : m_catalog.components()) {
-        const int row = list->insertItem(list->rowCount(), {});
-        list->setItemText(row, CName, entry.name);
-        list->setItemText(row, CSize, entry.size);
-        list->setItemText(row, CCurrent, entry.installed);
-        list->setItemText(row, CNew, entry.version);
-        makeRowCells(list, row, CNew);
-        if (row == 0)
-            showComponent(0);
-        narrowAtEighthRow(list, CName);
-    }
-    list->setCheckCallback([this](int row, int) { toggleComponent(row); });
-    list->setButtonCallback([this](int row, int column) {
-        showComponent(row);
-        return m_components->itemText(row, column);
-    });
-    connect(list, &QTreeWidget::currentItemChanged, this, [this] {
-        if (m_components->selectedRow() >= 0)
-            showComponent(m_components->selectedRow());
-    });
-    list->installEventFilter(this);
+    QList<QStringList> rows;
+    for (const ComponentEntry& entry : m_catalog.components())
+        rows << QStringList{entry.name, entry.size, entry.installed, entry.version};
+    fillList(m_components,
+             {{"Component", Qt::AlignLeft, 311},
+              {"Size", Qt::AlignRight, 70},
+              {"Current", Qt::AlignLeft, 50},
+              {"New", Qt::AlignLeft, 40}},
+             rows, CNew, CName);
+    connectList(
+        m_components, [this](int row) { toggleComponent(row); },
+        [this](int row) { showComponent(row); });
 }
 
 void CWebUpdateDlg::fillDrivers()
 {
-    CListCtrlExt* list = m_drivers;
-    prepareList(list);
-    list->insertColumn(DManufacturer, Translate("Manufacturer"), Qt::AlignLeft, 165);
-    list->insertColumn(DModel, Translate("Model"), Qt::AlignLeft, 146);
-    list->insertColumn(DSize, Translate("Size"), Qt::AlignRight, 70);
-    list->insertColumn(DCurrent, Translate("Current"), Qt::AlignLeft, 50);
-    list->insertColumn(DNew, Translate("New"), Qt::AlignLeft, 40);
-    list->insertColumn(DSection, Translate("Driver"), Qt::AlignLeft, 0);
-    for (const DriverEntry& entry : m_catalog.drivers()) {
+    QList<QStringList> rows;
+    for (const DriverEntry& entry : m_catalog.drivers())
+        rows << QStringList{entry.manufacturer, entry.model,   entry.size,
+                            entry.installed,    entry.version, entry.section};
+    fillList(m_drivers,
+             {{"Manufacturer", Qt::AlignLeft, 165},
+              {"Model", Qt::AlignLeft, 146},
+              {"Size", Qt::AlignRight, 70},
+              {"Current", Qt::AlignLeft, 50},
+              {"New", Qt::AlignLeft, 40},
+              {"Driver", Qt::AlignLeft, 0}},
+             rows, DNew, DManufacturer);
+    connectList(
+        m_drivers, [this](int row) { toggleDriver(row); }, [this](int row) { showDriver(row); });
+}
+
+// Columns 0 (hidden) and 1 (the check cells), then the given ones; each row has a
+// check cell and button cells up to the last shown column, so a click anywhere in the
+// row shows its text.
+void CWebUpdateDlg::fillList(CListCtrlExt* list, const QList<ColumnSpec>& columns,
+                             const QList<QStringList>& rows, int lastShownColumn,
+                             int narrowedColumn)
+{
+    list->setWholeRowSelection(true);
+    list->setShadedRows(false);
+    list->setSortable(false);
+    list->insertColumn(0, {}, Qt::AlignLeft, 0);
+    list->insertColumn(kCheckColumn, {}, Qt::AlignLeft, 20);
+    for (const ColumnSpec& column : columns)
+        list->insertColumn(list->columnCount(), Translate(column.heading), column.alignment,
+                           column.width);
+    for (const QStringList& texts : rows) {
         const int row = list->insertItem(list->rowCount(), {});
-        list->setItemText(row, DManufacturer, entry.manufacturer);
-        list->setItemText(row, DModel, entry.model);
-        list->setItemText(row, DSize, entry.size);
-        list->setItemText(row, DCurrent, entry.installed);
-        list->setItemText(row, DNew, entry.version);
-        list->setItemText(row, DSection, entry.section);
-        makeRowCells(list, row, DNew);
-        if (row == 0)
-            showDriver(0);
-        narrowAtEighthRow(list, DManufacturer);
+        for (int i = 0; i < texts.size(); ++i)
+            list->setItemText(row, kCheckColumn + 1 + i, texts[i]);
+        list->makeCheckCell(row, kCheckColumn, false);
+        for (int column = kCheckColumn + 1; column <= lastShownColumn; ++column)
+            list->makeButtonCell(row, column);
+        narrowAtEighthRow(list, narrowedColumn);
     }
-    list->setCheckCallback([this](int row, int) { toggleDriver(row); });
-    list->setButtonCallback([this](int row, int column) {
-        showDriver(row);
-        return m_drivers->itemText(row, column);
+}
+
+void CWebUpdateDlg::connectList(CListCtrlExt* list, const std::function<void(int)>& toggle,
+                                const std::function<void(int)>& show)
+{
+    show(0);
+    list->setCheckCallback([toggle](int row, int) { toggle(row); });
+    list->setButtonCallback([list, show](int row, int column) {
+        show(row);
+        return list->itemText(row, column);
     });
-    connect(list, &QTreeWidget::currentItemChanged, this, [this] {
-        if (m_drivers->selectedRow() >= 0)
-            showDriver(m_drivers->selectedRow());
+    connect(list, &QTreeWidget::currentItemChanged, this, [list, show] {
+        if (list->selectedRow() >= 0)
+            show(list->selectedRow());
     });
     list->installEventFilter(this);
 }

@@ -5,6 +5,8 @@
 
 #include <QDialog>
 
+#include <functional>
+
 class CListCtrlExt;
 class QLabel;
 class QPlainTextEdit;
@@ -42,8 +44,18 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    struct ColumnSpec {
+        const char* heading; // English
+        int alignment;
+        int width;
+    };
+
     void fillComponents();
     void fillDrivers();
+    void fillList(CListCtrlExt* list, const QList<ColumnSpec>& columns,
+                  const QList<QStringList>& rows, int lastShownColumn, int narrowedColumn);
+    void connectList(CListCtrlExt* list, const std::function<void(int)>& toggle,
+                     const std::function<void(int)>& show);
     void showComponent(int row);
     void showDriver(int row);
     QString chooseSetupFile(const QString& suggested);

@@ -325,6 +325,48 @@ TEST_F(UpdateDialog, ViewReadmeOpensTheComponentsPage)
     EXPECT_EQ(opener.opened, QList<QUrl>{QUrl(server.baseUrl() + "readme/prog.html")});
 }
 
+// The site the build makes, against an installation as the build lays it out: no
+// component differs, and the one older driver is offered and installed.
+TEST(DemoSite, OffersOnlyTheNewerDriver)
+{
+    GwMessageBox::Script::answerWith({GwMessageBox::IdOk});
+    GwMessageBox::Script::clearShown();
+    UpdateTree tree;
+    const char* const deliverables[] = {"console/gwclient",       "console/qxgauge32.so",
+                                        "console/libqxtool32.so", "console/datefmt32.so",
+                                        "engine/gwserver",        "engine/portdesk",
+                                        "engine/updatehttpd"};
+    QDir().mkpath(tree.root("engine"));
+    for (const char* file : deliverables)
+        ASSERT_TRUE(QFile::link(QStringLiteral(GW_ROOT_DIR "/") + file, tree.root(file))) << file;
+    const QString installed =
+        QStringLiteral(GW_TEST_SOURCE_DIR "/../../standins/webupdate/installed/");
+    for (const char* driver : {"SmartOnline.drv", "LineBack.drv"})
+        ASSERT_TRUE(QFile::copy(installed + driver, tree.root("drivers/") + driver));
+    const QByteArray before = UpdateTree::read(tree.root("drivers/SmartOnline.drv"));
+
+    gwtest::UpdateServerProcess server(tree.site("../updatehttpd.log"));
+    ASSERT_TRUE(server.start(QStringLiteral(GW_ROOT_DIR "/engine/updatesite")));
+    UpdateChecker checker(server.baseUrl(), tree.programDir());
+    checker.setShowDialog([&](const UpdatePlaces& places, UpdateFetcher& fetcher, QWidget*) {
+        CWebUpdateDlg dialog(places, fetcher, {});
+        EXPECT_EQ(dialog.components()->rowCount(), 0);
+        ASSERT_EQ(dialog.drivers()->rowCount(), 1);
+        EXPECT_EQ(dialog.drivers()->itemText(0, 7), "SmartOnline");
+        EXPECT_EQ(dialog.drivers()->itemText(0, 5), "2.0");
+        EXPECT_EQ(dialog.drivers()->itemText(0, 6), "2.1");
+        dialog.toggleDriver(0);
+        dialog.accept();
+    });
+    ASSERT_TRUE(checker.check(nullptr));
+    EXPECT_EQ(
+        UpdateTree::read(tree.root("drivers/SmartOnline.drv")),
+        UpdateTree::read(QStringLiteral(GW_ROOT_DIR "/engine/updatesite/drivers/SmartOnline.drv")));
+    EXPECT_EQ(UpdateTree::read(tree.root("drivers/SmartOnline.drv.old")), before);
+    EXPECT_EQ(gwtest::shownBoxTexts(), QStringList{"You have chosen to update:\nSmartOnline\n"});
+    GwMessageBox::Script::stop();
+}
+
 struct FailedCheckCase {
     const char* name;
     const char* baseUrl; // "%1" is the server's
