@@ -25,11 +25,16 @@ const char* const kDirections =
 
 void showUpdateDialog(const UpdatePlaces& places, UpdateFetcher& fetcher, QWidget* parent)
 {
-    CWebUpdateDlg dialog(places, fetcher, Translate(kDirections), parent);
+    CWebUpdateDlg dialog(places, fetcher, UpdateChecker::directions(), parent);
     dialog.exec();
 }
 
 } // namespace
+
+QString UpdateChecker::directions()
+{
+    return Translate(kDirections);
+}
 
 UpdateChecker::UpdateChecker(const QString& baseUrl, const QString& programDir)
     : m_baseUrl(baseUrl),

@@ -27,6 +27,8 @@ public:
 
     // "Web Update Failed!"
     static void reportFailure(QWidget* parent);
+    // What the update dialog tells the operator to do, translated.
+    static QString directions();
 
 private:
     bool fetchList(UpdateFetcher& fetcher, const UpdatePlaces& places, const QString& name);

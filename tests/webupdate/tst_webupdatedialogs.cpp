@@ -213,7 +213,7 @@ TEST_F(UpdateDialog, CheckTickAndDownload)
     checker.setShowDialog([&](const UpdatePlaces& places, UpdateFetcher& fetcher, QWidget*) {
         shown = true;
         EXPECT_TRUE(QFile::exists(tree.programDir() + "/component.ini"));
-        CWebUpdateDlg dialog(places, fetcher, "Directions.");
+        CWebUpdateDlg dialog(places, fetcher, UpdateChecker::directions());
         dialog.resize(640, 560);
         dialog.show();
         CListCtrlExt* components = dialog.components();
@@ -243,13 +243,13 @@ TEST_F(UpdateDialog, CheckTickAndDownload)
         click(components, 0, 1); // the check cell
         EXPECT_TRUE(components->isChecked(0, 1));
         EXPECT_EQ(dialog.componentLabel()->text(), "Prog");
+        saveDocImage(&dialog, "webupdate-dialog.png");
         drivers->selectRow(0);
         QTest::keyClick(drivers, Qt::Key_Space);
         EXPECT_TRUE(drivers->isChecked(0, 1));
         QTest::keyClick(drivers, Qt::Key_Space);
         EXPECT_FALSE(drivers->isChecked(0, 1));
         QTest::keyClick(drivers, Qt::Key_Space);
-        saveDocImage(&dialog, "webupdate-dialog.png");
         dialog.accept();
     });
     ASSERT_TRUE(checker.check(nullptr));
