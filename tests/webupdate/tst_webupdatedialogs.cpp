@@ -182,6 +182,9 @@ protected:
         UpdateTree::write(tree.root("console/prog"), kOld);
         UpdateTree::write(tree.root("drivers/SmartOnline.drv"), kOldDriver);
         UpdateTree::write(tree.root("drivers/Retired.drv"), "[UPS]\nVersion=1.0\n");
+        // What a download killed half-way left behind.
+        UpdateTree::write(tree.root("console/.prog.webupdate-part"), "half");
+        UpdateTree::write(tree.root("drivers/.SmartOnline.drv.webupdate-part"), "half");
         ASSERT_TRUE(server.start(tree.site()));
     }
     bool listFilesLeft() const
@@ -255,6 +258,8 @@ TEST_F(UpdateDialog, CheckTickAndDownload)
     ASSERT_TRUE(checker.check(nullptr));
     EXPECT_TRUE(shown);
     EXPECT_FALSE(listFilesLeft());
+    EXPECT_TRUE(UpdateTree::leftovers(tree.root("console")).isEmpty());
+    EXPECT_TRUE(UpdateTree::leftovers(tree.root("drivers")).isEmpty());
 
     EXPECT_EQ(UpdateTree::read(tree.root("console/prog")), kNew);
     EXPECT_EQ(UpdateTree::read(tree.root("console/prog.old")), kOld);
@@ -297,6 +302,27 @@ TEST_F(UpdateDialog, SetupProgramIsSavedWhereTheOperatorChooses)
     EXPECT_EQ(
         gwtest::shownBoxTexts().last(),
         "You have chosen to update:\nTool\nTo apply these updates, you must:\nrun toolsetup\n");
+}
+
+// From the eighth row on, a scroll bar takes 16 pixels from the widest column.
+TEST(UpdateDialogColumns, TheEighthRowNarrowsTheWidestColumn)
+{
+    for (const int rows : {7, 8, 9}) {
+        UpdateTree tree;
+        QByteArray components;
+        QByteArray drivers;
+        for (int i = 0; i < rows; ++i) {
+            components += "[C" + QByteArray::number(i) + "]\nFile=console/c\nVersion=1.0\n";
+            drivers += "[D" + QByteArray::number(i) + "]\nVersion=1.0\n";
+        }
+        UpdateTree::write(tree.programDir() + "/component.ini", components);
+        UpdateTree::write(tree.programDir() + "/driver.ini", drivers);
+        UpdateFetcher fetcher;
+        CWebUpdateDlg dialog(tree.places("http://127.0.0.1/"), fetcher, {});
+        ASSERT_EQ(dialog.components()->rowCount(), rows);
+        EXPECT_EQ(dialog.components()->columnWidth(2), rows < 8 ? 311 : 295) << rows;
+        EXPECT_EQ(dialog.drivers()->columnWidth(2), rows < 8 ? 165 : 149) << rows;
+    }
 }
 
 class ReadmeOpener : public QObject {
@@ -371,6 +397,7 @@ struct FailedCheckCase {
     const char* name;
     const char* baseUrl; // "%1" is the server's
     QStringList faults;
+    QByteArray componentList = "component.ini\n[A]\nVersion=1\n";
 };
 
 class FailedCheck : public testing::TestWithParam<FailedCheckCase> {};
@@ -378,7 +405,7 @@ class FailedCheck : public testing::TestWithParam<FailedCheckCase> {};
 TEST_P(FailedCheck, ShowsNothingAndLeavesNoListFile)
 {
     UpdateTree tree;
-    UpdateTree::write(tree.site("component.ini"), "component.ini\n[A]\nVersion=1\n");
+    UpdateTree::write(tree.site("component.ini"), GetParam().componentList);
     UpdateTree::write(tree.site("driver.ini"), "component.ini\n[B]\nVersion=1\n");
     gwtest::UpdateServerProcess server(tree.site("../updatehttpd.log"));
     ASSERT_TRUE(server.start(tree.site(), GetParam().faults));
@@ -400,7 +427,11 @@ INSTANTIATE_TEST_SUITE_P(
                     FailedCheckCase{"WrongFirstLine", "%1", {}},
                     FailedCheckCase{"ListMissing", "%1", {"404:component.ini"}},
                     FailedCheckCase{"ListStalls", "%1", {"stall:component.ini"}},
-                    FailedCheckCase{"NobodyListens", "http://127.0.0.1:1/", {}}),
+                    FailedCheckCase{"NobodyListens", "http://127.0.0.1:1/", {}},
+                    FailedCheckCase{"ListOverOneMebibyte",
+                                    "%1",
+                                    {},
+                                    "component.ini\n[A]\nNotes=" + QByteArray(1 << 20, 'n')}),
     [](const testing::TestParamInfo<FailedCheckCase>& info) {
         return std::string(info.param.name);
     });
