@@ -61,6 +61,8 @@ UpdateFetcher::Outcome UpdateFetcher::fetch(const Request& request, QIODevice& s
     QNetworkRequest networkRequest(request.url);
     networkRequest.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                                 QNetworkRequest::NoLessSafeRedirectPolicy);
+    // The body as stored, so its length and digest are the file's.
+    networkRequest.setRawHeader("Accept-Encoding", "identity");
     emit started(request.url);
     QNetworkReply* reply = m_network->get(networkRequest);
     m_reply = reply;

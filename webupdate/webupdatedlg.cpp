@@ -103,7 +103,7 @@ void CWebUpdateDlg::fillDrivers()
 // Columns 0 (hidden) and 1 (the check cells), then the given ones; each row has a
 // check cell and button cells up to the last shown column, so a click anywhere in the
 // row shows its text.
-void CWebUpdateDlg::fillList(CListCtrlExt* list, const QList<ColumnSpec>& columns,
+void CWebUpdateDlg::fillList(CListCtrlExt* list, const QList<ColumnFormat>& columns,
                              const QList<QStringList>& rows, int lastShownColumn,
                              int narrowedColumn)
 {
@@ -112,7 +112,7 @@ void CWebUpdateDlg::fillList(CListCtrlExt* list, const QList<ColumnSpec>& column
     list->setSortable(false);
     list->insertColumn(0, {}, Qt::AlignLeft, 0);
     list->insertColumn(kCheckColumn, {}, Qt::AlignLeft, 20);
-    for (const ColumnSpec& column : columns)
+    for (const ColumnFormat& column : columns)
         list->insertColumn(list->columnCount(), Translate(column.heading), column.alignment,
                            column.width);
     for (const QStringList& texts : rows) {

@@ -44,7 +44,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    struct ColumnSpec {
+    struct ColumnFormat {
         const char* heading; // English
         int alignment;
         int width;
@@ -52,7 +52,7 @@ private:
 
     void fillComponents();
     void fillDrivers();
-    void fillList(CListCtrlExt* list, const QList<ColumnSpec>& columns,
+    void fillList(CListCtrlExt* list, const QList<ColumnFormat>& columns,
                   const QList<QStringList>& rows, int lastShownColumn, int narrowedColumn);
     void connectList(CListCtrlExt* list, const std::function<void(int)>& toggle,
                      const std::function<void(int)>& show);

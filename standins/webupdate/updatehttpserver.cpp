@@ -74,14 +74,14 @@ std::optional<UpdateHttpServer::Fault> UpdateHttpServer::faultNamed(const QStrin
     return *found;
 }
 
-bool UpdateHttpServer::addFault(const QString& spec)
+bool UpdateHttpServer::addFault(const QString& text)
 {
-    const QString name = spec.section(QLatin1Char(':'), 0, 0);
+    const QString name = text.section(QLatin1Char(':'), 0, 0);
     const auto fault = faultNamed(name);
     if (!fault)
         return false;
-    if (spec.contains(QLatin1Char(':')))
-        m_byPath.insert(spec.section(QLatin1Char(':'), 1), *fault);
+    if (text.contains(QLatin1Char(':')))
+        m_byPath.insert(text.section(QLatin1Char(':'), 1), *fault);
     else
         m_everyPath = *fault;
     return true;

@@ -31,7 +31,7 @@ public:
 
     // "404", "html", "truncate", "stall" or "corrupt", optionally followed by ":" and the
     // path it applies to (without the leading "/"); false for an unknown switch.
-    bool addFault(const QString& spec);
+    bool addFault(const QString& text);
     bool listen(quint16 port);
     quint16 port() const { return m_server.serverPort(); }
 
