@@ -105,13 +105,29 @@ UpdateHttpServer::Fault UpdateHttpServer::faultFor(const QString& path) const
     return m_byPath.value(path, m_everyPath);
 }
 
+std::optional<UpdateHttpServer::RequestLine>
+UpdateHttpServer::parseRequestLine(const QByteArray& head)
+{
+    const qsizetype end = head.indexOf("\r\n");
+    const QList<QByteArray> words = head.left(end < 0 ? head.size() : end).split(' ');
+    if (words.size() != 3 || words[0].isEmpty() || !words[1].startsWith('/') ||
+        !words[2].startsWith("HTTP/1."))
+        return std::nullopt;
+    return RequestLine{words[0], words[1]};
+}
+
+QString UpdateHttpServer::requestPath(const QByteArray& target)
+{
+    const qsizetype query = target.indexOf('?');
+    return QUrl::fromPercentEncoding(query < 0 ? target : target.left(query));
+}
+
 std::optional<QString> UpdateHttpServer::localPath(const QString& directory,
                                                    const QByteArray& target)
 {
     if (!target.startsWith('/'))
         return std::nullopt;
-    const QString path = QUrl::fromPercentEncoding(
-        target.left(target.indexOf('?') < 0 ? target.size() : target.indexOf('?')));
+    const QString path = requestPath(target);
     if (path.contains(QChar(0)) || path.split(QLatin1Char('/')).contains(QStringLiteral("..")))
         return std::nullopt;
     const QString base = QDir(directory).canonicalPath();
@@ -141,13 +157,13 @@ void UpdateHttpServer::serve(QTcpSocket* socket)
             return;
         }
         socket->setProperty("answered", true);
-        const QList<QByteArray> words = request.left(request.indexOf("\r\n")).split(' ');
-        if (words.size() != 3 || !words[2].startsWith("HTTP/1.")) {
+        const auto line = parseRequestLine(request);
+        if (!line) {
             socket->write(headers(400, "text/plain", 0));
             socket->disconnectFromHost();
             return;
         }
-        respond(socket, words[0], words[1]);
+        respond(socket, line->method, line->target);
     });
 }
 
@@ -170,8 +186,7 @@ void UpdateHttpServer::respond(QTcpSocket* socket, const QByteArray& method,
         if (found)
             body = content.readAll();
     }
-    const Fault fault =
-        faultFor(QUrl::fromPercentEncoding(target.mid(1)).section(QLatin1Char('?'), 0, 0));
+    const Fault fault = faultFor(requestPath(target).mid(1));
     if (!found || fault == Fault::NotFound) {
         const QByteArray text = "Not found\n";
         socket->write(headers(404, "text/plain", text.size()) + (method == "GET" ? text : ""));

@@ -35,7 +35,16 @@ public:
     bool listen(quint16 port);
     quint16 port() const { return m_server.serverPort(); }
 
+    struct RequestLine {
+        QByteArray method;
+        QByteArray target; // starts with "/"
+    };
+
     static std::optional<Fault> faultNamed(const QString& name);
+    // The first line of a request; nothing when it is not "<method> /<path> HTTP/1.x".
+    static std::optional<RequestLine> parseRequestLine(const QByteArray& head);
+    // The decoded path of a request target, without its query.
+    static QString requestPath(const QByteArray& target);
     // The file a request path names inside the directory, or nothing.
     static std::optional<QString> localPath(const QString& directory, const QByteArray& target);
 
