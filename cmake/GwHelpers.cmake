@@ -14,9 +14,17 @@ function(gw_add_subdirectories)
     endforeach()
 endfunction()
 
+# The version mark of the deliverables: the project's major.minor, written once into a
+# source that every program and library placed in the installation tree links.
+set(GW_VERSION_MAJOR ${PROJECT_VERSION_MAJOR})
+set(GW_VERSION_MINOR ${PROJECT_VERSION_MINOR})
+configure_file(${CMAKE_CURRENT_LIST_DIR}/fileversion.c.in ${CMAKE_BINARY_DIR}/gw_fileversion.c @ONLY)
+
 # Places a target's binary in a component directory of the installation tree
-# (build/root/<component>) and installs it to the same place under the prefix.
+# (build/root/<component>) and installs it to the same place under the prefix; it
+# carries the version mark.
 function(gw_place_in_root target component)
+    target_sources(${target} PRIVATE ${CMAKE_BINARY_DIR}/gw_fileversion.c)
     set_target_properties(${target} PROPERTIES
         RUNTIME_OUTPUT_DIRECTORY ${GW_ROOT}/${component}
         LIBRARY_OUTPUT_DIRECTORY ${GW_ROOT}/${component}

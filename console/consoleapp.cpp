@@ -23,6 +23,8 @@
 #include "shell/languagetable.h"
 #include "shell/sessionstate.h"
 #include "systems/systemlistdlg.h"
+#include "webupdate/updatechecker.h"
+#include "webupdate/webupdatesettingsdlg.h"
 
 #include <QApplication>
 #include <QDir>
@@ -437,6 +439,15 @@ QString ConsoleApp::editSystemList(QWidget* parent, const std::optional<QString>
 void ConsoleApp::configureSystemList()
 {
     editSystemList(m_mainWindow.get(), std::nullopt);
+}
+
+void ConsoleApp::webUpdateSettings()
+{
+    WebUpdateSettings settings(m_settings->path());
+    const QString path = m_settings->path();
+    CWebUpdateSettingsDlg::run(
+        settings, session().loggedIn != 0,
+        [path](QWidget* parent) { return runUpdateCheck(path, parent); }, m_mainWindow.get());
 }
 
 QWidget* ConsoleApp::messageParent() const

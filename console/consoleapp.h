@@ -91,6 +91,7 @@ public:
     void shutdownClients() override;
     void scheduleCommand() override;
     void configureSystemList() override;
+    void webUpdateSettings() override;
     QWidget* messageParent() const override;
 
     // What other processes ask through the controller window. Nothing here waits: a

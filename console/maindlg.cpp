@@ -22,6 +22,8 @@
 #include "shell/sessionstate.h"
 #include "shell/translatewindow.h"
 #include "ui_maindlg.h"
+#include "webupdate/updatechecker.h"
+#include "webupdate/webupdatetimer.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -84,6 +86,10 @@ CMainDlg::CMainDlg(ConsoleApp& app, QWidget* parent) : QDialog(parent), m_app(ap
         if (!m_fillingTabs)
             selectTab(index);
     });
+
+    // Timer 3: the periodic web update check.
+    new CWebUpdateTimer(
+        app.settings().path(), [this] { runUpdateCheck(m_app.settings().path(), this); }, this);
 }
 
 CMainDlg::~CMainDlg() = default;

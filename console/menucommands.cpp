@@ -68,6 +68,8 @@ const QList<MenuRow>& menuRows()
         {R::Item, kLogging, "&Logging..."},
         {R::Item, kPaging, "&Paging..."},
         {R::Item, kSnmp, "&SNMP..."},
+        // Nothing else sends the web update command here, so it has an item.
+        {R::Item, kWebUpdateSettings, "&Web Update..."},
         {R::End},
         {R::Separator},
         {R::Item, kLogIn, "Log &In..."},

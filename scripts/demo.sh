@@ -45,6 +45,20 @@ for standin in portdesk gwserver; do
         pids+=($!)
     fi
 done
+
+# The update server with the demo's site (one driver newer than the installed one);
+# the console's "Base URL" points at it.
+update_port=${GW_DEMO_UPDATE_PORT:-53380}
+if [ -x "$root/engine/updatehttpd" ]; then
+    "$root/engine/updatehttpd" --port "$update_port" &
+    pids+=($!)
+    base_url="http://127.0.0.1:$update_port/"
+    if grep -q '^\[WebUpdate\]' "$console_ini"; then
+        sed -i '/^Base URL=/d; /^\[WebUpdate\]/a Base URL='"$base_url" "$console_ini"
+    else
+        printf '\n[WebUpdate]\nBase URL=%s\n' "$base_url" >> "$console_ini"
+    fi
+fi
 sleep 1
 
 if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then

@@ -276,12 +276,7 @@ std::optional<QByteArray> ProfileFile::readBytes(QString* why) const
 QString ProfileFile::readString(const QString& section, const QString& key,
                                 const QString& defaultValue, int limit) const
 {
-    Document doc(readBytes().value_or(QByteArray()));
-    Section* s = doc.find(section);
-    const qsizetype at = s ? s->keyLine(key) : -1;
-    if (at < 0)
-        return defaultValue;
-    return QString::fromUtf8(valueOf(s->lines[at])).left(limit);
+    return snapshot().readString(section, key, defaultValue, limit);
 }
 
 QStringList ProfileFile::readValues(const QString& section, const QString& key, int limit) const
@@ -318,9 +313,35 @@ bool ProfileFile::hasKey(const QString& section, const QString& key) const
 
 QStringList ProfileFile::sectionNames() const
 {
+    return snapshot().sectionNames();
+}
+
+struct ProfileSnapshot::Data {
+    Document doc;
+};
+
+ProfileSnapshot ProfileFile::snapshot() const
+{
+    ProfileSnapshot snapshot;
+    snapshot.m_data = std::make_shared<ProfileSnapshot::Data>(
+        ProfileSnapshot::Data{Document(readBytes().value_or(QByteArray()))});
+    return snapshot;
+}
+
+QString ProfileSnapshot::readString(const QString& section, const QString& key,
+                                    const QString& defaultValue, int limit) const
+{
+    Section* s = m_data->doc.find(section);
+    const qsizetype at = s ? s->keyLine(key) : -1;
+    if (at < 0)
+        return defaultValue;
+    return QString::fromUtf8(valueOf(s->lines[at])).left(limit);
+}
+
+QStringList ProfileSnapshot::sectionNames() const
+{
     QStringList names;
-    const Document doc(readBytes().value_or(QByteArray()));
-    for (const Section& s : doc.sections()) {
+    for (const Section& s : m_data->doc.sections()) {
         if (s.hasHeader)
             names << QString::fromUtf8(*sectionOf(s.lines.front()));
     }

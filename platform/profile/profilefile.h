@@ -4,9 +4,12 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
 #include <optional>
 
 namespace platform {
+
+class ProfileSnapshot;
 
 // A settings text file ("[Section]" lines followed by "key=value" lines) read and
 // written with the rules the console and its peers rely on:
@@ -64,6 +67,8 @@ public:
                            int limit = kDefaultValueLimit) const;
     bool hasKey(const QString& section, const QString& key) const;
     QStringList sectionNames() const;
+    // The file read once, for readers that look up many keys of a large file.
+    ProfileSnapshot snapshot() const;
     QStringList keyNames(const QString& section) const;
 
     bool writeString(const QString& section, const QString& key, const QString& value);
@@ -84,6 +89,20 @@ private:
 
     QString m_path;
     QString m_error;
+};
+
+// A settings file as it was read, with the reading rules of ProfileFile; each look-up
+// costs a hash look-up instead of a parse of the file.
+class ProfileSnapshot {
+public:
+    QString readString(const QString& section, const QString& key, const QString& defaultValue = {},
+                       int limit = ProfileFile::kDefaultValueLimit) const;
+    QStringList sectionNames() const;
+
+private:
+    friend class ProfileFile;
+    struct Data;
+    std::shared_ptr<Data> m_data;
 };
 
 } // namespace platform

@@ -64,8 +64,9 @@ TEST(MenuTree, SubMenusSitAfterTheirItems)
     EXPECT_EQ(outline(system->children),
               QStringList({"&Select System...", "&Configure System List...", "&Setup>", "-",
                            "Log &In...", "Log &Out"}));
-    EXPECT_EQ(outline(popupNamed(system->children, "&Setup")->children),
-              QStringList({"&Email...", "&Logging...", "&Paging...", "&SNMP..."}));
+    EXPECT_EQ(
+        outline(popupNamed(system->children, "&Setup")->children),
+        QStringList({"&Email...", "&Logging...", "&Paging...", "&SNMP...", "&Web Update..."}));
     const MenuNode* view = popupNamed(tree, "&View");
     EXPECT_EQ(outline(view->children),
               QStringList({"&Graphs...", "&Logs>", "Event &Calendar...", "&Shutdown Clients..."}));
@@ -97,12 +98,11 @@ TEST(MenuTree, EveryItemIsACommandAndEveryCommandHasAnItem)
     for (int id : ids)
         EXPECT_TRUE(commandRow(id).has_value()) << id;
     for (const CommandRow& row : commandRows()) {
-        if (row.id != kHelpKey && row.id != kWebUpdateSettings) {
+        if (row.id != kHelpKey) {
             EXPECT_TRUE(ids.contains(row.id)) << row.id;
         }
     }
     EXPECT_FALSE(ids.contains(kHelpKey));
-    EXPECT_FALSE(ids.contains(kWebUpdateSettings));
 }
 
 TEST(MenuTabs, DisplayItemsAndTabs)

@@ -1,0 +1,140 @@
+#include "webupdate/updatefetcher.h"
+
+#include <QCryptographicHash>
+#include <QEventLoop>
+#include <QIODevice>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QTimer>
+
+namespace {
+
+constexpr qsizetype kHeadBytes = 1024;
+
+bool isPageType(const QNetworkReply& reply)
+{
+    const QString type = reply.header(QNetworkRequest::ContentTypeHeader).toString();
+    return type.section(QLatin1Char(';'), 0, 0)
+               .trimmed()
+               .compare(QLatin1String("text/html"), Qt::CaseInsensitive) == 0;
+}
+
+qint64 announcedLength(const QNetworkReply& reply)
+{
+    const QVariant length = reply.header(QNetworkRequest::ContentLengthHeader);
+    return length.isValid() ? length.toLongLong() : -1;
+}
+
+bool badStatus(const QNetworkReply& reply)
+{
+    const QVariant status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    // file: URLs carry no status.
+    return status.isValid() && (status.toInt() < 200 || status.toInt() > 299);
+}
+
+} // namespace
+
+UpdateFetcher::UpdateFetcher(QObject* parent)
+    : QObject(parent), m_network(new QNetworkAccessManager(this))
+{}
+
+UpdateFetcher::~UpdateFetcher() = default;
+
+bool UpdateFetcher::looksLikePage(const QByteArray& head)
+{
+    const QByteArray start = head.trimmed().left(14).toLower();
+    return start.startsWith("<!doctype html") || start.startsWith("<html");
+}
+
+void UpdateFetcher::cancel()
+{
+    m_cancelled = true;
+    if (m_reply)
+        m_reply->abort();
+}
+
+UpdateFetcher::Outcome UpdateFetcher::fetch(const Request& request, QIODevice& sink)
+{
+    if (m_cancelled)
+        return Outcome::Cancelled;
+    QNetworkRequest networkRequest(request.url);
+    networkRequest.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                                QNetworkRequest::NoLessSafeRedirectPolicy);
+    // The body as stored, so its length and digest are the file's.
+    networkRequest.setRawHeader("Accept-Encoding", "identity");
+    emit started(request.url);
+    QNetworkReply* reply = m_network->get(networkRequest);
+    m_reply = reply;
+
+    QEventLoop loop;
+    QTimer stall;
+    stall.setSingleShot(true);
+    bool stalled = false;
+    std::optional<Outcome> failure;
+    QCryptographicHash digest(QCryptographicHash::Sha256);
+    QByteArray head;
+    qint64 received = 0;
+
+    auto fail = [&](Outcome outcome) {
+        if (!failure)
+            failure = outcome;
+        reply->abort();
+    };
+    auto take = [&] {
+        if (failure)
+            return;
+        if (received == 0 && (badStatus(*reply) || isPageType(*reply))) {
+            fail(badStatus(*reply) ? Outcome::NoAnswer : Outcome::PageInsteadOfFile);
+            return;
+        }
+        const QByteArray bytes = reply->readAll();
+        if (bytes.isEmpty())
+            return;
+        stall.start(m_stallMs);
+        received += bytes.size();
+        if (request.maxBytes >= 0 && received > request.maxBytes) {
+            fail(Outcome::TooLarge);
+            return;
+        }
+        if (head.size() < kHeadBytes)
+            head += bytes.left(kHeadBytes - head.size());
+        digest.addData(bytes);
+        if (sink.write(bytes) != bytes.size()) {
+            fail(Outcome::WriteFailed);
+            return;
+        }
+        emit progress(received, announcedLength(*reply));
+    };
+    connect(reply, &QNetworkReply::readyRead, &loop, take);
+    connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    connect(&stall, &QTimer::timeout, &loop, [&] {
+        stalled = true;
+        fail(Outcome::NoAnswer);
+    });
+    stall.start(m_stallMs);
+    if (!reply->isFinished())
+        loop.exec();
+    take();
+    stall.stop();
+
+    const qint64 announced = announcedLength(*reply);
+    const QNetworkReply::NetworkError error = reply->error();
+    reply->deleteLater();
+    m_reply.clear();
+
+    if (m_cancelled)
+        return Outcome::Cancelled;
+    if (failure)
+        return *failure;
+    if (announced >= 0 && received < announced)
+        return Outcome::Truncated;
+    if (error != QNetworkReply::NoError || stalled)
+        return Outcome::NoAnswer;
+    if (looksLikePage(head))
+        return Outcome::PageInsteadOfFile;
+    if (!request.sha256.isEmpty() &&
+        digest.result().toHex() != request.sha256.trimmed().toLower().toLatin1())
+        return Outcome::DigestMismatch;
+    return Outcome::Ok;
+}
