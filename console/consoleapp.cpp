@@ -14,6 +14,8 @@
 #include "enginelink/engineconnection.h"
 #include "enginelink/engineio.h"
 #include "enginelink/upsdatamodel.h"
+#include "logs/nalrecord.h"
+#include "logs/networkalertlogdlg.h"
 #include "platform/ipc/namedmutex.h"
 #include "platform/ipc/windowchannel.h"
 #include "platform/profile/profilefile.h"
@@ -402,7 +404,17 @@ void ConsoleApp::exit()
 
 bool ConsoleApp::networkAlertServerKnown() const
 {
-    return !session().alertLogServerName.isEmpty();
+    return nal::serverIsSet(session().alertLogServerName);
+}
+
+void ConsoleApp::networkAlertLog()
+{
+    CNetworkAlertLogDlg dialog(m_mainWindow.get());
+    registerToolDialog(&dialog);
+    // New logging settings of the engine: the viewer asks again, with its range and filter.
+    connect(m_connection.get(), &EngineConnection::alertLogServerReported, &dialog,
+            &CNetworkAlertLogDlg::reload);
+    dialog.exec();
 }
 
 void ConsoleApp::executeCommand()

@@ -51,6 +51,8 @@ void CEngineCore::advance(int seconds)
     if (!changed.isEmpty())
         broadcast(valuesMessage(changed));
     for (const auto& notice : notices) {
+        if (m_noticeSink)
+            m_noticeSink(notice);
         if (notice.kind == CUpsSimulation::CNotice::ThresholdCrossing) {
             const int v = notice.index;
             broadcast("403," + QByteArray::number(v) + ',' + m_simulation.displayValue(v) + ',' +

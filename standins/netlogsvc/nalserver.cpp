@@ -9,6 +9,7 @@
 #include <QTcpSocket>
 
 #include <cstdio>
+#include <optional>
 
 namespace netlogsvc {
 
@@ -60,6 +61,7 @@ struct CNalServer::Client {
     QList<QByteArray> blocks; // of the current answer, not sent yet
     qsizetype count = 0;      // alerts of the current answer
     bool answering = false;
+    std::optional<QByteArray> splitRest; // Split: the second part, written later
 };
 
 CNalServer::Settings CNalServer::readSettings(const QString& path,
@@ -212,18 +214,28 @@ void CNalServer::write(Client* client, const QByteArray& bytes)
 {
     if (m_settings.verbose)
         log(client, QStringLiteral("-> %1").arg(printable(wire::view(bytes))));
+    // Split: two parts some time apart, as clients must wait for a message's terminator.
+    // What is written meanwhile follows the second part.
+    if (client->splitRest) {
+        client->splitRest->append(bytes);
+        return;
+    }
     if (m_settings.answer != Answer::Split || bytes.size() < 2) {
         client->socket->write(bytes);
         return;
     }
-    // Two parts some time apart: clients must wait for a message's terminator.
     const qsizetype half = bytes.size() / 2;
     client->socket->write(bytes.left(half));
     client->socket->flush();
-    QPointer<QTcpSocket> socket = client->socket;
-    QTimer::singleShot(m_settings.splitDelayMs, this, [socket, rest = bytes.mid(half)] {
-        if (socket && socket->state() == QAbstractSocket::ConnectedState)
-            socket->write(rest);
+    client->splitRest = bytes.mid(half);
+    QTimer::singleShot(m_settings.splitDelayMs, this, [this, id = client->id] {
+        const auto found = m_clients.find(id);
+        if (found == m_clients.end())
+            return;
+        Client* c = found->second.get();
+        if (c->socket->state() == QAbstractSocket::ConnectedState)
+            c->socket->write(*c->splitRest);
+        c->splitRest.reset();
     });
 }
 
