@@ -98,7 +98,7 @@ CNetworkAlertLogDlg::CNetworkAlertLogDlg(Setup setup, QWidget* parent)
             &CNetworkAlertLogDlg::print);
     connect(controlById<QPushButton>(this, 1014), &QPushButton::clicked, this,
             [this] { done(QDialog::Accepted); });
-    connect(&m_client, &NalClient::blockHandled, this, &CNetworkAlertLogDlg::showRows);
+    connect(&m_client, &NalClient::blockHandled, this, &CNetworkAlertLogDlg::showRowsNowAndThen);
 }
 
 CNetworkAlertLogDlg::~CNetworkAlertLogDlg()
@@ -230,6 +230,7 @@ void CNetworkAlertLogDlg::loadOnce()
         for (int i = 0; i < m_filter->count(); ++i)
             entries << m_filter->itemText(i);
         m_table.startLoad(entries);
+        m_rowsShown.start();
         // "none" is the engine's word for no server: nothing to ask.
         const QString server = m_setup.server();
         ok = nal::serverIsSet(server) &&
@@ -246,6 +247,14 @@ void CNetworkAlertLogDlg::loadOnce()
     m_list->setColumnWidth(EventsColumn, std::max(0, width));
     ++m_loads;
     emit loaded(ok);
+}
+
+void CNetworkAlertLogDlg::showRowsNowAndThen()
+{
+    if (m_rowsShown.isValid() && m_rowsShown.elapsed() < kShowRowsEveryMs)
+        return;
+    showRows();
+    m_rowsShown.start();
 }
 
 void CNetworkAlertLogDlg::showRows()

@@ -5,6 +5,7 @@
 
 #include <QDate>
 #include <QDialog>
+#include <QElapsedTimer>
 
 #include <functional>
 
@@ -22,6 +23,9 @@ public:
     static constexpr int kResourceId = 164;
     static constexpr int kScrollBarRoom = 16;
     static constexpr int kRowsWithoutScrollBar = 16;
+    // Rows that arrive go into the list at most this often while a load runs, all that
+    // came meanwhile in one go (one insertion per block makes long loads slow).
+    static constexpr int kShowRowsEveryMs = 250;
 
     struct Setup {
         // The network alert log server setting; the console's by default.
@@ -70,6 +74,7 @@ private:
     void load();
     void loadOnce();
     void showRows();
+    void showRowsNowAndThen();
     void addToFilter(const QString& system);
     QString shownDate(const QDate& date, int format) const;
     std::optional<QDate> typedDate(const QString& text) const;
@@ -89,6 +94,7 @@ private:
     QString m_systemFilter;
     QString m_beginningText;
     QString m_endingText;
+    QElapsedTimer m_rowsShown;
     int m_eventsWidth = 0;
     int m_loads = 0;
     bool m_opened = false;
