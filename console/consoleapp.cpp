@@ -409,11 +409,10 @@ bool ConsoleApp::networkAlertServerKnown() const
 
 void ConsoleApp::networkAlertLog()
 {
-    CNetworkAlertLogDlg dialog(m_mainWindow.get());
+    CNetworkAlertLogDlg::Setup setup;
+    setup.engine = m_connection.get();
+    CNetworkAlertLogDlg dialog(setup, m_mainWindow.get());
     registerToolDialog(&dialog);
-    // New logging settings of the engine: the viewer asks again, with its range and filter.
-    connect(m_connection.get(), &EngineConnection::alertLogServerReported, &dialog,
-            &CNetworkAlertLogDlg::reload);
     dialog.exec();
 }
 

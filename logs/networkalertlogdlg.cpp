@@ -1,6 +1,7 @@
 #include "logs/networkalertlogdlg.h"
 
 #include "enginelink/captionfacts.h"
+#include "enginelink/engineconnection.h"
 #include "logs/listctrlext.h"
 #include "platform/system/systeminfo.h"
 #include "shell/datedisplay.h"
@@ -98,6 +99,9 @@ CNetworkAlertLogDlg::CNetworkAlertLogDlg(Setup setup, QWidget* parent)
             &CNetworkAlertLogDlg::print);
     connect(controlById<QPushButton>(this, 1014), &QPushButton::clicked, this,
             [this] { done(QDialog::Accepted); });
+    if (m_setup.engine)
+        connect(m_setup.engine, &EngineConnection::alertLogServerReported, this,
+                &CNetworkAlertLogDlg::reload);
     connect(&m_client, &NalClient::blockHandled, this, &CNetworkAlertLogDlg::showRowsNowAndThen);
 }
 

@@ -10,6 +10,7 @@
 #include <functional>
 
 class CListCtrlExt;
+class EngineConnection;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -35,6 +36,8 @@ public:
         int dateFormat = -1; // the console's date display format when -1
         int use24Hour = -1;  // the console's clock when -1
         qsizetype maxRows = NalRecordTable::kMaxRows;
+        // When the engine reports its logging settings again, the viewer reloads.
+        EngineConnection* engine = nullptr;
     };
 
     explicit CNetworkAlertLogDlg(Setup setup, QWidget* parent = nullptr);

@@ -2,10 +2,14 @@
 // manager stand-in over loopback: opening, Apply's checks, rows newest first with their
 // pictures, the filter list, the column room for the scroll bar, reloads, the test
 // answers of the server, the row bound and printing.
+#include "enginelink/engineconnection.h"
+#include "enginelink/upsdatamodel.h"
 #include "logs/listctrlext.h"
 #include "logs/networkalertlogdlg.h"
 #include "platform/system/systeminfo.h"
+#include "shell/consolesettings.h"
 #include "shell/gwmessagebox.h"
+#include "shell/sessionstate.h"
 #include "standins/netlogsvc/nalstore.h"
 #include "tests/console/docimages.h"
 #include "tests/enginelink/portdeskprocess.h"
@@ -294,6 +298,33 @@ TEST_F(AlertLogServers, ReloadsAskedForDuringAQueryRunOnceAfterIt)
     EXPECT_EQ(dialog.loadCount(), 2);
     EXPECT_EQ(peer.connections(), 2);
     EXPECT_EQ(dialog.list()->rowCount(), 1) << "each load starts from an empty list";
+}
+
+TEST_F(AlertLogServers, TheEnginesLoggingSettingsStoreTheServerAndReloadTheViewer)
+{
+    start();
+    QTemporaryDir dir;
+    ConsoleSettings settings(dir.filePath("gwclient.ini"));
+    UpsDataModel model;
+    EngineConnection engine(model, settings);
+    CNetworkAlertLogDlg::Setup s = setup();
+    s.server = {}; // the console's setting
+    s.engine = &engine;
+    session().alertLogServerName = "127.0.0.1";
+    CNetworkAlertLogDlg dialog(s);
+    ASSERT_TRUE(openAndLoad(dialog));
+    EXPECT_EQ(dialog.list()->rowCount(), 4);
+
+    // Another server: the viewer asks it, with its range and filter.
+    engine.dispatchSharedBlock("152,1,0,600,0,NONE||");
+    EXPECT_EQ(session().alertLogServerName, "NONE");
+    ASSERT_TRUE(waitFor([&] { return dialog.loadCount() == 2 && !dialog.isLoading(); }));
+    EXPECT_EQ(dialog.list()->rowCount(), 0);
+    EXPECT_EQ(gwtest::shownBoxTexts(), QStringList({kCannotConnect}));
+    engine.dispatchSharedBlock("151,1,0,600,0,127.0.0.1||");
+    ASSERT_TRUE(waitFor([&] { return dialog.loadCount() == 3 && !dialog.isLoading(); }));
+    EXPECT_EQ(dialog.list()->rowCount(), 4);
+    session().alertLogServerName.clear();
 }
 
 TEST_F(AlertLogServers, StopsAskingAfterTheRowBoundAndKeepsTheRows)
