@@ -161,7 +161,6 @@ TEST_F(AlertLogServers, OpensOnTodayAndListsItsAlertsNewestFirstWithTheirPicture
     EXPECT_TRUE(filter.contains("beta"));
     EXPECT_EQ(filter.first(), "(All)");
     EXPECT_TRUE(filter.contains(platform::computerName()));
-    dialog.resize(760, 420);
     saveDocImage(&dialog, "network-alert-log.png");
 
     // One system over two days.
