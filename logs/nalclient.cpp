@@ -6,16 +6,25 @@
 
 #include <string>
 
-void CNalClientSocket::onReceive(int /*error*/)
+bool CNalClientSocket::receiveOnce()
 {
     char buffer[kMaxReceive];
     const int n = NotifySocket::receive(buffer, kMaxReceive);
     if (n > 0)
         m_client.received(std::string_view(buffer, size_t(n)));
+    return n > 0;
+}
+
+void CNalClientSocket::onReceive(int /*error*/)
+{
+    receiveOnce();
 }
 
 void CNalClientSocket::onClose(int /*error*/)
 {
+    // What the server sent before it closed still counts, a receive at a time.
+    for (int reads = 0; reads < kReadsAtClose && isOpen() && receiveOnce(); ++reads) {
+    }
     m_client.connectionClosed();
 }
 

@@ -28,6 +28,10 @@ protected:
     void onClose(int error) override;
 
 private:
+    // Bytes held by the system when the server closes are read up to this many receives.
+    static constexpr int kReadsAtClose = 64;
+    bool receiveOnce();
+
     NalClient& m_client;
 };
 

@@ -28,6 +28,7 @@ public:
     QByteArray helloAnswer = "101,11,0,0,5||";
     QByteArrayList blocks; // the answer to a query
     bool endAfterBlocks = true;
+    bool closeAfterFirstBlock = false; // the server goes away right after it
 
     const QByteArrayList& received() const { return m_received; }
     int connections() const { return m_connections; }
@@ -67,9 +68,11 @@ private:
     }
     void sendBlock(QTcpSocket* s)
     {
-        if (m_next < blocks.size())
+        if (m_next < blocks.size()) {
             s->write(blocks[m_next++]);
-        else if (endAfterBlocks)
+            if (closeAfterFirstBlock)
+                s->disconnectFromHost();
+        } else if (endAfterBlocks)
             s->write("154," + QByteArray::number(m_records()) + "||");
     }
     int m_records() const

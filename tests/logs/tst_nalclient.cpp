@@ -264,6 +264,19 @@ TEST(NalClientQuery, ASilentServerEndsTheWaitAfterTheQuietTimeAndRowsStay)
     EXPECT_EQ(client.endCount(), 0);
 }
 
+TEST(NalClientQuery, WhatTheServerSentBeforeItClosedIsRead)
+{
+    NalPeer peer;
+    peer.blocks = {kTwoRecords + "154,2||"};
+    peer.closeAfterFirstBlock = true;
+    NalClient client(quickOptions());
+    int records = 0;
+    EXPECT_TRUE(client.query("127.0.0.1", peer.port(), "1,3859,2026,3,4,2026,3,4",
+                             [&](std::string_view) { return ++records, 1; }));
+    EXPECT_EQ(records, 2);
+    EXPECT_EQ(client.endCount(), 2);
+}
+
 TEST(NalClientQuery, FindsTheServerThroughThePortManagerOrFails)
 {
     NalPeer peer;
