@@ -227,7 +227,8 @@ QByteArray CEngineCore::loggingMessage(int code) const
     const CLoggingSettings& l = m_settings.logging;
     return QByteArray::number(code) + ',' + QByteArray::number(l.dataLogging) + ',' +
            QByteArray::number(l.dataArchive) + ',' + QByteArray::number(l.interval) + ',' +
-           QByteArray::number(l.eventArchive) + ',' + l.netAlertServer;
+           QByteArray::number(l.eventArchive) + ',' +
+           (l.netAlertServer.trimmed().isEmpty() ? QByteArray("none") : l.netAlertServer);
 }
 
 } // namespace gwserver

@@ -63,9 +63,18 @@ TEST(NalFeederAlerts, PictureByCategoryStateAndZone)
     EXPECT_TRUE(feeder.alertBody(event(0, 1)).endsWith(",0,0,2,Utility Power Failure"));
     EXPECT_TRUE(feeder.alertBody(event(0, 0)).endsWith(",Utility Power Restored"));
     EXPECT_TRUE(feeder.alertBody(crossing(0, 3)).contains(",Input Voltage "));
+}
 
-    feeder.notice(event(0, 1));
-    EXPECT_EQ(feeder.queued(), 0) << "no server named";
+TEST(NalFeederAlerts, NoServerIsReportedAsNoneAndFedNothing)
+{
+    for (const QByteArray& none : {QByteArray(""), QByteArray("  "), QByteArray("NONE")}) {
+        CEngineCore core(settingsWith(none), "GWHOST");
+        EXPECT_TRUE(
+            core.loggingMessage(151).endsWith(none.trimmed().isEmpty() ? ",none" : ",NONE"));
+        CNalFeeder feeder(core, [] { return 1; });
+        feeder.notice(event(0, 1));
+        EXPECT_EQ(feeder.queued(), 0);
+    }
 }
 
 TEST(NalFeederDelivery, ASimulatedFailureReachesTheServerThroughThePortManager)
