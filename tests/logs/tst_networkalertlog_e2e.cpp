@@ -3,14 +3,18 @@
 // lists them, also after the server has been restarted.
 #include "logs/listctrlext.h"
 #include "logs/networkalertlogdlg.h"
+#include "platform/system/systeminfo.h"
 #include "shell/gwmessagebox.h"
+#include "tests/console/docimages.h"
 #include "tests/enginelink/portdeskprocess.h"
 #include "tests/support/netlogsvcprocess.h"
 #include "tests/support/shownboxes.h"
 
+#include <QComboBox>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -85,6 +89,16 @@ TEST(NetworkAlertLogEndToEnd, AUtilityFailureReachesTheViewerNewestFirstAndSurvi
     ASSERT_TRUE(waitFor([&] { return server.log().contains("Utility Power Restored"); }, 30000))
         << server.log().toStdString() << engine.log().toStdString();
 
+    // A second system's engine has its own alerts on the server.
+    QTcpSocket rackB;
+    rackB.connectToHost("127.0.0.1", server.port());
+    ASSERT_TRUE(rackB.waitForConnected(5000));
+    const QByteArray day = today.toString("yyyy,MM,dd").toLatin1();
+    rackB.write("100,11,0,1,RACK-B||160," + day +
+                ",12,00,03,RACK-B,3,47.20,2,High UPS Temperature||160," + day +
+                ",12,00,19,RACK-B,7,0,4,Replace Battery||");
+    ASSERT_TRUE(waitFor([&] { return server.log().count("160 alert") >= 6; }));
+
     CNetworkAlertLogDlg::Setup setup;
     setup.server = [] { return QStringLiteral("127.0.0.1"); };
     setup.client.portManagerPort = portdesk.port();
@@ -111,6 +125,15 @@ TEST(NetworkAlertLogEndToEnd, AUtilityFailureReachesTheViewerNewestFirstAndSurvi
         CNetworkAlertLogDlg dialog(setup);
         ASSERT_TRUE(load(dialog));
         check(dialog);
+        EXPECT_TRUE(column(dialog.list(), 3).contains("RACK-B"));
+        saveDocImage(&dialog, "network-alert-log.png");
+        QComboBox* filter = dialog.systemFilter();
+        filter->setCurrentIndex(filter->findText(platform::computerName()));
+        dialog.apply();
+        ASSERT_TRUE(waitFor([&] { return dialog.loadCount() == 2 && !dialog.isLoading(); }));
+        EXPECT_FALSE(column(dialog.list(), 3).contains("RACK-B"));
+        check(dialog);
+        saveDocImage(&dialog, "network-alert-log-filtered.png");
     }
     server.stop();
     ASSERT_TRUE(server.start());

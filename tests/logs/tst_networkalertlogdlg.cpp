@@ -11,13 +11,13 @@
 #include "shell/gwmessagebox.h"
 #include "shell/sessionstate.h"
 #include "standins/netlogsvc/nalstore.h"
-#include "tests/console/docimages.h"
 #include "tests/enginelink/portdeskprocess.h"
 #include "tests/logs/nalpeer.h"
 #include "tests/support/netlogsvcprocess.h"
 #include "tests/support/qtprinters.h"
 #include "tests/support/shownboxes.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -161,7 +161,6 @@ TEST_F(AlertLogServers, OpensOnTodayAndListsItsAlertsNewestFirstWithTheirPicture
     EXPECT_TRUE(filter.contains("beta"));
     EXPECT_EQ(filter.first(), "(All)");
     EXPECT_TRUE(filter.contains(platform::computerName()));
-    saveDocImage(&dialog, "network-alert-log.png");
 
     // One system over two days.
     dialog.systemFilter()->setCurrentIndex(dialog.systemFilter()->findText("beta"));
@@ -170,7 +169,6 @@ TEST_F(AlertLogServers, OpensOnTodayAndListsItsAlertsNewestFirstWithTheirPicture
     EXPECT_EQ(dialog.rangeLabel()->text(), "March  3, 2026  -  March  4, 2026");
     EXPECT_EQ(column(list, 4), QStringList({"UPS Overload", "Replace Battery"}));
     EXPECT_EQ(column(list, 3), QStringList({"beta", "BETA"}));
-    saveDocImage(&dialog, "network-alert-log-filtered.png");
     EXPECT_TRUE(gwtest::shownBoxTexts().isEmpty());
 }
 
