@@ -50,7 +50,7 @@ bool NalClient::query(const QString& host, quint16 port, const QString& queryTex
     m_running = true;
     m_aborted = false;
     const bool opened = open(host, port);
-    if (opened) {
+    if (opened && !m_aborted) {
         m_conversation.setEndCount(0);
         m_conversation.setRecordCallback(std::move(recordCallback));
         send(std::string("150,") + queryText.toLatin1().constData());
