@@ -324,6 +324,30 @@ TEST_F(AlertLogServers, TheEnginesLoggingSettingsStoreTheServerAndReloadTheViewe
     session().alertLogServerName.clear();
 }
 
+TEST_F(AlertLogServers, ClosingDuringAQueryEndsItWithoutAMessage)
+{
+    NalPeer peer;
+    peer.blocks = {"151,3859,2026,3,4,10,0,0,ALPHA,0,0,1,Fail||"};
+    peer.endAfterBlocks = false;
+    startPortManager(peer.port());
+    CNetworkAlertLogDlg::Setup s = setup();
+    s.client.quietMs = 60000;
+    CNetworkAlertLogDlg dialog(s);
+    // The query serves the event loop itself: the close comes from there, as a click would.
+    QTimer operatorCloses;
+    QObject::connect(&operatorCloses, &QTimer::timeout, &dialog, [&] {
+        if (dialog.isLoading() && peer.received().contains("155"))
+            dialog.done(QDialog::Rejected);
+    });
+    operatorCloses.start(20);
+    dialog.show();
+    ASSERT_TRUE(waitFor([&] { return dialog.loadCount() == 1; }));
+    EXPECT_FALSE(dialog.isLoading());
+    EXPECT_TRUE(gwtest::shownBoxTexts().isEmpty());
+    EXPECT_EQ(dialog.list()->rowCount(), 1);
+    EXPECT_TRUE(waitFor([&] { return peer.received().contains("103"); }));
+}
+
 TEST_F(AlertLogServers, StopsAskingAfterTheRowBoundAndKeepsTheRows)
 {
     start({"BlockBytes=200"});
