@@ -85,4 +85,28 @@ QByteArray NalAlert::record(int fieldMask) const
     return fields.join(',');
 }
 
+std::optional<NalQuery> NalQuery::parse(std::string_view body)
+{
+    const wire::Fields f(body);
+    int n[8] = {};
+    for (size_t i = 0; i < 8; ++i) {
+        const std::optional<int> v = f.integer(i);
+        if (!v)
+            return std::nullopt;
+        n[i] = *v;
+    }
+    NalQuery q;
+    q.fieldMask = n[1];
+    q.first = (n[0] & kByDate) ? QDate(n[2], n[3], n[4]) : QDate(1990, 1, 1);
+    q.last = (n[0] & kByDate) ? QDate(n[5], n[6], n[7]) : QDate(9999, 12, 31);
+    if (!q.first.isValid() || !q.last.isValid())
+        return std::nullopt;
+    if (n[0] & kBySystem) {
+        q.system = QByteArray(f.remainder(8).data(), qsizetype(f.remainder(8).size()));
+        if (q.system.isEmpty())
+            return std::nullopt;
+    }
+    return q;
+}
+
 } // namespace netlogsvc

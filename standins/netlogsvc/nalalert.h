@@ -47,4 +47,20 @@ struct NalAlert {
     QByteArray record(int fieldMask) const;
 };
 
+// A console's query (the body of 150): selection mask, field mask, the first and the
+// last day, and the system when the selection has 0x10. Without 0x1 every day counts.
+struct NalQuery {
+    static constexpr int kByDate = 0x1;
+    static constexpr int kBySystem = 0x10;
+
+    int fieldMask = 0;
+    QDate first;
+    QDate last;
+    QByteArray system; // empty: every system
+
+    // Nothing when a number is unreadable, a date of the range impossible, or the
+    // system missing.
+    static std::optional<NalQuery> parse(std::string_view body);
+};
+
 } // namespace netlogsvc

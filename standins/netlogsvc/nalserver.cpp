@@ -307,31 +307,12 @@ void CNalServer::hello(Client* client, std::string_view rest)
 
 void CNalServer::query(Client* client, std::string_view rest)
 {
-    // selection mask, field mask, first year, month, day, last year, month, day[, system]
-    const wire::Fields f(rest);
-    int n[8] = {};
-    bool readable = f.count() >= 8;
-    for (size_t i = 0; readable && i < 8; ++i) {
-        const std::optional<int> v = f.integer(i);
-        readable = v.has_value();
-        n[i] = v.value_or(0);
-    }
-    const QDate first(n[2], n[3], n[4]);
-    const QDate last(n[5], n[6], n[7]);
-    const bool byDate = n[0] & 0x1;
-    const bool bySystem = n[0] & 0x10;
-    const QByteArray system =
-        bySystem ? QByteArray(f.remainder(8).data(), qsizetype(f.remainder(8).size()))
-                 : QByteArray();
-    QList<NalAlert> alerts;
-    if (readable && (!byDate || (first.isValid() && last.isValid())) &&
-        (!bySystem || !system.isEmpty())) {
-        alerts = byDate ? m_store.find(first, last, system, kMaxAnswer)
-                        : m_store.find(QDate(1990, 1, 1), QDate(9999, 12, 31), system, kMaxAnswer);
-    }
+    const std::optional<NalQuery> q = NalQuery::parse(rest);
+    const QList<NalAlert> alerts =
+        q ? m_store.find(q->first, q->last, q->system, kMaxAnswer) : QList<NalAlert>();
     log(client, QStringLiteral("150 query %1: %2 alerts").arg(printable(rest)).arg(alerts.size()));
     client->count = alerts.size();
-    client->blocks = blocks(alerts, n[1], m_settings.blockBytes);
+    client->blocks = q ? blocks(alerts, q->fieldMask, m_settings.blockBytes) : QList<QByteArray>();
     client->answering = true;
     sendMore(client);
 }

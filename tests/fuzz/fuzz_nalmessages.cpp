@@ -1,6 +1,6 @@
 // The network alert log conversation, whatever its peer sends: the console's reading of
 // the server's blocks and records (the input cut into receives of at most 1024 bytes),
-// and the server stand-in's reading of an engine's alert.
+// and the server stand-in's reading of a query and of an engine's alert.
 #include "logs/nalconversation.h"
 #include "logs/nalrecordtable.h"
 #include "standins/netlogsvc/nalalert.h"
@@ -21,6 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         table.takeRows();
         table.takeNewSystems();
     }
+    netlogsvc::NalQuery::parse(input);
     if (const auto alert = netlogsvc::NalAlert::parse(input)) {
         const QByteArray body = alert->body();
         netlogsvc::NalAlert::parse(std::string_view(body.constData(), size_t(body.size())));

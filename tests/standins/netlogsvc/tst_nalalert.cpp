@@ -98,6 +98,24 @@ TEST(AnswerBlocks, HoldWholeRecordsUpToTheBlockSize)
     EXPECT_TRUE(CNalServer::blocks({}, 3859, 200).isEmpty());
 }
 
+TEST(Query, ReadsTheRangeAndTheSystemOrNothing)
+{
+    const auto q = netlogsvc::NalQuery::parse("17,3859,2026,3,4,2026,3,5,ALPHA,B");
+    ASSERT_TRUE(q);
+    EXPECT_EQ(q->fieldMask, 3859);
+    EXPECT_EQ(q->first, QDate(2026, 3, 4));
+    EXPECT_EQ(q->last, QDate(2026, 3, 5));
+    EXPECT_EQ(q->system, "ALPHA,B");
+    const auto all = netlogsvc::NalQuery::parse("0,3,0,0,0,0,0,0");
+    ASSERT_TRUE(all) << "no date selection: every day";
+    EXPECT_TRUE(all->system.isEmpty());
+    EXPECT_LT(all->first, QDate(2000, 1, 1));
+    for (const char* bad :
+         {"1,3859,2026,13,4,2026,13,4", "1,3859,2026,2,30,2026,3,1", "17,3859,2026,3,4,2026,3,4",
+          "1,3859,2026,3,4,2026,3", "1,x,2026,3,4,2026,3,4", ""})
+        EXPECT_FALSE(netlogsvc::NalQuery::parse(bad)) << bad;
+}
+
 TEST(AlertStore, FindsByDayAndSystemOldestFirstAndSkipsBadLines)
 {
     QTemporaryDir dir;
