@@ -14,6 +14,8 @@
 #include "enginelink/engineconnection.h"
 #include "enginelink/engineio.h"
 #include "enginelink/upsdatamodel.h"
+#include "logs/nalrecord.h"
+#include "logs/networkalertlogdlg.h"
 #include "platform/ipc/namedmutex.h"
 #include "platform/ipc/windowchannel.h"
 #include "platform/profile/profilefile.h"
@@ -406,7 +408,16 @@ void ConsoleApp::exit()
 
 bool ConsoleApp::networkAlertServerKnown() const
 {
-    return !session().alertLogServerName.isEmpty();
+    return nal::serverIsSet(session().alertLogServerName);
+}
+
+void ConsoleApp::networkAlertLog()
+{
+    CNetworkAlertLogDlg::Setup setup;
+    setup.engine = m_connection.get();
+    CNetworkAlertLogDlg dialog(setup, m_mainWindow.get());
+    registerToolDialog(&dialog);
+    dialog.exec();
 }
 
 void ConsoleApp::executeCommand()

@@ -87,6 +87,7 @@ public:
     void showAbout() override;
     void exit() override;
     bool networkAlertServerKnown() const override;
+    void networkAlertLog() override;
     void executeCommand() override;
     void shutdownClients() override;
     void scheduleCommand() override;

@@ -383,7 +383,7 @@ void EngineConnection::registerHandlers()
             emit contactsChanged();
         return Outcome::Continue;
     });
-    auto logging = [](std::string_view rest) {
+    auto logging = [this](std::string_view rest) {
         // The network alert log server is the text after the fourth ",".
         wire::FieldReader reader(rest);
         for (int i = 0; i < 4; ++i) {
@@ -391,6 +391,7 @@ void EngineConnection::registerHandlers()
                 return Outcome::Continue;
         }
         session().alertLogServerName = wire::text(reader.remainder());
+        emit alertLogServerReported();
         return Outcome::Continue;
     };
     m_dispatcher.setHandler(151, logging);

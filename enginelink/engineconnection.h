@@ -132,6 +132,8 @@ signals:
     void eventsChanged(const EventChanges& changes);
     // The alarm list was emptied (a registration, or the console left the engine).
     void alarmsCleared();
+    // The engine reported its logging settings (151 or 152) with the alert log server.
+    void alertLogServerReported();
 
 private:
     void registerHandlers();

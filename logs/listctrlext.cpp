@@ -131,15 +131,31 @@ int CListCtrlExt::columnAlignment(int column) const
 int CListCtrlExt::insertItem(int row, const QString& label, int image)
 {
     row = std::clamp(row, 0, rowCount());
-    auto* item = new QTreeWidgetItem;
-    item->setText(0, label);
-    item->setData(0, kImageRole, image);
-    item->setData(0, kStateImageRole, -1);
-    insertTopLevelItem(row, item);
-    m_state.cells.rowInserted(row);
-    if (m_editRow >= row)
-        ++m_editRow;
+    CListRow r;
+    r.texts = QStringList{label};
+    r.image = image;
+    insertRows(row, {r});
     return row;
+}
+
+void CListCtrlExt::insertRows(int row, const QList<CListRow>& rows)
+{
+    row = std::clamp(row, 0, rowCount());
+    QList<QTreeWidgetItem*> items;
+    items.reserve(rows.size());
+    for (const CListRow& r : rows) {
+        auto* item = new QTreeWidgetItem;
+        for (int column = 0; column < r.texts.size(); ++column)
+            item->setText(column, r.texts[column]);
+        item->setData(0, kImageRole, r.image);
+        item->setData(0, kStateImageRole, r.stateImage);
+        items.append(item);
+    }
+    insertTopLevelItems(row, items);
+    for (qsizetype i = 0; i < rows.size(); ++i)
+        m_state.cells.rowInserted(row);
+    if (m_editRow >= row)
+        m_editRow += int(rows.size());
 }
 
 bool CListCtrlExt::setItemText(int row, int column, const QString& text)

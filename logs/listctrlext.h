@@ -54,6 +54,9 @@ public:
     int columnAlignment(int column) const;
     // Inserts a row with its label; a row beyond the end is appended. Returns the row.
     int insertItem(int row, const QString& label, int image = -1);
+    // Inserts the rows (texts and images) before row in one go, in their order: much
+    // faster than one insertItem after another for long lists.
+    void insertRows(int row, const QList<CListRow>& rows);
     int rowCount() const { return topLevelItemCount(); }
     bool setItemText(int row, int column, const QString& text);
     QString itemText(int row, int column) const;

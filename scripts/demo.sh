@@ -33,13 +33,18 @@ fi
 # Local mode: the engine's settings ask for shared memory; both the engine and the
 # console read that. Both settings files are put back when the demo ends.
 if [ "${GW_DEMO_LOCAL:-0}" = 1 ]; then
-    cp "$engine_ini" "$engine_ini.demo-saved"
+    [ -f "$engine_ini.demo-saved" ] || cp "$engine_ini" "$engine_ini.demo-saved"
     cp "$console_ini" "$console_ini.demo-saved"
     sed -i 's/^CommMode=.*/CommMode=0/' "$engine_ini"
     echo "Local mode: the console talks to the engine through shared memory."
 fi
 
-for standin in portdesk gwserver; do
+# The engine hands its alerts to the alert log server stand-in of this machine, which
+# View > Logs > Network Alert Log asks; the engine's settings are put back at the end.
+[ -f "$engine_ini.demo-saved" ] || cp "$engine_ini" "$engine_ini.demo-saved"
+sed -i 's/^NetAlertServer=.*/NetAlertServer=localhost/' "$engine_ini"
+
+for standin in portdesk netlogsvc gwserver; do
     if [ -x "$root/engine/$standin" ]; then
         "$root/engine/$standin" &
         pids+=($!)

@@ -51,6 +51,8 @@ void CEngineCore::advance(int seconds)
     if (!changed.isEmpty())
         broadcast(valuesMessage(changed));
     for (const auto& notice : notices) {
+        if (m_noticeSink)
+            m_noticeSink(notice);
         if (notice.kind == CUpsSimulation::CNotice::ThresholdCrossing) {
             const int v = notice.index;
             broadcast("403," + QByteArray::number(v) + ',' + m_simulation.displayValue(v) + ',' +
@@ -225,7 +227,8 @@ QByteArray CEngineCore::loggingMessage(int code) const
     const CLoggingSettings& l = m_settings.logging;
     return QByteArray::number(code) + ',' + QByteArray::number(l.dataLogging) + ',' +
            QByteArray::number(l.dataArchive) + ',' + QByteArray::number(l.interval) + ',' +
-           QByteArray::number(l.eventArchive) + ',' + l.netAlertServer;
+           QByteArray::number(l.eventArchive) + ',' +
+           (l.netAlertServer.trimmed().isEmpty() ? QByteArray("none") : l.netAlertServer);
 }
 
 } // namespace gwserver

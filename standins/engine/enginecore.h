@@ -28,6 +28,9 @@ public:
     const QByteArray& computerName() const { return m_computerName; }
 
     void setBroadcast(Broadcast broadcast) { m_broadcast = std::move(broadcast); }
+    // Gets every event change and threshold crossing as it is broadcast.
+    using NoticeSink = std::function<void(const CUpsSimulation::CNotice& notice)>;
+    void setNoticeSink(NoticeSink sink) { m_noticeSink = std::move(sink); }
     void broadcast(const QByteArray& message) const;
 
     // Seconds since the engine started, in real time; the slow-start switch uses it.
@@ -101,6 +104,7 @@ private:
     CUpsSimulation m_simulation;
     QByteArray m_computerName;
     Broadcast m_broadcast;
+    NoticeSink m_noticeSink;
     std::function<double()> m_uptime;
     QByteArray m_lastStatus;
     QByteArray m_lastOutlets;

@@ -4,6 +4,7 @@
 #include "platform/system/systeminfo.h"
 #include "standins/engine/enginecore.h"
 #include "standins/engine/engineserver.h"
+#include "standins/engine/nalfeeder.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -195,6 +196,10 @@ int main(int argc, char* argv[])
                                 ? settings.portManagerPort
                                 : gwserver::portManagerPortFrom(QFileInfo(iniPath).absolutePath());
     say(QStringLiteral("port manager expected on port %1").arg(portManager));
+    gwserver::CNalFeeder alertFeeder(core, [portManager] { return portManager; });
+    core.setNoticeSink([&alertFeeder](const gwserver::CUpsSimulation::CNotice& notice) {
+        alertFeeder.notice(notice);
+    });
     say(QStringLiteral("listening on %1:%2").arg(options.address.toString()).arg(server.port()));
     return app.exec();
 }

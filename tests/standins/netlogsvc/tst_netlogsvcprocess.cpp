@@ -1,0 +1,238 @@
+// The alert log server stand-in as a program: consoles' queries, engines' alerts, its
+// test answers, bad input, a restart and SIGTERM.
+#include "standins/netlogsvc/nalalert.h"
+#include "standins/netlogsvc/nalstore.h"
+#include "tests/support/netlogsvcprocess.h"
+#include "wire/wiremessage.h"
+
+#include <QTcpSocket>
+
+#include <gtest/gtest.h>
+
+using gwtest::NetlogsvcProcess;
+using gwtest::waitFor;
+
+namespace {
+
+// A peer of the server over loopback that collects the messages it is sent.
+class Peer {
+public:
+    explicit Peer(quint16 port) { m_socket.connectToHost("127.0.0.1", port); }
+    bool connected() { return m_socket.waitForConnected(5000); }
+    void send(const QByteArray& message) { sendRaw(message + "||"); }
+    void sendRaw(const QByteArray& bytes)
+    {
+        m_socket.write(bytes);
+        m_socket.flush();
+    }
+    // The next message (without its terminator); empty when none came in time.
+    QByteArray next(int timeoutMs = 5000)
+    {
+        waitFor([&] { return messages().size() > m_taken; }, timeoutMs);
+        return m_taken < m_messages.size() ? m_messages[m_taken++] : QByteArray();
+    }
+    // The bytes of the next read, for the block checks.
+    QByteArray nextBlock()
+    {
+        waitFor([&] { return !m_pending.isEmpty() || m_socket.bytesAvailable() > 0; });
+        QByteArray block = m_pending + m_socket.readAll();
+        m_pending.clear();
+        return block;
+    }
+    bool closedByServer()
+    {
+        return waitFor([&] {
+            messages();
+            return m_socket.state() == QAbstractSocket::UnconnectedState;
+        });
+    }
+    // Hello as a console (kind -1) or an engine (1); the answer.
+    QByteArray hello(int kind)
+    {
+        send("100,11,0," + QByteArray::number(kind) + ",TESTER");
+        return next();
+    }
+
+private:
+    const QList<QByteArray>& messages()
+    {
+        m_pending += m_socket.readAll();
+        qsizetype end;
+        while ((end = m_pending.indexOf("||")) >= 0) {
+            m_messages << m_pending.left(end);
+            m_pending.remove(0, end + 2);
+        }
+        return m_messages;
+    }
+    QTcpSocket m_socket;
+    QByteArray m_pending;
+    QList<QByteArray> m_messages;
+    qsizetype m_taken = 0;
+};
+
+TEST(NetlogsvcProcess, KeepsEngineAlertsAndAnswersQueriesInBlocksAcrossARestart)
+{
+    NetlogsvcProcess server({"BlockBytes=300"});
+    ASSERT_TRUE(server.start());
+    {
+        Peer engine(server.port());
+        ASSERT_TRUE(engine.connected());
+        EXPECT_EQ(engine.hello(1), "101,11,0,0,5");
+        engine.send("160,2026,3,4,10,0,0,ALPHA,0,0,2,Utility Power Failure");
+        EXPECT_EQ(engine.next(), "161");
+        engine.send("160,2026,3,4,10,0,20,ALPHA,0,0,3,Utility Power Restored");
+        EXPECT_EQ(engine.next(), "161");
+        engine.send("160,2026,3,4,10,0,30,ALPHA");
+        EXPECT_EQ(engine.next(), "162");
+        engine.send("160,2026,3,4,10,0,40,beta,9,1.5,1," + QByteArray(3000, 'x'));
+        EXPECT_EQ(engine.next(), "161") << "a long text is cut";
+        engine.send("150,1,3859,2026,3,4,2026,3,4");
+        EXPECT_EQ(engine.next(1000), QByteArray()) << "engines do not query";
+        engine.send("160,2026,3,4,10,0,50,beta,9,1.5,1," + QByteArray(5000, 'x'));
+        EXPECT_TRUE(engine.closedByServer()) << "no request is longer than 4 KiB";
+    }
+    EXPECT_EQ(server.stop(), 0);
+    ASSERT_TRUE(server.start());
+
+    Peer console(server.port());
+    ASSERT_TRUE(console.connected());
+    console.send("150,1,3859,2026,3,4,2026,3,4");
+    EXPECT_EQ(console.hello(-1), "101,11,0,0,5") << "nothing is answered before the hello";
+    console.send("150,17,3859,2026,3,4,2026,3,4,alpha");
+    EXPECT_EQ(console.nextBlock(),
+              "151,3859,2026,03,04,10,00,00,ALPHA,0,0,2,Utility Power Failure||"
+              "151,3859,2026,03,04,10,00,20,ALPHA,0,0,3,Utility Power Restored||");
+    console.send("155");
+    EXPECT_EQ(console.nextBlock(), "154,2||");
+    console.send("155");
+    EXPECT_EQ(console.nextBlock(), "154,2||") << "every further 155 gets the end again";
+
+    console.send("150,1,3,2026,3,4,2026,3,4");
+    EXPECT_EQ(console.nextBlock(),
+              "151,3,2026,03,04,10,00,00||151,3,2026,03,04,10,00,20||151,3,2026,03,04,10,00,40||");
+    console.send("150,1,3859,2026,13,4,2026,13,4");
+    EXPECT_EQ(console.nextBlock(), "154,0||");
+    console.send("103");
+    EXPECT_TRUE(console.closedByServer());
+    EXPECT_EQ(server.stop(), 0);
+    EXPECT_TRUE(server.log().contains("stopped"));
+}
+
+TEST(NetlogsvcProcess, ThirtyDaysOfAlertsComeInBlocksOfAtMostBlockBytesWithTheirCount)
+{
+    NetlogsvcProcess server;
+    netlogsvc::CNalStore store(server.dataDirectory());
+    const QDate first(2026, 2, 1);
+    for (int day = 0; day < 30; ++day) {
+        for (int i = 0; i < 300; ++i) {
+            netlogsvc::NalAlert alert;
+            alert.date = first.addDays(day);
+            alert.time = QTime(0, 0).addSecs(i * 60);
+            alert.system = i % 2 ? "ALPHA" : "BETA";
+            alert.event = i;
+            alert.picture = i % 6;
+            alert.text = "Alert " + QByteArray::number(day * 300 + i);
+            ASSERT_TRUE(store.add(alert));
+        }
+    }
+    ASSERT_TRUE(server.start());
+    Peer console(server.port());
+    ASSERT_TRUE(console.connected());
+    ASSERT_EQ(console.hello(-1), "101,11,0,0,5");
+    console.send("150,1,3859,2026,2,1,2026,3,2");
+    int records = 0;
+    int blocks = 0;
+    QByteArray last;
+    for (;;) {
+        const QByteArray block = console.nextBlock();
+        ASSERT_FALSE(block.isEmpty());
+        if (block.startsWith("154,")) {
+            last = block;
+            break;
+        }
+        ++blocks;
+        EXPECT_LE(block.size(), 1000);
+        EXPECT_TRUE(block.endsWith("||"));
+        records += int(block.count("||"));
+        console.send("155");
+    }
+    EXPECT_EQ(records, 9000);
+    EXPECT_GE(blocks, 9000 * 50 / 1000);
+    EXPECT_EQ(last, "154,9000||");
+}
+
+struct AnswerCase {
+    const char* mode;
+    const char* answer;
+};
+
+class NetlogsvcAnswer : public testing::TestWithParam<AnswerCase> {};
+
+TEST_P(NetlogsvcAnswer, ConsolesGetTheTestAnswerAndEnginesAreStillAccepted)
+{
+    NetlogsvcProcess server({"[Test]", QStringLiteral("Answer=") + GetParam().mode});
+    ASSERT_TRUE(server.start());
+    Peer console(server.port());
+    ASSERT_TRUE(console.connected());
+    console.send("100,11,0,-1,TESTER");
+    EXPECT_EQ(console.next(1000), GetParam().answer);
+    Peer engine(server.port());
+    ASSERT_TRUE(engine.connected());
+    EXPECT_EQ(engine.hello(1), "101,11,0,0,5");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Modes, NetlogsvcAnswer,
+    testing::Values(AnswerCase{"Accept", "101,11,0,0,5"}, AnswerCase{"Old", "101,10,2,0,5"},
+                    AnswerCase{"Kind", "101,11,0,0,4"}, AnswerCase{"Refuse", "102"},
+                    AnswerCase{"Silent", ""}, AnswerCase{"Split", "101,11,0,0,5"}),
+    [](const testing::TestParamInfo<AnswerCase>& info) { return std::string(info.param.mode); });
+
+TEST(NetlogsvcProcess, SurvivesGarbageLongRequestsAndClientsThatNeverRead)
+{
+    NetlogsvcProcess server;
+    ASSERT_TRUE(server.start());
+    {
+        Peer garbage(server.port());
+        ASSERT_TRUE(garbage.connected());
+        garbage.send(QByteArray("\x00\xff,,||||abc,def", 14));
+        garbage.send("155");
+        garbage.send("160,1,2,3");
+        EXPECT_EQ(garbage.next(1000), QByteArray()) << "nothing is answered before the hello";
+    }
+    Peer longRequest(server.port());
+    ASSERT_TRUE(longRequest.connected());
+    longRequest.sendRaw(QByteArray(5000, 'a'));
+    EXPECT_TRUE(longRequest.closedByServer());
+
+    // Many queries, never read: the server drops the client rather than keep the answers.
+    netlogsvc::CNalStore store(server.dataDirectory());
+    for (int i = 0; i < 200; ++i) {
+        netlogsvc::NalAlert alert;
+        alert.date = QDate(2026, 3, 4);
+        alert.time = QTime(1, 0).addSecs(i);
+        alert.system = "ALPHA";
+        alert.text = QByteArray(900, 't');
+        ASSERT_TRUE(store.add(alert));
+    }
+    QTcpSocket reader;
+    reader.connectToHost("127.0.0.1", server.port());
+    ASSERT_TRUE(reader.waitForConnected(5000));
+    reader.setReadBufferSize(1);
+    reader.write("100,11,0,-1,SLOW||");
+    for (int i = 0; i < 6000; ++i)
+        reader.write("150,1,3859,2026,3,4,2026,3,4||155||");
+    EXPECT_TRUE(waitFor(
+        [&] {
+            return server.log().contains("does not read its answers") ||
+                   reader.state() == QAbstractSocket::UnconnectedState;
+        },
+        20000));
+
+    Peer console(server.port());
+    ASSERT_TRUE(console.connected());
+    EXPECT_EQ(console.hello(-1), "101,11,0,0,5") << "the server still serves";
+    EXPECT_EQ(server.stop(), 0);
+}
+
+} // namespace
