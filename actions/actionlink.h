@@ -50,6 +50,9 @@ public:
     void setEventSummary(EventSummaryView* view) { m_summary = view; }
     EventManagerView* eventManager() const { return m_manager; }
     EventSummaryView* eventSummary() const { return m_summary; }
+    // The open summary shows an event's row again (event -1: none) and, when asked, the
+    // columns: the console changed the shared state itself.
+    void refreshSummary(int event, bool columns);
 
 private:
     void applySets(std::string_view rest);
@@ -59,7 +62,6 @@ private:
     void applyOldSettings(std::string_view rest);
     // Stores an event's flags; false for an event outside the table.
     bool storeFlags(int event, quint32 flags);
-    void refreshSummary(int event, bool columns);
 
     EngineConnection& m_link;
     const OutletConfiguration& m_outlets;

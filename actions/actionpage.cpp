@@ -163,6 +163,7 @@ void CActionPage::StoreBoxes(int event, const Values& values)
         quint32& flags = table->at(event).actionFlags;
         flags = values.enabled ? (flags | m_kind) : (flags & ~m_kind);
     }
+    m_owner.FlagsStored(event);
 }
 
 void CActionPage::Save(int event)

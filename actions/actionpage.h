@@ -27,6 +27,8 @@ public:
     virtual ShutdownTimingFacts ShutdownFacts() const = 0;
     // The shared event table the pages read and write the events' flags in.
     virtual EventTable* Events() const = 0;
+    // A page put its boxes into the shared state.
+    virtual void FlagsStored(int event) = 0;
 };
 
 // The frame every action page shares: the disable-all box (1196) that switches the kind

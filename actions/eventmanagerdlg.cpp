@@ -355,6 +355,11 @@ EventTable* CEventManagerDlg::Events() const
     return &m_actions.events();
 }
 
+void CEventManagerDlg::FlagsStored(int event)
+{
+    m_actions.refreshSummary(event, true);
+}
+
 void CEventManagerDlg::beginWait()
 {
     if (m_waiting)

@@ -57,6 +57,7 @@ public:
     bool OldEngine() const override;
     ShutdownTimingFacts ShutdownFacts() const override;
     EventTable* Events() const override;
+    void FlagsStored(int event) override;
 
     // EventManagerView
     void ApplyReply(quint32 kind, const ActionMessage& reply) override;
