@@ -1,5 +1,7 @@
 #include "standins/engine/enginecore.h"
 
+#include "standins/engine/actionrunner.h"
+
 #include <QSet>
 
 namespace gwserver {
@@ -47,8 +49,15 @@ void CEngineCore::advance(int seconds)
     for (int i = 0; i < seconds; ++i) {
         m_simulation.setToday(now().date());
         m_simulation.step();
-        notices += m_simulation.takeNotices();
+        const QList<CUpsSimulation::CNotice> now = m_simulation.takeNotices();
+        notices += now;
         runDue();
+        if (m_runner) {
+            for (const auto& notice : now)
+                if (notice.kind != CUpsSimulation::CNotice::ThresholdCrossing)
+                    m_runner->eventChanged(notice.index, notice.state != 0, m_simulation.elapsed());
+            m_runner->tick(m_simulation.elapsed());
+        }
     }
     const QList<int> changed = m_simulation.takeChangedVariables();
     if (!changed.isEmpty())
@@ -63,7 +72,7 @@ void CEngineCore::advance(int seconds)
         const int e = notice.index;
         broadcast("402," + QByteArray::number(e) + ',' + QByteArray::number(notice.state));
         const CEventDef& def = m_simulation.event(e);
-        if ((def.actionFlags & 1) && (m_settings.globalActionKinds & 1))
+        if (!m_runner && (def.actionFlags & 1) && (m_settings.globalActionKinds & 1))
             broadcast("650,0," + m_computerName + ',' +
                       (notice.state ? def.setMessage : def.clearedMessage));
     }

@@ -13,6 +13,8 @@
 
 namespace gwserver {
 
+class CActionRunner;
+
 // The state that every console of the engine shares: settings, the simulated UPS,
 // and the messages that describe them. It knows nothing of sockets; what must go
 // to every registered console is handed to the broadcast function.
@@ -33,6 +35,9 @@ public:
     void setBroadcast(Broadcast broadcast) { m_broadcast = std::move(broadcast); }
     void setBroadcastExcept(BroadcastExcept broadcast) { m_broadcastExcept = std::move(broadcast); }
     void broadcast(const QByteArray& message, const void* except = nullptr) const;
+
+    // Carries out the events' actions; without one, events only broadcast their messages.
+    void setActionRunner(CActionRunner* runner) { m_runner = runner; }
 
     // Seconds since the engine started, in real time; the slow-start switch uses it.
     void setUptime(std::function<double()> uptime) { m_uptime = std::move(uptime); }
@@ -110,6 +115,7 @@ private:
 
     CEngineSettings m_settings;
     CEventActionStore m_actions;
+    CActionRunner* m_runner = nullptr;
     bool m_globalKindsChanged = false;
     QList<Pending> m_pending;
     QStringList m_shutdownClients;
