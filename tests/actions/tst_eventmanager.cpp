@@ -6,6 +6,7 @@
 #include "actions/eventsummarydlg.h"
 #include "actions/outletactionpage.h"
 #include "logs/listctrlext.h"
+#include "tests/console/docimages.h"
 #include "tests/support/controlsession.h"
 #include "tests/support/scriptedengine.h"
 #include "tests/support/standinprocess.h"
@@ -21,6 +22,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTabWidget>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -190,6 +192,8 @@ TEST_F(ActionSession, ShutdownTimingWarnsOnceUntilTheNextChange)
     auto manager = openManager(0, UpsShutdown);
     ASSERT_TRUE(loaded(*manager, OsShutdown) && loaded(*manager, UpsShutdown) &&
                 loaded(*manager, RemoteShutdown));
+    manager->show();
+    saveDocImage(manager.get(), "event-manager.png");
     manager->page(UpsShutdown)->MarkChanged();
     GwMessageBox::Script::answerWith({GwMessageBox::IdNo});
     EXPECT_FALSE(manager->OnApply());
@@ -282,10 +286,12 @@ TEST_F(ActionSession, TheSummaryFollowsSavesAndFlagsAtOnce)
 
     // Kinds off for all events grey their columns.
     engine.send("1000," + flags(0x3FF & ~Execute) + ',' + kAll);
-    ASSERT_TRUE(waitFor([&] {
-        return summary.columnKinds().size() == 5 &&
-               !(session().globallyEnabledActionKinds & Execute);
-    }));
+    ASSERT_TRUE(waitFor([&] { return !(session().globallyEnabledActionKinds & Execute); }));
+    EXPECT_TRUE(summary.grid()->isShadedColumn(5));
+    EXPECT_FALSE(summary.grid()->isShadedColumn(1));
+    EXPECT_TRUE(summary.grid()->isChecked(3, 5)) << "a greyed column keeps its marks";
+    summary.show();
+    saveDocImage(&summary, "event-summary.png");
 }
 
 class OutletActions : public ActionSession {
@@ -326,12 +332,16 @@ TEST_F(OutletActions, AGroupChangesTogetherAfterTheQuestion)
         return std::optional<OutletEntry>(OutletEntry{'+', 60, 'S'});
     });
     GwMessageBox::Script::answerWith({GwMessageBox::IdYes});
-    EXPECT_EQ(page->OnButton(0, 1), "Turn On in 1 Minute");
+    manager->show();
+    CListCtrlExt* grid = page->grid();
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->cellRect(0, 1).center());
+    EXPECT_EQ(grid->itemText(0, 1), "Turn On in 1 Minute");
     EXPECT_EQ(shownTexts(), QStringList({"Changing the action for outlet 1 Server will also change "
                                          "the action for outlet(s) 2 Storage.  Do you wish to "
                                          "continue?"}));
     EXPECT_EQ(page->grid()->itemText(1, 1), "Turn On in 1 Minute");
     EXPECT_EQ(page->OnButton(3, 1), "Outlet Not Controllable");
+    saveDocImage(page, "outlet-action-page.png");
     GwMessageBox::Script::answerWith({GwMessageBox::IdNo});
     page->setEditor([](const QString&, const OutletEntry&) {
         return std::optional<OutletEntry>(OutletEntry{'-', 25, '%'});
