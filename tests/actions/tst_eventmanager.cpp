@@ -5,6 +5,7 @@
 #include "actions/eventmanagerdlg.h"
 #include "actions/eventsummarydlg.h"
 #include "actions/outletactionpage.h"
+#include "control/delayscale.h"
 #include "logs/listctrlext.h"
 #include "tests/console/docimages.h"
 #include "tests/support/controlsession.h"
@@ -292,6 +293,79 @@ TEST_F(ActionSession, TheSummaryFollowsSavesAndFlagsAtOnce)
     EXPECT_TRUE(summary.grid()->isChecked(3, 5)) << "a greyed column keeps its marks";
     summary.show();
     saveDocImage(&summary, "event-summary.png");
+}
+
+TEST_F(ActionSession, AnOldEngineIsAskedOnceAndSavesOne517)
+{
+    replies["516,1"] = "515,1," + flags(OsShutdown) + ",30,kept,15,60,45,a.sh,b.sh,120,300,30";
+    scriptedEngine();
+    session().engineLevel = -1;
+    auto manager = openManager(1, OsShutdown);
+    ASSERT_TRUE(loaded(*manager, OsShutdown) && loaded(*manager, UpsShutdown) &&
+                loaded(*manager, RemoteShutdown));
+    EXPECT_EQ(sent("516,").size(), 1) << "one request for the three pages";
+    auto* ups = static_cast<CShutdownActionPage*>(manager->page(UpsShutdown));
+    EXPECT_EQ(ups->DelayPosition(), DelayScale::positionOf(300));
+    EXPECT_FALSE(ups->DisableAllBox()->isEnabled()) << "an old engine keeps its switches";
+    ups->EnabledBox()->click();
+    ups->spin(0)->setValue(DelayScale::positionOf(600));
+    GwMessageBox::Script::answerWith({GwMessageBox::IdYes});
+    EXPECT_TRUE(manager->OnApply());
+    ASSERT_TRUE(waitFor([&] { return sent("517,").size() == 1; }));
+    EXPECT_EQ(sent("517,").value(0),
+              "517,1," + flags(OsShutdown | UpsShutdown) + ",30,,15,60,45,a.sh,b.sh,120,600,30");
+    EXPECT_TRUE(sent("1032,").isEmpty() && sent("1042,").isEmpty());
+}
+
+TEST_F(ActionSession, WithoutLogInOrEventsThePagesOnlyShow)
+{
+    session().loggedIn = 0;
+    replies["1061,0"] = "1060,0," + kAll + ',' + flags(Execute) + ",0,a.sh,b.sh";
+    scriptedEngine();
+    auto manager = openManager(0, Execute);
+    ASSERT_TRUE(loaded(*manager, Execute));
+    auto* page = static_cast<CDelayActionPage*>(manager->page(Execute));
+    EXPECT_FALSE(page->EnabledBox()->isEnabled());
+    EXPECT_FALSE(page->edit(0)->isEnabled());
+    page->MarkChanged();
+    EXPECT_FALSE(manager->applyButton()->isEnabled());
+    EXPECT_FALSE(manager->okButton()->isEnabled());
+
+    // Logged in, the texts take no separators and the files at most 256 characters.
+    session().loggedIn = 1;
+    page->LoadState(0);
+    page->edit(1)->clear();
+    QTest::keyClicks(page->edit(1), "a,b|c.sh");
+    EXPECT_EQ(page->edit(1)->text(), "abc.sh");
+    EXPECT_EQ(page->edit(0)->maxLength(), 256);
+    EXPECT_EQ(page->edit(1)->maxLength(), 256);
+
+    manager.reset();
+    engine.send("401");
+    ASSERT_TRUE(waitFor([this] { return actions->events().count() == 0; }));
+    GwMessageBox::Script::clearShown();
+    manager = openManager(0, Broadcast);
+    EXPECT_EQ(shownTexts(), QStringList{"Unable to load event data"});
+    EXPECT_FALSE(manager->okButton()->isEnabled());
+}
+
+TEST_F(ActionSession, TheEventColumnMakesRoomForAScrollBar)
+{
+    scriptedEngine();
+    CEventSummaryDlg eight(*actions, nullptr);
+    QByteArray table = "401";
+    for (int e = 0; e < 23; ++e)
+        table += ',' + QByteArray::number(e) + ",Set,Cleared,1,1,3,0,1,0";
+    engine.send(table);
+    ASSERT_TRUE(waitFor([this] { return actions->events().count() == 23; }));
+    CEventSummaryDlg many(*actions, nullptr);
+    EXPECT_EQ(many.eventColumnWidth(), eight.eventColumnWidth() - 16);
+    EXPECT_EQ(many.grid()->rowCount(), 23);
+    int opened = -1;
+    many.setManagerRunner(
+        [&](CEventManagerDlg& d) { opened = d.selectedEvent() * 10 + d.currentTab(); });
+    many.OnEventManager();
+    EXPECT_EQ(opened, 0);
 }
 
 class OutletActions : public ActionSession {
