@@ -112,7 +112,10 @@ TEST_F(EventActionsLive, AUtilityFailureCarriesOutTheActionsSetInTheEventManager
         "\nOsEventLog=" + path("oseventlog.txt").toUtf8() +
         "\nSyslog=0\n[Email]\nMailServer=127.0.0.1:" + QByteArray::number(smtpPort) +
         "\nTo=ops@example.com\n[SNMP]\n" +
-        "Destination1=127.0.0.1\nPort1=" + QByteArray::number(trapPort) + "\n";
+        "Destination1=127.0.0.1\nPort1=" + QByteArray::number(trapPort) +
+        // The broadcast repeats while the utility is out, so the console
+        // hears it however long its registration takes.
+        "\n[Event0]\nBroadcastInterval=15\n";
     gwtest::StandInProcess gwserver(GWSERVER_PATH, dir.path());
     ASSERT_TRUE(gwserver.start({}, sinks));
     ASSERT_TRUE(connectTo(gwserver.port()));

@@ -388,6 +388,12 @@ protected:
         page = manager->outletPage();
         ASSERT_TRUE(waitFor([this] { return page->grid()->itemText(0, 2) != "< EMPTY >"; }));
     }
+    void TearDown() override
+    {
+        // The dialog goes before the link it registered with.
+        manager.reset();
+        ActionSession::TearDown();
+    }
     std::unique_ptr<CEventManagerDlg> manager;
     COutletActionPage* page = nullptr;
 };
