@@ -24,15 +24,6 @@ const std::array<ActionKindInfo, kActionKindCount>& actionKinds()
     return kKinds;
 }
 
-const ActionKindInfo* kindByReply(int code)
-{
-    for (const ActionKindInfo& kind : kKinds) {
-        if (kind.reply == code)
-            return &kind;
-    }
-    return nullptr;
-}
-
 const ActionKindInfo* kindByBit(quint32 bit)
 {
     for (const ActionKindInfo& kind : kKinds) {

@@ -37,8 +37,7 @@ struct ActionKindInfo {
 // The kinds in the order of the Event Manager's tabs and the summary's columns.
 constexpr int kActionKindCount = 10;
 const std::array<ActionKindInfo, kActionKindCount>& actionKinds();
-// The kind whose reply (or request, or save) has this code; none for other codes.
-const ActionKindInfo* kindByReply(int code);
+// The kind of a bit; none for other values.
 const ActionKindInfo* kindByBit(quint32 bit);
 
 // The Event Manager's tabs for a set of available kinds: positions in table order, the

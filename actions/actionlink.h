@@ -41,7 +41,6 @@ public:
     ActionLink(EngineConnection& link, const OutletConfiguration& outlets);
     ~ActionLink() override;
 
-    EngineConnection& link() const { return m_link; }
     EventTable& events() const;
     const OutletConfiguration& outlets() const { return m_outlets; }
 

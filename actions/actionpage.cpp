@@ -50,7 +50,6 @@ void CActionPage::initialise()
     connect(m_enabled, &QCheckBox::clicked, this, &CActionPage::onEnabledClicked);
     TranslateWindow(this, true);
     InitControls();
-    m_initialised = true;
     EnableInputs(false);
     Request(-1);
 }

@@ -45,7 +45,6 @@ public:
     ~CActionPage() override;
 
     quint32 kind() const { return m_kind; }
-    bool initialised() const { return m_initialised; }
     // A reply (or an old engine's fields) has been loaded into the page.
     bool loaded() const { return m_loaded; }
 
@@ -97,7 +96,6 @@ private:
     Texts m_texts;
     QCheckBox* m_disableAll = nullptr;
     QCheckBox* m_enabled = nullptr;
-    bool m_initialised = false;
     bool m_loaded = false;
     bool m_disabledForAll = false;
 };

@@ -27,8 +27,6 @@ public:
                      QWidget* placeFrom = nullptr);
     ~CEventManagerDlg() override;
 
-    // Tab positions of the kinds (-1 when not available) and the current tab.
-    const ActionTabs& tabLayout() const { return m_tabs; }
     int currentTab() const { return m_currentTab; }
     int selectedEvent() const { return m_event; }
     QTabWidget* tabWidget() const { return m_tabWidget; }

@@ -18,8 +18,6 @@ public:
     ~CEventSummaryDlg() override;
 
     CListCtrlExt* grid() const { return m_grid; }
-    // The kind each action column shows (column 1 on).
-    const QList<quint32>& columnKinds() const { return m_columnKinds; }
     int eventColumnWidth() const { return m_eventWidth; }
 
     void RefreshRow(int event) override;

@@ -406,7 +406,6 @@ void CActionRunner::record(const QString& what, int event, bool set, const QStri
 void CActionRunner::endOne()
 {
     --m_busy;
-    emit finished();
 }
 
 void CActionRunner::runCommand(int event, bool set, const QByteArray& file)

@@ -55,12 +55,8 @@ public:
     // The clock reached simulated second now.
     void tick(double now);
 
-    const CActionSinks& sinks() const { return m_sinks; }
     // Running commands and mails, for tests that wait for them.
     int busy() const { return m_busy; }
-
-signals:
-    void finished(); // a command or mail ended
 
 private:
     struct Pending {
