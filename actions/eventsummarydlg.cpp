@@ -57,7 +57,6 @@ CEventSummaryDlg::CEventSummaryDlg(ActionLink& actions, QWidget* parent)
                             "action."));
 
     m_grid->setSortable(false);
-    m_grid->setWholeRowSelection(false);
     m_columnKinds = summaryColumnKinds(session().availableActionKinds);
     const QFontMetrics metrics(m_grid->font());
     int actionWidth = 0;
