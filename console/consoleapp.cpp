@@ -1,5 +1,8 @@
 #include "console/consoleapp.h"
 
+#include "actions/actionlink.h"
+#include "actions/eventmanagerdlg.h"
+#include "actions/eventsummarydlg.h"
 #include "console/aboutdlg.h"
 #include "console/abouttext.h"
 #include "console/gwcontroller.h"
@@ -64,6 +67,7 @@ ConsoleApp::~ConsoleApp()
 {
     // The exit step: the controller window goes first.
     m_controller.reset();
+    m_actions.reset();
     m_control.reset();
     m_supervisor.reset();
     m_connection.reset();
@@ -115,6 +119,7 @@ int ConsoleApp::run(const ConsoleCommandLine& commandLine)
                                                     static_cast<LinkSupervisor::Host&>(*this));
     m_control = std::make_unique<ControlLink>(
         *m_connection, [this](QDialog* dialog) { registerToolDialog(dialog); });
+    m_actions = std::make_unique<ActionLink>(*m_connection, m_control->outlets());
     m_mainWindow = std::make_unique<CMainDlg>(*this);
     CSelectSystemDlg::setSystemListEditor(
         [this](QWidget* parent, const QString& name) { return editSystemList(parent, name); });
@@ -137,6 +142,7 @@ int ConsoleApp::run(const ConsoleCommandLine& commandLine)
     if (m_restartStatusMonitor)
         restartStatusMonitor();
     m_mainWindow.reset();
+    m_actions.reset();
     m_control.reset();
     m_supervisor.reset();
     m_connection.reset();
@@ -433,6 +439,20 @@ void ConsoleApp::shutdownClients()
 void ConsoleApp::scheduleCommand()
 {
     m_control->scheduleCommand(m_mainWindow.get());
+}
+
+void ConsoleApp::eventManager()
+{
+    CEventManagerDlg dialog(*m_actions, 0, 0, m_mainWindow.get());
+    registerToolDialog(&dialog);
+    dialog.exec();
+}
+
+void ConsoleApp::eventSummary()
+{
+    CEventSummaryDlg dialog(*m_actions, m_mainWindow.get());
+    registerToolDialog(&dialog);
+    dialog.exec();
 }
 
 QString ConsoleApp::editSystemList(QWidget* parent, const std::optional<QString>& name)

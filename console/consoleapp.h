@@ -14,6 +14,7 @@
 #include <memory>
 #include <optional>
 
+class ActionLink;
 class CGWController;
 class ControlLink;
 class CMainDlg;
@@ -91,6 +92,8 @@ public:
     void executeCommand() override;
     void shutdownClients() override;
     void scheduleCommand() override;
+    void eventManager() override;
+    void eventSummary() override;
     void configureSystemList() override;
     void webUpdateSettings() override;
     QWidget* messageParent() const override;
@@ -108,6 +111,9 @@ public:
     EngineConnection* connection() const { return m_connection.get(); }
     LinkSupervisor* supervisor() const { return m_supervisor.get(); }
     ControlLink* control() const { return m_control.get(); }
+    // The event actions' shared state and the registry of the open Event Manager and
+    // Event Summary.
+    ActionLink* actions() const { return m_actions.get(); }
 
     int showVersion = 0;
 
@@ -133,6 +139,7 @@ private:
     std::unique_ptr<EngineConnection> m_connection;
     std::unique_ptr<LinkSupervisor> m_supervisor;
     std::unique_ptr<ControlLink> m_control;
+    std::unique_ptr<ActionLink> m_actions;
     std::unique_ptr<LoginGate> m_loginGate;
     std::unique_ptr<SummaryLayoutStore> m_layoutStore;
     QTimer m_splashTimer;

@@ -93,6 +93,7 @@ public:
     void markHeadingRow(int row);
     void shadeColumn(int column);
     void unshadeColumn(int column);
+    bool isShadedColumn(int column) const { return m_state.cells.isShadedColumn(column); }
 
     // --- cells and in-place editing ----------------------------------------------------
     void makeCellEditable(int row, int column);

@@ -9,6 +9,7 @@ packages=(
     libgtest-dev libgmock-dev googletest libbenchmark-dev
     xvfb xauth x11-utils imagemagick poppler-utils fonts-dejavu-core
     iproute2
+    python3-aiosmtpd snmptrapd
 )
 # `make fuzz` builds the libFuzzer programs with clang.
 if [ "${1:-}" = "--fuzz" ]; then

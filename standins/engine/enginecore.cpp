@@ -1,5 +1,7 @@
 #include "standins/engine/enginecore.h"
 
+#include "standins/engine/actionrunner.h"
+
 #include <QSet>
 
 namespace gwserver {
@@ -28,13 +30,16 @@ CEngineCore::CEngineCore(CEngineSettings settings, QByteArray computerName)
             m_simulation.setEventActions(it.key(), it.value());
     if (!m_settings.outlets.isEmpty())
         m_simulation.setOutlets(m_settings.outlets);
+    m_actions.load(m_settings.path, m_simulation.eventCount());
     m_lastStatus = statusMessage();
     m_lastOutlets = outletStatusMessage();
 }
 
-void CEngineCore::broadcast(const QByteArray& message) const
+void CEngineCore::broadcast(const QByteArray& message, const void* except) const
 {
-    if (m_broadcast)
+    if (except && m_broadcastExcept)
+        m_broadcastExcept(message, except);
+    else if (m_broadcast)
         m_broadcast(message);
 }
 
@@ -44,8 +49,15 @@ void CEngineCore::advance(int seconds)
     for (int i = 0; i < seconds; ++i) {
         m_simulation.setToday(now().date());
         m_simulation.step();
-        notices += m_simulation.takeNotices();
+        const QList<CUpsSimulation::CNotice> now = m_simulation.takeNotices();
+        notices += now;
         runDue();
+        if (m_runner) {
+            for (const auto& notice : now)
+                if (notice.kind != CUpsSimulation::CNotice::ThresholdCrossing)
+                    m_runner->eventChanged(notice.index, notice.state != 0, m_simulation.elapsed());
+            m_runner->tick(m_simulation.elapsed());
+        }
     }
     const QList<int> changed = m_simulation.takeChangedVariables();
     if (!changed.isEmpty())
@@ -62,7 +74,7 @@ void CEngineCore::advance(int seconds)
         const int e = notice.index;
         broadcast("402," + QByteArray::number(e) + ',' + QByteArray::number(notice.state));
         const CEventDef& def = m_simulation.event(e);
-        if ((def.actionFlags & 1) && (m_settings.globalActionKinds & 1))
+        if (!m_runner && (def.actionFlags & 1) && (m_settings.globalActionKinds & 1))
             broadcast("650,0," + m_computerName + ',' +
                       (notice.state ? def.setMessage : def.clearedMessage));
     }
@@ -220,6 +232,71 @@ QByteArray CEngineCore::eventActionsMessage(int code, int event) const
 QByteArray CEngineCore::outletStatusMessage() const
 {
     return "1375," + m_simulation.outletStates();
+}
+
+QByteArray CEngineCore::actionReplyMessage(const CActionKindCodes& kind, int event) const
+{
+    QByteArray text = QByteArray::number(kind.reply) + ',' + QByteArray::number(event) + ',' +
+                      flagString(m_settings.globalActionKinds) + ',' +
+                      flagString(m_simulation.event(event).actionFlags);
+    if (kind.delays + kind.texts > 0)
+        text += ',' + m_actions.settingsText(kind.kind, event);
+    return text;
+}
+
+QByteArray CEngineCore::outletReplyMessage(int code, int event) const
+{
+    return QByteArray::number(code) + ',' + QByteArray::number(event) + ',' +
+           flagString(m_settings.globalActionKinds) + ',' +
+           flagString(m_simulation.event(event).actionFlags) + ',' +
+           m_actions.outletText(event, code == 1130);
+}
+
+QByteArray CEngineCore::oldSettingsMessage(int event) const
+{
+    const CEventActionSettings& s = m_actions.at(event);
+    auto n = [](int v) { return QByteArray::number(v); };
+    return "515," + n(event) + ',' + flagString(m_simulation.event(event).actionFlags) + ',' +
+           n(s.pagingDelay) + ",," + n(s.broadcastDelay) + ',' + n(s.broadcastInterval) + ',' +
+           n(s.executeDelay) + ',' + s.executeSetFile + ',' + s.executeClearFile + ',' +
+           n(s.osShutdownDelay) + ',' + n(s.upsShutdownDelay) + ',' + n(s.remoteShutdownDelay);
+}
+
+void CEngineCore::setGlobalKinds(quint32 kinds)
+{
+    if (kinds == m_settings.globalActionKinds)
+        return;
+    m_settings.globalActionKinds = kinds;
+    m_globalKindsChanged = true;
+}
+
+void CEngineCore::setEventFlags(int event, quint32 flags)
+{
+    m_simulation.setEventActions(event, flags);
+    m_settings.eventActions.insert(event, flags);
+}
+
+void CEngineCore::saveEventActions(int event, const void* savedBy)
+{
+    if (!m_settings.path.isEmpty()) {
+        const QString actions = QStringLiteral("Actions");
+        platform::ProfileFile::Batch batch;
+        m_actions.addTo(batch, event);
+        batch.setString(actions, QStringLiteral("Event%1").arg(event),
+                        QString::fromLatin1(flagString(m_simulation.event(event).actionFlags)));
+        batch.setString(actions, QStringLiteral("GlobalKinds"),
+                        QString::fromLatin1(flagString(m_settings.globalActionKinds)));
+        platform::ProfileFile file(m_settings.path);
+        if (!file.apply(batch))
+            log(QStringLiteral("event %1 actions not written to %2")
+                    .arg(event)
+                    .arg(m_settings.path));
+    }
+    broadcast(eventActionsMessage(510, event), savedBy);
+    if (m_globalKindsChanged) {
+        m_globalKindsChanged = false;
+        broadcast(actionKindsMessage(false));
+    }
 }
 
 QByteArray CEngineCore::loggingMessage(int code) const

@@ -2,6 +2,7 @@
 
 #include "standins/engine/commandcatalog.h"
 #include "standins/engine/enginesettings.h"
+#include "standins/engine/eventactionstore.h"
 #include "standins/engine/upssimulation.h"
 
 #include <QByteArray>
@@ -12,12 +13,16 @@
 
 namespace gwserver {
 
+class CActionRunner;
+
 // The state that every console of the engine shares: settings, the simulated UPS,
 // and the messages that describe them. It knows nothing of sockets; what must go
 // to every registered console is handed to the broadcast function.
 class CEngineCore {
 public:
     using Broadcast = std::function<void(const QByteArray& message)>;
+    // Sends to every registered console but the one whose session is given.
+    using BroadcastExcept = std::function<void(const QByteArray& message, const void* except)>;
 
     CEngineCore(CEngineSettings settings, QByteArray computerName);
 
@@ -31,7 +36,11 @@ public:
     // Gets every event change and threshold crossing as it is broadcast.
     using NoticeSink = std::function<void(const CUpsSimulation::CNotice& notice)>;
     void setNoticeSink(NoticeSink sink) { m_noticeSink = std::move(sink); }
-    void broadcast(const QByteArray& message) const;
+    void setBroadcastExcept(BroadcastExcept broadcast) { m_broadcastExcept = std::move(broadcast); }
+    void broadcast(const QByteArray& message, const void* except = nullptr) const;
+
+    // Carries out the events' actions; without one, events only broadcast their messages.
+    void setActionRunner(CActionRunner* runner) { m_runner = runner; }
 
     // Seconds since the engine started, in real time; the slow-start switch uses it.
     void setUptime(std::function<double()> uptime) { m_uptime = std::move(uptime); }
@@ -62,7 +71,18 @@ public:
     QByteArray actionKindsMessage(bool monitorOnly) const;     // 1000
     QByteArray eventActionsMessage(int code, int event) const; // 1010 or 510
     QByteArray outletStatusMessage() const;                    // 1375
-    QByteArray loggingMessage(int code) const;                 // 151 or 152
+
+    // The events' action settings and the messages that carry them.
+    CEventActionStore& actions() { return m_actions; }
+    QByteArray actionReplyMessage(const CActionKindCodes& kind, int event) const;
+    QByteArray outletReplyMessage(int code, int event) const; // 1130 or 1133
+    QByteArray oldSettingsMessage(int event) const;           // 515
+    void setGlobalKinds(quint32 kinds);
+    void setEventFlags(int event, quint32 flags);
+    // Writes the event's settings, its flags and the global kinds in one go; the other
+    // consoles hear of the event's flags (510) and every console of new global kinds.
+    void saveEventActions(int event, const void* savedBy);
+    QByteArray loggingMessage(int code) const; // 151 or 152
 
     // The simulated date and time: the clock's start plus the simulated seconds.
     QDateTime now() const;
@@ -97,6 +117,9 @@ private:
     void runSchedule(const QDateTime& minute);
 
     CEngineSettings m_settings;
+    CEventActionStore m_actions;
+    CActionRunner* m_runner = nullptr;
+    bool m_globalKindsChanged = false;
     QList<Pending> m_pending;
     QStringList m_shutdownClients;
     std::function<void(const QString&)> m_log;
@@ -105,6 +128,7 @@ private:
     QByteArray m_computerName;
     Broadcast m_broadcast;
     NoticeSink m_noticeSink;
+    BroadcastExcept m_broadcastExcept;
     std::function<double()> m_uptime;
     QByteArray m_lastStatus;
     QByteArray m_lastOutlets;

@@ -27,6 +27,8 @@ CEngineServer::CEngineServer(CEngineCore& core, Options options, QObject* parent
     m_server = new QTcpServer(this);
     connect(m_server, &QTcpServer::newConnection, this, &CEngineServer::onNewConnection);
     m_core.setBroadcast([this](const QByteArray& message) { broadcast(message); });
+    m_core.setBroadcastExcept(
+        [this](const QByteArray& message, const void* except) { broadcast(message, except); });
     m_core.setLog([this](const QString& text) { log(text); });
     m_tick.setInterval(qMax(1, m_options.tickMilliseconds));
     connect(&m_tick, &QTimer::timeout, this, &CEngineServer::onTick);
@@ -35,6 +37,7 @@ CEngineServer::CEngineServer(CEngineCore& core, Options options, QObject* parent
 CEngineServer::~CEngineServer()
 {
     m_core.setBroadcast({});
+    m_core.setBroadcastExcept({});
     m_core.setLog({});
 }
 
@@ -151,17 +154,17 @@ void CEngineServer::send(Connection& connection, const QByteArray& message)
         drop(connection.socket, "does not read what it asks for");
 }
 
-void CEngineServer::broadcast(const QByteArray& message)
+void CEngineServer::broadcast(const QByteArray& message, const void* except)
 {
     // Copy the sockets first: a send may drop a connection.
     std::vector<QTcpSocket*> sockets;
     for (auto& c : m_connections)
-        if (c->session->registered() && !c->session->shutdownClient())
+        if (c->session->registered() && !c->session->shutdownClient() && c->session.get() != except)
             sockets.push_back(c->socket);
     for (QTcpSocket* socket : sockets)
         if (Connection* c = find(socket))
             send(*c, message);
-    if (m_local)
+    if (m_local && !m_local->hasSession(except))
         m_local->deliver(message);
 }
 

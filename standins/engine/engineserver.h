@@ -69,7 +69,7 @@ private:
     void onDisconnected(QTcpSocket* socket);
     void onTick();
     void send(Connection& connection, const QByteArray& message);
-    void broadcast(const QByteArray& message);
+    void broadcast(const QByteArray& message, const void* except = nullptr);
     void drop(QTcpSocket* socket, const char* why);
     void onRegisterDeadline(QTcpSocket* socket);
     Connection* find(QTcpSocket* socket);

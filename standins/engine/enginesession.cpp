@@ -1,5 +1,6 @@
 #include "standins/engine/enginesession.h"
 
+#include "standins/engine/actionrequests.h"
 #include "standins/engine/credentials.h"
 #include "wire/wiremessage.h"
 
@@ -76,6 +77,8 @@ QList<QByteArray> CEngineSession::handle(const QByteArray& text)
         (this->*route.handler)(CWireFields(message.rest), message.rest, out);
         return out;
     }
+    if (m_registered)
+        handleActionMessage(m_core, *this, message.code, message.rest, out);
     return out;
 }
 

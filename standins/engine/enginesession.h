@@ -28,6 +28,8 @@ public:
     bool closeRequested() const { return m_closeRequested; }
     const QString& consoleHost() const { return m_host; }
     const QByteArray& user() const { return m_user; }
+    // Changes to the engine's settings and commands need a console that may act.
+    bool mayChange() const;
 
 private:
     using Handler = void (CEngineSession::*)(const CWireFields&, const QByteArray& rest,
@@ -39,8 +41,6 @@ private:
     };
     static const QList<Route>& routes();
 
-    // Changes to the engine's settings and commands need a console that may act.
-    bool mayChange() const;
     std::optional<int> variableArg(const CWireFields& f) const;
 
     void onRegister(const CWireFields&, const QByteArray&, QList<QByteArray>&);

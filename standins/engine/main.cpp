@@ -2,6 +2,7 @@
 
 #include "platform/ipc/namedmutex.h"
 #include "platform/system/systeminfo.h"
+#include "standins/engine/actionrunner.h"
 #include "standins/engine/enginecore.h"
 #include "standins/engine/engineserver.h"
 #include "standins/engine/nalfeeder.h"
@@ -125,6 +126,11 @@ int main(int argc, char* argv[])
     QElapsedTimer uptime;
     uptime.start();
     core.setUptime([&uptime] { return static_cast<double>(uptime.elapsed()) / 1000.0; });
+    // The events' actions; default places are in the installation tree around the program.
+    gwserver::CActionRunner runner(
+        core, gwserver::CActionSinks::load(
+                  iniPath, QDir::cleanPath(QCoreApplication::applicationDirPath() + "/..")));
+    core.setActionRunner(&runner);
 
     gwserver::CEngineServer::Options options;
     options.port = settings.port;

@@ -37,6 +37,9 @@ public:
     // its mappings).
     void sayGoodbye();
 
+    // Whether this console's conversation is the session given.
+    bool hasSession(const void* session) const { return session && m_session.get() == session; }
+
 private:
     CSharedMemoryConsole(CEngineCore& core, std::unique_ptr<platform::SharedBlock> server,
                          std::unique_ptr<platform::SharedBlock> client, Log log);

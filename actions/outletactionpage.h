@@ -1,0 +1,54 @@
+#pragma once
+
+#include "actions/actionpage.h"
+
+#include <QList>
+
+#include <array>
+#include <functional>
+#include <optional>
+
+class CListCtrlExt;
+class OutletConfiguration;
+
+// The text an outlet entry shows: "Turn On in 5 Minutes", "Turn Off When Battery < 25%",
+// "No Action".
+QString outletEntryText(const OutletEntry& entry);
+
+// "Outlet Control": one row per shown outlet, the actions on the event's set and
+// cleared sides in two button columns. Outlets of one control group get the same
+// action.
+class COutletActionPage : public CActionPage {
+    Q_OBJECT
+public:
+    // The editor: the outlet's title and entry in, the chosen entry out (none: Cancel).
+    using Editor =
+        std::function<std::optional<OutletEntry>(const QString& title, const OutletEntry& entry)>;
+
+    COutletActionPage(ActionPageOwner& owner, const OutletConfiguration& outlets, QWidget* parent);
+
+    CListCtrlExt* grid() const { return m_grid; }
+    // The outlet index shown in each row.
+    const QList<int>& rowMap() const { return m_rowMap; }
+    void setEditor(Editor editor) { m_editor = std::move(editor); }
+
+    void InitControls() override;
+    void EnableDetails(bool on) override;
+    void LoadOutletReply(int side, const OutletReply& reply);
+    // Sends the set side (1132), then the cleared side (1135); nothing until both sides
+    // have arrived.
+    void Save(int event) override;
+    // A click on a button cell: the cell's new text.
+    QString OnButton(int row, int column);
+
+private:
+    int rowOf(int outlet) const;
+    QByteArray entryList(int side, bool& any) const;
+
+    const OutletConfiguration& m_config;
+    CListCtrlExt* m_grid = nullptr;
+    QList<int> m_rowMap;
+    QList<int> m_groups;
+    std::array<std::optional<QList<OutletEntry>>, 2> m_entries; // set side, cleared side
+    Editor m_editor;
+};

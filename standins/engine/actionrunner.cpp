@@ -1,0 +1,561 @@
+#include "standins/engine/actionrunner.h"
+
+#include "platform/profile/profilefile.h"
+#include "standins/engine/enginecore.h"
+#include "standins/engine/eventactionstore.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHostAddress>
+#include <QProcess>
+#include <QTcpSocket>
+#include <QTimer>
+#include <QUdpSocket>
+
+#include <syslog.h>
+
+namespace gwserver {
+
+namespace {
+
+constexpr int kMaxRunning = 16; // commands and mails at once
+constexpr int kBatteryCapacity = 9;
+
+// --- SNMPv2c trap encoding ---------------------------------------------------------------
+
+QByteArray berLength(qsizetype n)
+{
+    if (n < 0x80)
+        return QByteArray(1, char(n));
+    if (n < 0x100)
+        return QByteArray("\x81") + char(n);
+    return QByteArray("\x82") + char((n >> 8) & 0xFF) + char(n & 0xFF);
+}
+
+QByteArray tlv(quint8 tag, const QByteArray& value)
+{
+    return char(tag) + berLength(value.size()) + value;
+}
+
+QByteArray berInteger(quint8 tag, qint64 v)
+{
+    QByteArray bytes;
+    do {
+        bytes.prepend(char(v & 0xFF));
+        v >>= 8;
+    } while (v != 0 && v != -1);
+    // Keep the sign: a positive value whose top bit is set gets a leading zero.
+    if (v == 0 && (bytes[0] & 0x80))
+        bytes.prepend('\0');
+    if (v == -1 && !(bytes[0] & 0x80))
+        bytes.prepend('\xFF');
+    return tlv(tag, bytes);
+}
+
+QByteArray berOid(const QList<quint32>& arcs)
+{
+    QByteArray bytes(1, char(arcs[0] * 40 + arcs[1]));
+    for (qsizetype i = 2; i < arcs.size(); ++i) {
+        QByteArray part(1, char(arcs[i] & 0x7F));
+        for (quint32 v = arcs[i] >> 7; v != 0; v >>= 7)
+            part.prepend(char(0x80 | (v & 0x7F)));
+        bytes += part;
+    }
+    return tlv(0x06, bytes);
+}
+
+QByteArray varbind(const QList<quint32>& oid, const QByteArray& value)
+{
+    return tlv(0x30, berOid(oid) + value);
+}
+
+const QList<quint32> kArc = {1, 3, 6, 1, 4, 1, 32473, 1};
+
+QList<quint32> under(QList<quint32> arc, std::initializer_list<quint32> more)
+{
+    for (const quint32 a : more)
+        arc.append(a);
+    return arc;
+}
+
+// --- mail ----------------------------------------------------------------------------
+
+// One message to an SMTP server: each step sends a line and waits for its reply code.
+class CSmtpMail : public QObject {
+public:
+    using Done = std::function<void(const QString& outcome)>;
+    CSmtpMail(const QByteArray& host, quint16 port, QList<QPair<QByteArray, int>> steps,
+              int timeoutMs, Done done)
+        : m_steps(std::move(steps)), m_done(std::move(done))
+    {
+        connect(&m_socket, &QTcpSocket::readyRead, this, [this] { onRead(); });
+        connect(&m_socket, &QTcpSocket::errorOccurred, this,
+                [this] { finish(QStringLiteral("failed: ") + m_socket.errorString()); });
+        connect(&m_timer, &QTimer::timeout, this,
+                [this] { finish(QStringLiteral("failed: no answer in time")); });
+        m_timer.setSingleShot(true);
+        m_timer.start(timeoutMs);
+        m_socket.connectToHost(QString::fromLatin1(host), port);
+    }
+
+private:
+    void onRead()
+    {
+        m_buffer += m_socket.readAll();
+        if (m_buffer.size() > 64 * 1024)
+            return finish(QStringLiteral("failed: the server talks too much"));
+        qsizetype end;
+        while ((end = m_buffer.indexOf("\r\n")) >= 0) {
+            const QByteArray line = m_buffer.left(end);
+            m_buffer.remove(0, end + 2);
+            // "250-..." lines continue; the one with a blank after the code ends a reply.
+            if (line.size() >= 4 && line[3] == '-')
+                continue;
+            // The reply to the goodbye ends the conversation; the message was taken.
+            if (m_step >= m_steps.size())
+                return finish(QStringLiteral("sent"));
+            if (line.left(3).toInt() != m_steps[m_step].second)
+                return finish(QStringLiteral("failed: the server answered \"%1\"")
+                                  .arg(QString::fromLatin1(line.left(120))));
+            m_socket.write(m_steps[m_step].first);
+            ++m_step;
+        }
+    }
+    void finish(const QString& outcome)
+    {
+        if (!m_done)
+            return;
+        m_timer.stop();
+        const Done done = std::move(m_done);
+        m_done = nullptr;
+        m_socket.abort();
+        done(outcome);
+        deleteLater();
+    }
+
+    QTcpSocket m_socket;
+    QTimer m_timer;
+    QByteArray m_buffer;
+    QList<QPair<QByteArray, int>> m_steps; // what to send, and the reply that lets it go
+    int m_step = 0;
+    Done m_done;
+};
+
+QString stateText(bool set)
+{
+    return set ? QStringLiteral("set") : QStringLiteral("cleared");
+}
+
+bool appendLine(const QString& path, const QByteArray& line)
+{
+    if (path.isEmpty())
+        return false;
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
+        return false;
+    return file.write(line + '\n') == line.size() + 1;
+}
+
+} // namespace
+
+QByteArray snmpTrapPacket(const QByteArray& community, quint32 requestId, quint32 upTimeTicks,
+                          int event, bool set, const QByteArray& message)
+{
+    const QByteArray bindings =
+        varbind({1, 3, 6, 1, 2, 1, 1, 3, 0}, berInteger(0x43, upTimeTicks)) +
+        varbind({1, 3, 6, 1, 6, 3, 1, 1, 4, 1, 0}, berOid(under(kArc, {0, set ? 1u : 2u}))) +
+        varbind(under(kArc, {1, 1}), berInteger(0x02, event)) +
+        varbind(under(kArc, {1, 2}), berInteger(0x02, set ? 1 : 0)) +
+        varbind(under(kArc, {1, 3}), tlv(0x04, message));
+    const QByteArray pdu = tlv(0xA7, berInteger(0x02, requestId) + berInteger(0x02, 0) +
+                                         berInteger(0x02, 0) + tlv(0x30, bindings));
+    return tlv(0x30, berInteger(0x02, 1) + tlv(0x04, community) + pdu);
+}
+
+CActionSinks CActionSinks::load(const QString& iniPath, const QString& rootDir)
+{
+    CActionSinks s;
+    const platform::ProfileFile file(iniPath);
+    const QString actions = QStringLiteral("Actions");
+    auto path = [&](const char* key, const char* fallback) {
+        const QString value = file.readString(actions, QLatin1String(key));
+        return value.isEmpty() ? QDir(rootDir).filePath(QLatin1String(fallback)) : value;
+    };
+    s.actionLog = path("ActionLog", "log/actions.log");
+    s.osEventLog = path("OsEventLog", "log/oseventlog.txt");
+    s.pagingLog = path("PagingLog", "log/paging.log");
+    s.commandDirectory = path("CommandDirectory", "engine/commands");
+    s.syslog = file.readInt(actions, QStringLiteral("Syslog"), 1) != 0;
+    const QString email = QStringLiteral("Email");
+    s.mailServer = file.readString(email, QStringLiteral("MailServer")).toLatin1();
+    const QByteArray from = file.readString(email, QStringLiteral("From")).toLatin1();
+    if (!from.isEmpty())
+        s.mailFrom = from;
+    s.mailTo = file.readString(email, QStringLiteral("To")).toLatin1();
+    const QString snmp = QStringLiteral("SNMP");
+    for (int k = 1; k <= 4; ++k) {
+        TrapDestination d;
+        d.host = file.readString(snmp, QStringLiteral("Destination%1").arg(k)).toLatin1().trimmed();
+        if (d.host.isEmpty())
+            continue;
+        const QByteArray community =
+            file.readString(snmp, QStringLiteral("Community%1").arg(k)).toLatin1();
+        if (!community.isEmpty())
+            d.community = community;
+        const int port = file.readInt(snmp, QStringLiteral("Port%1").arg(k), 162);
+        d.port = quint16(port > 0 && port < 65536 ? port : 162);
+        s.trapDestinations.append(d);
+    }
+    for (int k = 1; k <= 2; ++k) {
+        const QByteArray r =
+            file.readString(QStringLiteral("Paging"), QStringLiteral("Recipient%1").arg(k))
+                .toLatin1();
+        if (!r.isEmpty())
+            s.pagingRecipients.append(r);
+    }
+    return s;
+}
+
+CActionRunner::CActionRunner(CEngineCore& core, CActionSinks sinks, QObject* parent)
+    : QObject(parent), m_core(core), m_sinks(std::move(sinks))
+{
+    if (m_sinks.syslog)
+        openlog("gwserver", LOG_PID, LOG_USER);
+}
+
+CActionRunner::~CActionRunner()
+{
+    if (m_sinks.syslog)
+        closelog();
+}
+
+QByteArray CActionRunner::messageOf(int event, bool set) const
+{
+    const CEventDef& def = m_core.simulation().event(event);
+    return set ? def.setMessage : def.clearedMessage;
+}
+
+int CActionRunner::delayOf(int event, quint32 kind) const
+{
+    const CEventActionSettings& s = m_core.actions().at(event);
+    switch (kind) {
+    case Kind::Broadcast:
+        return s.broadcastDelay;
+    case Kind::Paging:
+        return s.pagingDelay;
+    case Kind::Execute:
+        return s.executeDelay;
+    case Kind::Email:
+        return s.emailDelay;
+    case Kind::OsShutdown:
+        return s.osShutdownDelay;
+    case Kind::UpsShutdown:
+        return s.upsShutdownDelay;
+    case Kind::RemoteShutdown:
+        return s.remoteShutdownDelay;
+    default:
+        return 0;
+    }
+}
+
+int CActionRunner::intervalOf(int event, quint32 kind) const
+{
+    const CEventActionSettings& s = m_core.actions().at(event);
+    return kind == Kind::Broadcast ? s.broadcastInterval
+           : kind == Kind::Paging  ? s.pagingInterval
+                                   : 0;
+}
+
+void CActionRunner::eventChanged(int event, bool set, double now)
+{
+    m_now = now;
+    if (event < 0 || event >= m_core.simulation().eventCount())
+        return;
+    // What the set side still has waiting is cancelled by either change.
+    m_pending.removeIf([event](const Pending& p) { return p.event == event; });
+    schedule(event, set, now);
+}
+
+void CActionRunner::schedule(int event, bool set, double now)
+{
+    const quint32 kinds =
+        m_core.simulation().event(event).actionFlags & m_core.settings().globalActionKinds;
+    for (quint32 kind = 1; kind <= Kind::OsEventLog; kind <<= 1) {
+        if (!(kinds & kind))
+            continue;
+        if (set)
+            m_pending.append({now + delayOf(event, kind), event, kind});
+        else
+            carryOut(event, kind, false);
+    }
+    if (!(kinds & Kind::Outlet))
+        return;
+    const CEventActionSettings& s = m_core.actions().at(event);
+    const QList<QByteArray>& entries = set ? s.outletSet : s.outletClear;
+    for (int k = 0; k < entries.size(); ++k) {
+        const QByteArray& e = entries[k];
+        if (e.size() < 3)
+            continue;
+        Pending p{now, event, Kind::Outlet, k};
+        p.turnOn = e[0] == '+';
+        const int value = e.mid(1, e.size() - 2).toInt();
+        if (e.endsWith('%')) {
+            p.capacity = value;
+            p.below = !p.turnOn;
+        } else {
+            p.at = now + value;
+        }
+        m_pending.append(p);
+    }
+}
+
+void CActionRunner::tick(double now)
+{
+    m_now = now;
+    const double capacity = m_core.simulation().number(kBatteryCapacity);
+    QList<Pending> due;
+    m_pending.removeIf([&](const Pending& p) {
+        const bool ready = p.capacity >= 0
+                               ? (p.below ? capacity < p.capacity : capacity > p.capacity)
+                               : p.at <= now;
+        if (ready)
+            due.append(p);
+        return ready;
+    });
+    for (const Pending& p : due) {
+        if (p.kind == Kind::Outlet) {
+            carryOutOutlet(p);
+            continue;
+        }
+        carryOut(p.event, p.kind, true);
+        // Broadcasts and pages repeat while the event stays set.
+        if (const int interval = intervalOf(p.event, p.kind); interval > 0)
+            m_pending.append({now + interval, p.event, p.kind});
+    }
+}
+
+void CActionRunner::carryOutOutlet(const Pending& p)
+{
+    const auto& outlets = m_core.simulation().outlets();
+    if (p.outlet >= outlets.size()) {
+        record(QStringLiteral("outlet control"), p.event, true,
+               QStringLiteral("refused: no outlet %1").arg(p.outlet));
+        return;
+    }
+    const QByteArray command = "Turn Outlet " + outlets[p.outlet].id + (p.turnOn ? " On" : " Off");
+    const bool done = m_core.simulation().outletCommand(command);
+    record(QStringLiteral("outlet control"), p.event, true,
+           (done ? QStringLiteral("done: ") : QStringLiteral("refused: ")) +
+               QString::fromLatin1(command));
+}
+
+void CActionRunner::carryOut(int event, quint32 kind, bool set)
+{
+    const CEventActionSettings& s = m_core.actions().at(event);
+    switch (kind) {
+    case Kind::Broadcast:
+        m_core.broadcast("650,0," + m_core.computerName() + ',' + messageOf(event, set));
+        record(QStringLiteral("broadcast"), event, set, QStringLiteral("sent to every console"));
+        break;
+    case Kind::Paging:
+        page(event, set, set ? s.pagingSetMessage : s.pagingClearMessage);
+        break;
+    case Kind::Execute:
+        runCommand(event, set, set ? s.executeSetFile : s.executeClearFile);
+        break;
+    case Kind::Email: {
+        const QByteArray body = set ? s.emailSetMessage : s.emailClearMessage;
+        sendMail(event, set, s.emailRecipient, body.isEmpty() ? messageOf(event, set) : body);
+        break;
+    }
+    case Kind::Snmp:
+        sendTraps(event, set);
+        break;
+    case Kind::OsEventLog:
+        writeOsLog(event, set);
+        break;
+    case Kind::OsShutdown:
+    case Kind::UpsShutdown:
+    case Kind::RemoteShutdown:
+        if (set) {
+            const QString what = kind == Kind::OsShutdown
+                                     ? QStringLiteral("operating system shutdown")
+                                 : kind == Kind::UpsShutdown ? QStringLiteral("UPS shutdown")
+                                                             : QStringLiteral("remote shutdown");
+            record(what, event, set, QStringLiteral("simulated: nothing is shut down"));
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+void CActionRunner::record(const QString& what, int event, bool set, const QString& outcome)
+{
+    const QString line = QStringLiteral("%1 event %2 %3: %4: %5")
+                             .arg(m_core.now().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")))
+                             .arg(event)
+                             .arg(stateText(set), what, outcome);
+    m_core.log(QStringLiteral("action: ") + line);
+    if (!appendLine(m_sinks.actionLog, line.toUtf8()))
+        m_core.log(QStringLiteral("action log %1 not written").arg(m_sinks.actionLog));
+}
+
+void CActionRunner::endOne()
+{
+    --m_busy;
+}
+
+void CActionRunner::runCommand(int event, bool set, const QByteArray& file)
+{
+    const QString what =
+        QStringLiteral("execute command \"%1\"").arg(QString::fromLatin1(file.left(64)));
+    if (file.isEmpty())
+        return record(what, event, set, QStringLiteral("refused: no file to execute"));
+    if (file.contains('/') || file.contains("..") || file.contains('\\'))
+        return record(what, event, set, QStringLiteral("refused: not a plain file name"));
+    const QFileInfo info(QDir(m_sinks.commandDirectory).filePath(QString::fromLatin1(file)));
+    if (!info.isFile())
+        return record(what, event, set,
+                      QStringLiteral("refused: no such file in ") + m_sinks.commandDirectory);
+    if (!info.isExecutable())
+        return record(what, event, set, QStringLiteral("refused: not executable"));
+    if (m_busy >= kMaxRunning)
+        return record(what, event, set, QStringLiteral("refused: too many running"));
+
+    auto* process = new QProcess(this);
+    process->setProgram(info.absoluteFilePath());
+    process->setWorkingDirectory(m_sinks.commandDirectory);
+    process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process->setStandardOutputFile(QProcess::nullDevice());
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("GW_EVENT"), QString::number(event));
+    env.insert(QStringLiteral("GW_EVENT_STATE"), stateText(set));
+    env.insert(QStringLiteral("GW_EVENT_MESSAGE"), QString::fromLatin1(messageOf(event, set)));
+    process->setProcessEnvironment(env);
+    auto* limit = new QTimer(process);
+    limit->setSingleShot(true);
+    connect(limit, &QTimer::timeout, process, [process] { process->kill(); });
+    connect(process, &QProcess::finished, this,
+            [this, process, limit, what, event, set](int code, QProcess::ExitStatus status) {
+                const bool killed = !limit->isActive() && status == QProcess::CrashExit;
+                limit->stop();
+                record(what, event, set,
+                       killed ? QStringLiteral("failed: killed after %1 s")
+                                    .arg(m_sinks.commandTimeoutMs / 1000)
+                       : status == QProcess::CrashExit
+                           ? QStringLiteral("failed: crashed")
+                           : QStringLiteral("ran, exit code %1").arg(code));
+                process->deleteLater();
+                endOne();
+            });
+    connect(process, &QProcess::errorOccurred, this,
+            [this, process, what, event, set](QProcess::ProcessError error) {
+                if (error != QProcess::FailedToStart)
+                    return;
+                record(what, event, set, QStringLiteral("failed: ") + process->errorString());
+                process->deleteLater();
+                endOne();
+            });
+    ++m_busy;
+    limit->start(m_sinks.commandTimeoutMs);
+    process->start();
+    record(what, event, set, QStringLiteral("started"));
+}
+
+void CActionRunner::sendMail(int event, bool set, const QByteArray& recipient,
+                             const QByteArray& body)
+{
+    const QString what = QStringLiteral("email");
+    const QByteArray to = recipient.isEmpty() ? m_sinks.mailTo : recipient;
+    if (m_sinks.mailServer.isEmpty() || to.isEmpty())
+        return record(what, event, set, QStringLiteral("refused: no mail server or recipient"));
+    if (m_busy >= kMaxRunning)
+        return record(what, event, set, QStringLiteral("refused: too many running"));
+    QByteArray host = m_sinks.mailServer;
+    quint16 port = 25;
+    if (const qsizetype colon = host.lastIndexOf(':'); colon > 0) {
+        port = quint16(host.mid(colon + 1).toUInt());
+        host = host.left(colon);
+    }
+    auto clean = [](QByteArray t) { return t.replace('\r', ' ').replace('\n', ' '); };
+    const QByteArray from = m_sinks.mailFrom.contains('@')
+                                ? m_sinks.mailFrom
+                                : "gwserver@" + m_core.computerName().toLower();
+    const QByteArray subject = clean(messageOf(event, set));
+    QByteArray text = "From: " + clean(m_sinks.mailFrom) + " <" + from + ">\r\nTo: <" + clean(to) +
+                      ">\r\nSubject: " + subject + "\r\n\r\n" + clean(body) +
+                      "\r\nUPS: " + clean(m_core.simulation().wireValue(17)) + "\r\nTime: " +
+                      m_core.now().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")).toLatin1() +
+                      "\r\n";
+    text.replace("\r\n.", "\r\n..");
+    const QList<QPair<QByteArray, int>> steps = {
+        {"EHLO gwserver\r\n", 220},
+        {"MAIL FROM:<" + from + ">\r\n", 250},
+        {"RCPT TO:<" + clean(to) + ">\r\n", 250},
+        {"DATA\r\n", 250},
+        {text + ".\r\n", 354},
+        {"QUIT\r\n", 250},
+    };
+    ++m_busy;
+    new CSmtpMail(host, port, steps, m_sinks.mailTimeoutMs,
+                  [this, what, event, set, to](const QString& outcome) {
+                      record(what, event, set,
+                             QStringLiteral("to %1 %2").arg(QString::fromLatin1(to), outcome));
+                      endOne();
+                  });
+}
+
+void CActionRunner::sendTraps(int event, bool set)
+{
+    if (m_sinks.trapDestinations.isEmpty())
+        return record(QStringLiteral("SNMP trap"), event, set,
+                      QStringLiteral("refused: no destination"));
+    QUdpSocket socket;
+    for (const CActionSinks::TrapDestination& d : m_sinks.trapDestinations) {
+        const QByteArray packet = snmpTrapPacket(d.community, m_trapRequest++, quint32(m_now * 100),
+                                                 event, set, messageOf(event, set));
+        QHostAddress address(QString::fromLatin1(d.host));
+        if (address.isNull() && d.host == "localhost")
+            address = QHostAddress::LocalHost;
+        const bool sent =
+            !address.isNull() && socket.writeDatagram(packet, address, d.port) == packet.size();
+        record(QStringLiteral("SNMP trap"), event, set,
+               QStringLiteral("%1 to %2:%3")
+                   .arg(sent ? QStringLiteral("sent") : QStringLiteral("failed"),
+                        QString::fromLatin1(d.host))
+                   .arg(d.port));
+    }
+}
+
+void CActionRunner::writeOsLog(int event, bool set)
+{
+    const QByteArray line =
+        m_core.now().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")).toLatin1() + ' ' +
+        m_core.computerName() + ' ' + messageOf(event, set);
+    const bool written = appendLine(m_sinks.osEventLog, line);
+    if (m_sinks.syslog)
+        ::syslog(LOG_NOTICE, "%s", messageOf(event, set).constData());
+    record(QStringLiteral("OS event log"), event, set,
+           written ? QStringLiteral("written") : QStringLiteral("failed: ") + m_sinks.osEventLog);
+}
+
+void CActionRunner::page(int event, bool set, const QByteArray& message)
+{
+    if (m_sinks.pagingRecipients.isEmpty())
+        return record(QStringLiteral("page"), event, set, QStringLiteral("refused: no recipient"));
+    for (const QByteArray& recipient : m_sinks.pagingRecipients) {
+        const QByteArray line =
+            m_core.now().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")).toLatin1() + ' ' +
+            recipient + ' ' + (message.isEmpty() ? QByteArray("0") : message);
+        const bool written = appendLine(m_sinks.pagingLog, line);
+        record(QStringLiteral("page"), event, set,
+               QStringLiteral("%1 %2").arg(written ? QStringLiteral("paged")
+                                                   : QStringLiteral("failed"),
+                                           QString::fromLatin1(recipient)));
+    }
+}
+
+} // namespace gwserver

@@ -1,0 +1,93 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QObject>
+#include <QString>
+
+namespace gwserver {
+
+class CEngineCore;
+
+// Where the engine's event actions go; read from the settings file's [Actions],
+// [Email], [SNMP] and [Paging] sections.
+struct CActionSinks {
+    QString actionLog;        // every action carried out, refused or failed
+    QString osEventLog;       // the operating system event log's stand-in file
+    bool syslog = true;       // the OS event log also goes to syslog
+    QString pagingLog;        // pages "sent"
+    QString commandDirectory; // the only place commands run from
+    QByteArray mailServer;    // host[:port]; empty: no e-mail
+    QByteArray mailFrom = "Gridwarden UPS Monitor";
+    QByteArray mailTo;
+    struct TrapDestination {
+        QByteArray host;
+        quint16 port = 162;
+        QByteArray community = "public";
+    };
+    QList<TrapDestination> trapDestinations;
+    QList<QByteArray> pagingRecipients;
+    int commandTimeoutMs = 60000;
+    int mailTimeoutMs = 15000;
+
+    // rootDir: the installation tree, for the default paths.
+    static CActionSinks load(const QString& iniPath, const QString& rootDir);
+};
+
+// The SNMP arc of the engine's traps: 1.3.6.1.4.1.32473 is the enterprise number kept
+// for examples; traps are .1.0.1 (event set) and .1.0.2 (event cleared), with the
+// event's index (.1.1.1), state (.1.1.2) and message (.1.1.3).
+QByteArray snmpTrapPacket(const QByteArray& community, quint32 requestId, quint32 upTimeTicks,
+                          int event, bool set, const QByteArray& message);
+
+// Carries out the actions of events on the simulation's clock: each kind enabled for the
+// event and for all events, after its delay when the event is set (the clearing cancels
+// what still waits), at once when it clears; broadcasts and pages repeat at their
+// interval while the event stays set.
+class CActionRunner : public QObject {
+    Q_OBJECT
+public:
+    CActionRunner(CEngineCore& core, CActionSinks sinks, QObject* parent = nullptr);
+    ~CActionRunner() override;
+
+    // An event changed at simulated second now.
+    void eventChanged(int event, bool set, double now);
+    // The clock reached simulated second now.
+    void tick(double now);
+
+    // Running commands and mails, for tests that wait for them.
+    int busy() const { return m_busy; }
+
+private:
+    struct Pending {
+        double at;
+        int event;
+        quint32 kind;
+        int outlet = -1;    // outlet entries: the outlet's index
+        int capacity = -1;  // outlet entries by battery capacity: the percentage
+        bool below = false; // ... reached going down (turn off) or up (turn on)
+        bool turnOn = false;
+    };
+    void schedule(int event, bool set, double now);
+    void carryOut(int event, quint32 kind, bool set);
+    void carryOutOutlet(const Pending& p);
+    void record(const QString& what, int event, bool set, const QString& outcome);
+    void runCommand(int event, bool set, const QByteArray& file);
+    void sendMail(int event, bool set, const QByteArray& recipient, const QByteArray& body);
+    void sendTraps(int event, bool set);
+    void writeOsLog(int event, bool set);
+    void page(int event, bool set, const QByteArray& message);
+    QByteArray messageOf(int event, bool set) const;
+    int delayOf(int event, quint32 kind) const;
+    int intervalOf(int event, quint32 kind) const;
+    void endOne();
+
+    CEngineCore& m_core;
+    CActionSinks m_sinks;
+    QList<Pending> m_pending;
+    double m_now = 0;
+    int m_busy = 0;
+    quint32 m_trapRequest = 1;
+};
+
+} // namespace gwserver

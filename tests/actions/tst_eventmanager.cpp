@@ -1,0 +1,509 @@
+// The Event Manager, its pages and the Event Summary against a scripted engine and the
+// engine stand-in.
+#include "actions/actionlink.h"
+#include "actions/actionpages.h"
+#include "actions/eventmanagerdlg.h"
+#include "actions/eventsummarydlg.h"
+#include "actions/outletactionpage.h"
+#include "control/delayscale.h"
+#include "logs/listctrlext.h"
+#include "tests/console/docimages.h"
+#include "tests/support/controlsession.h"
+#include "tests/support/scriptedengine.h"
+#include "tests/support/standinprocess.h"
+#include "tests/support/waitfor.h"
+#include "wire/flagstring.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTabWidget>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using gwtest::waitFor;
+using namespace ActionKind;
+
+namespace {
+
+QByteArray flags(quint32 bits)
+{
+    return QByteArray::fromStdString(FlagString::write(bits));
+}
+
+const QByteArray kAll = flags(0x3FF);
+
+QByteArray eventTable(quint32 flagsOfEach = 0)
+{
+    QByteArray table = "401";
+    for (int e = 0; e < 8; ++e)
+        table += ',' + QByteArray::number(e) + ",Event " + QByteArray::number(e) + ",Cleared " +
+                 QByteArray::number(e) + ",1,1,3,0," + flags(flagsOfEach) + ",0";
+    return table;
+}
+
+class ActionSession : public ::testing::Test, public gwtest::ControlSession {
+protected:
+    void SetUp() override
+    {
+        session().loggedIn = 1;
+        session().monitorOnly = 0;
+        ShutdownCheckMark::take();
+        actions = std::make_unique<ActionLink>(*link, control->outlets());
+    }
+    void TearDown() override { actions.reset(); }
+    // Registers with the scripted engine, which answers the requests in replies.
+    void scriptedEngine()
+    {
+        engine.onMessage = [this](const QByteArray& m) {
+            if (m.startsWith("100,"))
+                engine.send("101,11,0,0,0,0,0");
+            else if (m == "400")
+                engine.send(eventTable());
+            else if (replies.contains(m))
+                engine.send(replies.value(m));
+        };
+        ASSERT_TRUE(connectTo(engine.serverPort()));
+        ASSERT_TRUE(waitFor([this] { return actions->events().count() == 8; }));
+    }
+    std::unique_ptr<CEventManagerDlg> openManager(int event, quint32 kind)
+    {
+        const ActionTabs tabs(session().availableActionKinds);
+        return std::make_unique<CEventManagerDlg>(*actions, event, tabs.tabOf(kind), nullptr);
+    }
+    bool loaded(const CEventManagerDlg& d, quint32 kind)
+    {
+        return waitFor([&] { return d.page(kind) && d.page(kind)->loaded(); });
+    }
+    QList<QByteArray> sent(const QByteArray& prefix) const
+    {
+        QList<QByteArray> found;
+        for (const QByteArray& m : engine.messages)
+            if (m.startsWith(prefix))
+                found << m;
+        return found;
+    }
+
+    gwtest::ScriptedEngine engine;
+    QMap<QByteArray, QByteArray> replies;
+    std::unique_ptr<ActionLink> actions;
+};
+
+QStringList tabTexts(const CEventManagerDlg& d)
+{
+    QStringList texts;
+    for (int t = 0; t < d.tabWidget()->count(); ++t)
+        texts << d.tabWidget()->tabText(t);
+    return texts;
+}
+
+QStringList headings(const CListCtrlExt* grid)
+{
+    QStringList texts;
+    for (int c = 0; c < grid->columnCount(); ++c)
+        texts << grid->headerItem()->text(c);
+    return texts;
+}
+
+TEST_F(ActionSession, DefaultAndMonitorOnlyKindsGiveTabsAndColumns)
+{
+    scriptedEngine();
+    auto manager = openManager(0, Broadcast);
+    EXPECT_EQ(tabTexts(*manager), QStringList({"Broadcasting", "Shutdown", "Execute Command"}));
+    EXPECT_TRUE(manager->page(Broadcast));
+    EXPECT_TRUE(waitFor([&] { return engine.messages.contains("1021,0"); }));
+    CEventSummaryDlg summary(*actions, nullptr);
+    EXPECT_EQ(headings(summary.grid()),
+              QStringList({"Event", "Broadcast", "O/S", "UPS", "Remote", "Execute"}));
+    EXPECT_EQ(summary.grid()->rowCount(), 8);
+    EXPECT_EQ(summary.grid()->columnWidth(1),
+              QFontMetrics(summary.grid()->font()).horizontalAdvance("Broadcast") + 12);
+    EXPECT_TRUE(waitFor([&] { return sent("1011,").size() == 8; }));
+    EXPECT_TRUE(engine.messages.contains("1001"));
+
+    session().monitorOnly = 1;
+    session().availableActionKinds = 0x2D;
+    auto watcher = openManager(0, OsShutdown);
+    EXPECT_TRUE(watcher->page(OsShutdown) && watcher->page(RemoteShutdown));
+    EXPECT_FALSE(watcher->page(UpsShutdown));
+    CEventSummaryDlg narrow(*actions, nullptr);
+    EXPECT_EQ(headings(narrow.grid()),
+              QStringList({"Event", "Broadcast", "O/S", "Remote", "Execute"}));
+    // A click in the Execute column opens the Execute Command tab on that event.
+    int openedTab = -1;
+    int openedEvent = -1;
+    narrow.setManagerRunner([&](CEventManagerDlg& d) {
+        openedTab = d.currentTab();
+        openedEvent = d.selectedEvent();
+    });
+    narrow.OnCellClicked(2, 4);
+    EXPECT_EQ(openedTab, 2);
+    EXPECT_EQ(openedEvent, 2);
+    EXPECT_FALSE(narrow.grid()->isChecked(2, 4)) << "cells never toggle";
+    session().loggedIn = 0;
+    openedTab = -1;
+    narrow.OnCellClicked(2, 4);
+    EXPECT_EQ(openedTab, -1) << "no Event Manager without log-in";
+}
+
+TEST_F(ActionSession, DelaysShowOnTheScaleAndSaveItsSeconds)
+{
+    replies["1021,0"] = "1020,0," + kAll + ',' + flags(Broadcast) + ",0,0";
+    replies["1021,1"] = "1020,1," + kAll + ',' + flags(Broadcast) + ",100,-5";
+    scriptedEngine();
+    auto manager = openManager(0, Broadcast);
+    ASSERT_TRUE(loaded(*manager, Broadcast));
+    auto* page = static_cast<CDelayActionPage*>(manager->page(Broadcast));
+    EXPECT_EQ(page->readout(0)->text(), "0 Seconds");
+    EXPECT_EQ(page->readout(1)->text(), "None");
+    EXPECT_TRUE(page->EnabledBox()->isChecked());
+    EXPECT_TRUE(manager->okButton()->isEnabled());
+    EXPECT_FALSE(manager->applyButton()->isEnabled());
+
+    manager->eventBox()->setCurrentIndex(1);
+    ASSERT_TRUE(waitFor([&] { return page->readout(0)->text() == "1 Min 30 Sec"; }));
+    EXPECT_EQ(page->spin(0)->value(), 6);
+    EXPECT_EQ(page->readout(1)->text(), "None") << "a delay below 0 counts as 0";
+    page->spin(1)->setValue(-3);
+    EXPECT_EQ(page->spin(1)->value(), 0);
+    page->spin(1)->setValue(900);
+    EXPECT_EQ(page->spin(1)->value(), 750);
+    EXPECT_EQ(page->readout(1)->text(), "12 Hours");
+    EXPECT_TRUE(manager->applyButton()->isEnabled());
+    EXPECT_TRUE(manager->OnApply());
+    EXPECT_TRUE(waitFor([&] {
+        return engine.messages.contains("1022,1," + kAll + ',' + flags(Broadcast) + ",90,43200");
+    }));
+    EXPECT_FALSE(manager->applyButton()->isEnabled());
+}
+
+TEST_F(ActionSession, ShutdownTimingWarnsOnceUntilTheNextChange)
+{
+    const QByteArray on = flags(OsShutdown | UpsShutdown);
+    replies["1031,0"] = "1030,0," + kAll + ',' + on + ",120";
+    replies["1041,0"] = "1040,0," + kAll + ',' + on + ",60";
+    replies["1051,0"] = "1050,0," + kAll + ',' + on + ",0";
+    scriptedEngine();
+    auto manager = openManager(0, UpsShutdown);
+    ASSERT_TRUE(loaded(*manager, OsShutdown) && loaded(*manager, UpsShutdown) &&
+                loaded(*manager, RemoteShutdown));
+    manager->show();
+    saveDocImage(manager.get(), "event-manager.png");
+    manager->page(UpsShutdown)->MarkChanged();
+    GwMessageBox::Script::answerWith({GwMessageBox::IdNo});
+    EXPECT_FALSE(manager->OnApply());
+    EXPECT_EQ(shownTexts(), QStringList({"Warning: The UPS will shut down before the operating "
+                                         "system has completed its shutdown\n\nDo you still "
+                                         "wish to apply these changes?"}));
+    EXPECT_TRUE(manager->applyButton()->isEnabled());
+    // The check mark is down after the refusal: the same values save without asking.
+    EXPECT_TRUE(manager->OnApply());
+    EXPECT_EQ(shownTexts().size(), 1);
+    EXPECT_TRUE(waitFor([&] { return sent("1032,").size() == 1 && sent("1042,0").size() == 1; }));
+    EXPECT_EQ(sent("1042,0").value(0), "1042,0," + kAll + ',' + on + ",60");
+}
+
+TEST_F(ActionSession, AnswersOfNoKeepOrDiscardAsTheyShould)
+{
+    replies["1021,0"] = "1020,0," + kAll + ',' + flags(0) + ",0,0";
+    replies["1061,0"] = "1060,0," + kAll + ',' + flags(Execute) + ",0,a.sh,b.sh";
+    replies["1061,2"] = "1060,2," + kAll + ',' + flags(Execute) + ",0,c.sh,d.sh";
+    replies["1031,0"] = "1030,0," + kAll + ',' + flags(OsShutdown | UpsShutdown) + ",120";
+    replies["1041,0"] = "1040,0," + kAll + ',' + flags(OsShutdown | UpsShutdown) + ",60";
+    replies["1051,0"] = "1050,0," + kAll + ',' + flags(OsShutdown | UpsShutdown) + ",0";
+    scriptedEngine();
+
+    // No to switching broadcasting off for all events: the box comes back, nothing is sent.
+    auto manager = openManager(0, Broadcast);
+    ASSERT_TRUE(loaded(*manager, Broadcast));
+    manager->page(Broadcast)->DisableAllBox()->click();
+    EXPECT_TRUE(manager->applyButton()->isEnabled());
+    GwMessageBox::Script::answerWith({GwMessageBox::IdNo});
+    EXPECT_FALSE(manager->OnApply());
+    EXPECT_FALSE(manager->page(Broadcast)->DisableAllBox()->isChecked());
+    EXPECT_EQ(shownTexts().value(0).section('\n', 0, 0),
+              "Warning: You are about to turn off broadcasting for all events");
+    EXPECT_TRUE(manager->page(Broadcast)->EnabledBox()->isEnabled());
+    EXPECT_TRUE(sent("1022,").isEmpty());
+
+    // No in the question before another event discards the change.
+    manager->OnCancel();
+    manager = openManager(0, Execute);
+    ASSERT_TRUE(loaded(*manager, Execute));
+    auto* execute = static_cast<CDelayActionPage*>(manager->page(Execute));
+    execute->edit(0)->setText("other.sh");
+    execute->MarkChanged();
+    GwMessageBox::Script::clearShown();
+    GwMessageBox::Script::answerWith({GwMessageBox::IdNo});
+    manager->eventBox()->setCurrentIndex(2);
+    EXPECT_EQ(shownTexts(),
+              QStringList({"Changes have been made.  Do you wish to apply these changes?"}));
+    EXPECT_EQ(manager->selectedEvent(), 2);
+    ASSERT_TRUE(waitFor([&] { return execute->edit(0)->text() == "c.sh"; }));
+    EXPECT_TRUE(sent("1062,").isEmpty());
+
+    // Yes with a page that fails its checks keeps the old event.
+    manager->OnCancel();
+    manager = openManager(0, OsShutdown);
+    ASSERT_TRUE(loaded(*manager, UpsShutdown));
+    manager->page(UpsShutdown)->MarkChanged();
+    GwMessageBox::Script::answerWith({GwMessageBox::IdYes, GwMessageBox::IdNo});
+    manager->eventBox()->setCurrentIndex(3);
+    EXPECT_EQ(manager->selectedEvent(), 0);
+    EXPECT_EQ(manager->eventBox()->currentIndex(), 0);
+    EXPECT_TRUE(manager->applyButton()->isEnabled());
+    EXPECT_TRUE(sent("1032,").isEmpty());
+}
+
+TEST_F(ActionSession, TheSummaryFollowsSavesAndFlagsAtOnce)
+{
+    replies["1021,4"] = "1020,4," + kAll + ',' + flags(0) + ",0,0";
+    replies["1021,5"] = "1020,5," + kAll + ',' + flags(Broadcast) + ",0,0";
+    scriptedEngine();
+    CEventSummaryDlg summary(*actions, nullptr);
+    auto manager = openManager(4, Broadcast);
+    ASSERT_TRUE(loaded(*manager, Broadcast));
+    EXPECT_FALSE(summary.grid()->isChecked(4, 1));
+    manager->page(Broadcast)->EnabledBox()->click();
+    EXPECT_TRUE(manager->OnApply());
+    EXPECT_TRUE(summary.grid()->isChecked(4, 1)) << "before the engine answers";
+
+    manager->SelectEvent(5);
+    ASSERT_TRUE(waitFor([&] {
+        return manager->page(Broadcast)->loaded() &&
+               manager->page(Broadcast)->EnabledBox()->isChecked();
+    }));
+    engine.send("1010,3," + flags(Execute));
+    ASSERT_TRUE(waitFor([&] { return summary.grid()->isChecked(3, 5); }));
+    EXPECT_TRUE(manager->page(Broadcast)->EnabledBox()->isChecked()) << "event 5 keeps its box";
+    for (int row : {2, 5, 6})
+        EXPECT_FALSE(summary.grid()->isChecked(row, 5)) << row;
+
+    // Kinds off for all events grey their columns.
+    engine.send("1000," + flags(0x3FF & ~Execute) + ',' + kAll);
+    ASSERT_TRUE(waitFor([&] { return !(session().globallyEnabledActionKinds & Execute); }));
+    EXPECT_TRUE(summary.grid()->isShadedColumn(5));
+    EXPECT_FALSE(summary.grid()->isShadedColumn(1));
+    EXPECT_TRUE(summary.grid()->isChecked(3, 5)) << "a greyed column keeps its marks";
+    summary.show();
+    saveDocImage(&summary, "event-summary.png");
+}
+
+TEST_F(ActionSession, AnOldEngineIsAskedOnceAndSavesOne517)
+{
+    replies["516,1"] = "515,1," + flags(OsShutdown) + ",30,kept,15,60,45,a.sh,b.sh,120,300,30";
+    scriptedEngine();
+    session().engineLevel = -1;
+    auto manager = openManager(1, OsShutdown);
+    ASSERT_TRUE(loaded(*manager, OsShutdown) && loaded(*manager, UpsShutdown) &&
+                loaded(*manager, RemoteShutdown));
+    EXPECT_EQ(sent("516,").size(), 1) << "one request for the three pages";
+    auto* ups = static_cast<CShutdownActionPage*>(manager->page(UpsShutdown));
+    EXPECT_EQ(ups->DelayPosition(), DelayScale::positionOf(300));
+    EXPECT_FALSE(ups->DisableAllBox()->isEnabled()) << "an old engine keeps its switches";
+    ups->EnabledBox()->click();
+    ups->spin(0)->setValue(DelayScale::positionOf(600));
+    GwMessageBox::Script::answerWith({GwMessageBox::IdYes});
+    EXPECT_TRUE(manager->OnApply());
+    ASSERT_TRUE(waitFor([&] { return sent("517,").size() == 1; }));
+    EXPECT_EQ(sent("517,").value(0),
+              "517,1," + flags(OsShutdown | UpsShutdown) + ",30,,15,60,45,a.sh,b.sh,120,600,30");
+    EXPECT_TRUE(sent("1032,").isEmpty() && sent("1042,").isEmpty());
+}
+
+TEST_F(ActionSession, WithoutLogInOrEventsThePagesOnlyShow)
+{
+    session().loggedIn = 0;
+    replies["1061,0"] = "1060,0," + kAll + ',' + flags(Execute) + ",0,a.sh,b.sh";
+    scriptedEngine();
+    auto manager = openManager(0, Execute);
+    ASSERT_TRUE(loaded(*manager, Execute));
+    auto* page = static_cast<CDelayActionPage*>(manager->page(Execute));
+    EXPECT_FALSE(page->EnabledBox()->isEnabled());
+    EXPECT_FALSE(page->edit(0)->isEnabled());
+    page->MarkChanged();
+    EXPECT_FALSE(manager->applyButton()->isEnabled());
+    EXPECT_FALSE(manager->okButton()->isEnabled());
+
+    // Logged in, the texts take no separators and the files at most 256 characters.
+    session().loggedIn = 1;
+    page->LoadState(0);
+    page->edit(1)->clear();
+    QTest::keyClicks(page->edit(1), "a,b|c.sh");
+    EXPECT_EQ(page->edit(1)->text(), "abc.sh");
+    EXPECT_EQ(page->edit(0)->maxLength(), 256);
+    EXPECT_EQ(page->edit(1)->maxLength(), 256);
+
+    manager.reset();
+    engine.send("401");
+    ASSERT_TRUE(waitFor([this] { return actions->events().count() == 0; }));
+    GwMessageBox::Script::clearShown();
+    manager = openManager(0, Broadcast);
+    EXPECT_EQ(shownTexts(), QStringList{"Unable to load event data"});
+    EXPECT_FALSE(manager->okButton()->isEnabled());
+}
+
+TEST_F(ActionSession, TheEventColumnMakesRoomForAScrollBar)
+{
+    scriptedEngine();
+    CEventSummaryDlg eight(*actions, nullptr);
+    QByteArray table = "401";
+    for (int e = 0; e < 23; ++e)
+        table += ',' + QByteArray::number(e) + ",Set,Cleared,1,1,3,0,1,0";
+    engine.send(table);
+    ASSERT_TRUE(waitFor([this] { return actions->events().count() == 23; }));
+    CEventSummaryDlg many(*actions, nullptr);
+    EXPECT_EQ(many.eventColumnWidth(), eight.eventColumnWidth() - 16);
+    EXPECT_EQ(many.grid()->rowCount(), 23);
+    int opened = -1;
+    many.setManagerRunner(
+        [&](CEventManagerDlg& d) { opened = d.selectedEvent() * 10 + d.currentTab(); });
+    many.OnEventManager();
+    EXPECT_EQ(opened, 0);
+}
+
+class OutletActions : public ActionSession {
+protected:
+    void outletEngine(const QByteArray& configuration, const QByteArray& setSide,
+                      const QByteArray& clearedSide)
+    {
+        replies["314"] = configuration;
+        replies["1001"] = "1000," + kAll + ',' + kAll;
+        replies["1131,0"] = "1130,0," + kAll + ',' + flags(0) + ',' + setSide;
+        replies["1134,0"] = "1133,0," + kAll + ',' + flags(0) + ',' + clearedSide;
+        scriptedEngine();
+        ASSERT_TRUE(waitFor([] { return session().availableActionKinds == 0x3FF; }));
+        ASSERT_TRUE(waitFor([this] { return !control->outlets().outlets.isEmpty(); }));
+        manager = openManager(0, Outlet);
+        ASSERT_TRUE(waitFor([this] {
+            return manager->outletPage() && manager->outletPage()->loaded() &&
+                   engine.messages.contains("1134,0");
+        }));
+        page = manager->outletPage();
+        ASSERT_TRUE(waitFor([this] { return page->grid()->itemText(0, 2) != "< EMPTY >"; }));
+    }
+    void TearDown() override
+    {
+        // The dialog goes before the link it registered with.
+        manager.reset();
+        ActionSession::TearDown();
+    }
+    std::unique_ptr<CEventManagerDlg> manager;
+    COutletActionPage* page = nullptr;
+};
+
+const QByteArray kTwoInAGroup = "315,1,2,2,1,1,Server,1,3,2,Storage,1,3,3,Switch,1,4,4,Fan,1,0";
+
+TEST_F(OutletActions, AGroupChangesTogetherAfterTheQuestion)
+{
+    outletEngine(kTwoInAGroup, "4,,,,", "4,,,,+5S");
+    EXPECT_EQ(page->grid()->itemText(3, 1), "Outlet Not Controllable");
+    EXPECT_EQ(page->grid()->itemText(3, 2), "Outlet Not Controllable");
+    EXPECT_EQ(page->grid()->headerItem()->text(1), "Event 0");
+    EXPECT_EQ(page->grid()->headerItem()->text(2), "Cleared 0");
+    page->setEditor([](const QString& title, const OutletEntry&) {
+        EXPECT_EQ(title, "1 Server");
+        return std::optional<OutletEntry>(OutletEntry{'+', 60, 'S'});
+    });
+    GwMessageBox::Script::answerWith({GwMessageBox::IdYes});
+    manager->show();
+    CListCtrlExt* grid = page->grid();
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->cellRect(0, 1).center());
+    EXPECT_EQ(grid->itemText(0, 1), "Turn On in 1 Minute");
+    EXPECT_EQ(shownTexts(), QStringList({"Changing the action for outlet 1 Server will also change "
+                                         "the action for outlet(s) 2 Storage.  Do you wish to "
+                                         "continue?"}));
+    EXPECT_EQ(page->grid()->itemText(1, 1), "Turn On in 1 Minute");
+    EXPECT_EQ(page->OnButton(3, 1), "Outlet Not Controllable");
+    saveDocImage(page, "outlet-action-page.png");
+    GwMessageBox::Script::answerWith({GwMessageBox::IdNo});
+    page->setEditor([](const QString&, const OutletEntry&) {
+        return std::optional<OutletEntry>(OutletEntry{'-', 25, '%'});
+    });
+    EXPECT_EQ(page->OnButton(1, 2), page->grid()->itemText(1, 2)) << "No keeps the cell";
+    EXPECT_TRUE(manager->OnApply());
+    EXPECT_TRUE(waitFor([&] { return sent("1135,").size() == 1; }));
+    EXPECT_EQ(sent("1132,0").value(0), "1132,0," + kAll + ',' + flags(Outlet) + ",+60S,+60S,,");
+}
+
+TEST_F(OutletActions, TheClearedSideAloneSetsTheFlagOnlyInItsSave)
+{
+    outletEngine(kTwoInAGroup, "4,+S,x,,", "4,,,+120S,");
+    EXPECT_EQ(page->grid()->itemText(0, 1), "No Action") << "one or two characters";
+    EXPECT_EQ(page->grid()->itemText(1, 1), "No Action");
+    EXPECT_EQ(page->grid()->itemText(2, 2), "Turn On in 2 Minutes");
+    CEventSummaryDlg summary(*actions, nullptr);
+    page->MarkChanged();
+    EXPECT_TRUE(manager->OnApply());
+    ASSERT_TRUE(waitFor([&] { return sent("1135,").size() == 1; }));
+    EXPECT_EQ(sent("1132,").value(0), "1132,0," + kAll + ',' + flags(0) + ",,,,");
+    EXPECT_EQ(sent("1135,").value(0), "1135,0," + kAll + ',' + flags(Outlet) + ",,,+120S,");
+    EXPECT_TRUE(summary.grid()->isChecked(0, 9));
+}
+
+TEST_F(OutletActions, AHiddenOutletTakesNoRowButKeepsItsIndex)
+{
+    outletEngine("315,1,2,2,1,1,A,1,1,2,B,1,2,3,C,2,3,4,D,1,4", "4,,,,", "4,,,,-25%");
+    EXPECT_EQ(page->grid()->rowCount(), 3);
+    EXPECT_EQ(page->rowMap(), QList<int>({0, 1, 3}));
+    EXPECT_EQ(page->grid()->itemText(2, 0), "4 D");
+    EXPECT_EQ(page->grid()->itemText(2, 2), "Turn Off When Battery < 25%");
+    page->MarkChanged();
+    EXPECT_TRUE(manager->OnApply());
+    ASSERT_TRUE(waitFor([&] { return sent("1135,").size() == 1; }));
+    EXPECT_EQ(sent("1132,").value(0), "1132,0," + kAll + ',' + flags(0) + ",,,,");
+    EXPECT_EQ(sent("1135,").value(0), "1135,0," + kAll + ',' + flags(Outlet) + ",,,,-25%");
+}
+
+TEST_F(OutletActions, AHugePictureIsBounded)
+{
+    outletEngine("315,1,100000,100000,1,1,A,1,1", "2000000000,+1S", "1,");
+    EXPECT_EQ(page->grid()->rowCount(), OutletConfiguration::kMaxOutlets);
+    EXPECT_EQ(page->grid()->itemText(0, 1), "Turn On in 1 Second");
+}
+
+TEST_F(ActionSession, AnExecuteCommandSetHereSurvivesARestartOfTheEngine)
+{
+    gwtest::StandInProcess gwserver(GWSERVER_PATH, dir.path());
+    ASSERT_TRUE(gwserver.start());
+    ASSERT_TRUE(connectTo(gwserver.port()));
+    ASSERT_TRUE(logIn());
+    ASSERT_TRUE(waitFor([this] {
+        return actions->events().count() == 8 && (session().availableActionKinds & Snmp);
+    }));
+    auto manager = openManager(0, Execute);
+    ASSERT_TRUE(loaded(*manager, Execute));
+    auto* page = static_cast<CDelayActionPage*>(manager->page(Execute));
+    page->EnabledBox()->click();
+    page->edit(0)->setText("notify-admins.sh");
+    page->MarkChanged();
+    EXPECT_TRUE(manager->OnApply());
+    ASSERT_TRUE(waitFor([&] {
+        QFile ini(gwserver.iniPath());
+        return ini.open(QIODevice::ReadOnly) &&
+               ini.readAll().contains("ExecuteSetFile=notify-admins.sh");
+    }));
+    manager.reset();
+
+    gwserver.stop();
+    actions.reset();
+    renew();
+    actions = std::make_unique<ActionLink>(*link, control->outlets());
+    ASSERT_TRUE(gwserver.start());
+    ASSERT_TRUE(connectTo(gwserver.port()));
+    ASSERT_TRUE(waitFor([this] { return actions->events().count() == 8; }));
+    manager = openManager(0, Execute);
+    ASSERT_TRUE(loaded(*manager, Execute));
+    page = static_cast<CDelayActionPage*>(manager->page(Execute));
+    EXPECT_EQ(page->edit(0)->text(), "notify-admins.sh");
+    EXPECT_TRUE(page->EnabledBox()->isChecked());
+    EXPECT_TRUE(actions->events().at(0).actionFlags & Execute);
+}
+
+} // namespace
