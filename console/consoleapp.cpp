@@ -14,6 +14,12 @@
 #include "enginelink/engineconnection.h"
 #include "enginelink/engineio.h"
 #include "enginelink/upsdatamodel.h"
+#include "logs/datalogdlg.h"
+#include "logs/eventcalendardlg.h"
+#include "logs/eventlogdlg.h"
+#include "logs/graphdlg.h"
+#include "logs/logservice.h"
+#include "pages/stateicons.h"
 #include "platform/ipc/namedmutex.h"
 #include "platform/ipc/windowchannel.h"
 #include "platform/profile/profilefile.h"
@@ -58,6 +64,7 @@ ConsoleApp::~ConsoleApp()
 {
     // The exit step: the controller window goes first.
     m_controller.reset();
+    m_logs.reset();
     m_control.reset();
     m_supervisor.reset();
     m_connection.reset();
@@ -109,6 +116,9 @@ int ConsoleApp::run(const ConsoleCommandLine& commandLine)
                                                     static_cast<LinkSupervisor::Host&>(*this));
     m_control = std::make_unique<ControlLink>(
         *m_connection, [this](QDialog* dialog) { registerToolDialog(dialog); });
+    m_logs = std::make_unique<CLogService>(*m_connection,
+                                           paths.componentDirectory(InstallPaths::ConsoleDir) +
+                                               QStringLiteral("temp/"));
     m_mainWindow = std::make_unique<CMainDlg>(*this);
     CSelectSystemDlg::setSystemListEditor(
         [this](QWidget* parent, const QString& name) { return editSystemList(parent, name); });
@@ -131,6 +141,7 @@ int ConsoleApp::run(const ConsoleCommandLine& commandLine)
     if (m_restartStatusMonitor)
         restartStatusMonitor();
     m_mainWindow.reset();
+    m_logs.reset();
     m_control.reset();
     m_supervisor.reset();
     m_connection.reset();
@@ -435,6 +446,38 @@ QString ConsoleApp::editSystemList(QWidget* parent, const std::optional<QString>
 void ConsoleApp::configureSystemList()
 {
     editSystemList(m_mainWindow.get(), std::nullopt);
+}
+
+void ConsoleApp::runLogDialog(QDialog& dialog)
+{
+    registerToolDialog(&dialog);
+    dialog.exec();
+}
+
+void ConsoleApp::graphs()
+{
+    CGraphDlg dialog(*m_logs, upsData().variables(), session().currentSystemName(),
+                     m_mainWindow.get());
+    runLogDialog(dialog);
+}
+
+void ConsoleApp::dataLog()
+{
+    CDataLogDlg dialog(*m_logs, upsData().variables(), m_mainWindow.get());
+    runLogDialog(dialog);
+}
+
+void ConsoleApp::eventLog()
+{
+    CEventLogDlg dialog(*m_logs, StateIcons::images(StateIcons::alarmsPageIds()),
+                        m_mainWindow.get());
+    runLogDialog(dialog);
+}
+
+void ConsoleApp::eventCalendar()
+{
+    CEventCalendarDlg dialog(*m_logs, m_mainWindow.get());
+    runLogDialog(dialog);
 }
 
 QWidget* ConsoleApp::messageParent() const

@@ -15,6 +15,7 @@
 #include <optional>
 
 class CGWController;
+class CLogService;
 class ControlLink;
 class CMainDlg;
 class QDialog;
@@ -91,6 +92,10 @@ public:
     void shutdownClients() override;
     void scheduleCommand() override;
     void configureSystemList() override;
+    void graphs() override;
+    void dataLog() override;
+    void eventLog() override;
+    void eventCalendar() override;
     QWidget* messageParent() const override;
 
     // What other processes ask through the controller window. Nothing here waits: a
@@ -106,6 +111,7 @@ public:
     EngineConnection* connection() const { return m_connection.get(); }
     LinkSupervisor* supervisor() const { return m_supervisor.get(); }
     ControlLink* control() const { return m_control.get(); }
+    CLogService* logs() const { return m_logs.get(); }
 
     int showVersion = 0;
 
@@ -122,6 +128,8 @@ private:
     void restartStatusMonitor();
     // Configure System List; with a name, the system chosen in it is handed back.
     QString editSystemList(QWidget* parent, const std::optional<QString>& name);
+    // Runs a log viewer modally, registered as a tool dialog.
+    void runLogDialog(QDialog& dialog);
 
     std::unique_ptr<ConsoleSettings> m_settings;
     std::unique_ptr<platform::NamedMutex> m_mutex;
@@ -131,6 +139,7 @@ private:
     std::unique_ptr<EngineConnection> m_connection;
     std::unique_ptr<LinkSupervisor> m_supervisor;
     std::unique_ptr<ControlLink> m_control;
+    std::unique_ptr<CLogService> m_logs;
     std::unique_ptr<LoginGate> m_loginGate;
     std::unique_ptr<SummaryLayoutStore> m_layoutStore;
     QTimer m_splashTimer;

@@ -40,8 +40,11 @@ if [ "${GW_DEMO_LOCAL:-0}" = 1 ]; then
 fi
 
 for standin in portdesk gwserver; do
+    args=()
+    # The engine makes up a month of logs for the log viewers (once; existing days stay).
+    [ "$standin" = gwserver ] && args=(--history "${GW_DEMO_HISTORY:-30}")
     if [ -x "$root/engine/$standin" ]; then
-        "$root/engine/$standin" &
+        "$root/engine/$standin" "${args[@]}" &
         pids+=($!)
     fi
 done
