@@ -10,7 +10,6 @@
 #include <QFontMetrics>
 
 namespace {
-constexpr int kDateWidth = 70;
 constexpr int kValueWidth = 110;
 } // namespace
 
@@ -23,8 +22,7 @@ CDataLogDlg::CDataLogDlg(CLogService& service, const QList<UpsVariable>& variabl
     setUpRange();
     CListCtrlExt* l = list();
     l->insertColumn(0, QString(), Qt::AlignLeft, 0);
-    l->insertColumn(1, Translate("Date"), Qt::AlignHCenter, kDateWidth);
-    l->insertColumn(2, Translate("Time"), Qt::AlignHCenter, kDateWidth);
+    insertDateTimeColumns();
     const QFontMetrics metrics(l->header()->font());
     int column = 3;
     for (const DataLogLayout::Column& c : m_layout.columns()) {

@@ -13,7 +13,6 @@
 
 namespace {
 constexpr int kPictureWidth = 20;
-constexpr int kDateWidth = 70;
 constexpr int kFixedWidths = 160;
 // Check boxes by category: Information, Critical, Power, Threshold.
 constexpr int kBoxIds[] = {1111, 1005, 1006, 1110};
@@ -34,12 +33,12 @@ CEventLogDlg::CEventLogDlg(CLogService& service, const QList<QImage>& pictures, 
     CListCtrlExt* l = list();
     l->setSmallImages(pictures);
     const int w = l->minimumWidth() - 2 * l->frameWidth();
-    const int events = int((w - kFixedWidths) * 0.6);
     l->insertColumn(0, QString(), Qt::AlignLeft, kPictureWidth);
-    l->insertColumn(1, Translate("Date"), Qt::AlignHCenter, kDateWidth);
-    l->insertColumn(2, Translate("Time"), Qt::AlignHCenter, kDateWidth);
+    // The picture, date and time take 160 pixels, or more when the dates need it.
+    const int fixed = std::max(kFixedWidths, kPictureWidth + insertDateTimeColumns());
+    const int events = int((w - fixed) * 0.6);
     l->insertColumn(3, Translate("Events"), Qt::AlignLeft, events);
-    l->insertColumn(4, Translate("Category"), Qt::AlignLeft, w - events - kFixedWidths);
+    l->insertColumn(4, Translate("Category"), Qt::AlignLeft, w - events - fixed);
 }
 
 unsigned CEventLogDlg::checkedCategories() const

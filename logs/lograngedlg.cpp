@@ -1,11 +1,13 @@
 #include "logs/lograngedlg.h"
 
 #include "logs/listctrlext.h"
+#include "logs/loglines.h"
 #include "shell/dialogcontrols.h"
 #include "shell/gwmessagebox.h"
 #include "shell/languagetable.h"
 #include "shell/sessionstate.h"
 
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -34,6 +36,22 @@ void CLogRangeDlg::setUpRange()
     connect(controlById<QPushButton>(this, 2), &QPushButton::clicked, this, &QDialog::reject);
     m_list->setSortable(false);
     m_list->setWholeRowSelection(true);
+}
+
+int CLogRangeDlg::insertDateTimeColumns()
+{
+    constexpr int kMinimumWidth = 70;
+    constexpr int kMargin = 12;
+    const LogPresentation shown = LogPresentation::current();
+    const QFontMetrics metrics(m_list->font());
+    const auto width = [&](const QString& sample) {
+        return std::max(kMinimumWidth, metrics.horizontalAdvance(sample) + kMargin);
+    };
+    const int date = width(shown.date(QDate(2026, 12, 28)));
+    const int time = width(shown.time(QTime(23, 58, 58)));
+    m_list->insertColumn(1, Translate("Date"), Qt::AlignHCenter, date);
+    m_list->insertColumn(2, Translate("Time"), Qt::AlignHCenter, time);
+    return date + time;
 }
 
 QString CLogRangeDlg::captionLine() const

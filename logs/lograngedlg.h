@@ -31,6 +31,9 @@ protected:
     CLogRangeDlg(CLogService& service, QWidget* parent);
     // After the subclass set up its template: finds the shared controls.
     void setUpRange();
+    // Columns 1 and 2, "Date" and "Time": 70 pixels, or as wide as the list's font needs
+    // for a date and a time of the display format. Returns their total width.
+    int insertDateTimeColumns();
     // Further checks of Apply (after the dates); false when refused.
     virtual bool checkApply() { return true; }
     // Loads the range into the list (emptied already); false when it failed.

@@ -9,6 +9,7 @@
 #include "logs/kbcalmonth.h"
 #include "logs/listctrlext.h"
 #include "logs/progressdlg.h"
+#include "pages/stateicons.h"
 #include "platform/shm/sharedblock.h"
 #include "tests/console/docimages.h"
 #include "tests/logs/logsession.h"
@@ -150,7 +151,7 @@ TEST_F(LogViewers, UtilityFailureInTheEventLogAndOnTheCalendar)
         },
         20000));
 
-    CEventLogDlg log(*service, {});
+    CEventLogDlg log(*service, StateIcons::images(StateIcons::alarmsPageIds()));
     setRange(log, "03/12/2026", "03/12/2026");
     log.categoryBox(kCategoryInformation)->setChecked(false);
     ASSERT_TRUE(log.apply());
