@@ -23,8 +23,23 @@ void GraphSeries::clearPoints()
 {
     pointCount = 0;
     sum = minimum = maximum = 0;
-    firstTime = lastTime = QDateTime();
     points.clear();
+}
+
+QDateTime GraphSeries::firstTime(const QDate& rangeStart) const
+{
+    if (points.isEmpty())
+        return {};
+    const auto [day, second] = dayAndSecond(rangeStart, points.first().x());
+    return QDateTime(day, QTime(0, 0).addSecs(second));
+}
+
+QDateTime GraphSeries::lastTime(const QDate& rangeStart) const
+{
+    if (points.isEmpty())
+        return {};
+    const auto [day, second] = dayAndSecond(rangeStart, points.last().x());
+    return QDateTime(day, QTime(0, 0).addSecs(second));
 }
 
 GraphModel::AddResult GraphModel::add(const QString& name, int logColumn)
@@ -80,16 +95,12 @@ void GraphModel::addSample(int slot, const QDate& day, int secondOfDay, double v
         m_maximumExceeded = true;
         return;
     }
-    const QDateTime at(day, QTime(0, 0).addSecs(secondOfDay));
-    if (s.pointCount == 0) {
+    if (s.pointCount == 0)
         s.minimum = s.maximum = value;
-        s.firstTime = at;
-    }
     ++s.pointCount;
     s.sum += value;
     s.minimum = std::min(s.minimum, value);
     s.maximum = std::max(s.maximum, value);
-    s.lastTime = at;
     s.points.append(QPointF(xSeconds(m_first, day, secondOfDay), value));
 }
 
@@ -129,8 +140,8 @@ QDateTime GraphModel::firstTime() const
 {
     QDateTime first;
     for (const GraphSeries& s : m_slots)
-        if (s.pointCount && (!first.isValid() || s.firstTime < first))
-            first = s.firstTime;
+        if (s.pointCount && (!first.isValid() || s.firstTime(m_first) < first))
+            first = s.firstTime(m_first);
     return first;
 }
 
@@ -138,8 +149,8 @@ QDateTime GraphModel::lastTime() const
 {
     QDateTime last;
     for (const GraphSeries& s : m_slots)
-        if (s.pointCount && (!last.isValid() || s.lastTime > last))
-            last = s.lastTime;
+        if (s.pointCount && (!last.isValid() || s.lastTime(m_first) > last))
+            last = s.lastTime(m_first);
     return last;
 }
 

@@ -21,12 +21,13 @@ struct GraphSeries {
     double sum = 0;
     double minimum = 0;
     double maximum = 0;
-    QDateTime firstTime;
-    QDateTime lastTime;
     QList<QPointF> points; // X in seconds from the range's first midnight
 
     bool used() const { return !name.isEmpty(); }
     void clearPoints();
+    // The date and time of the first and last plotted samples.
+    QDateTime firstTime(const QDate& rangeStart) const;
+    QDateTime lastTime(const QDate& rangeStart) const;
 };
 
 // The four slots of the graph and the samples a load puts into them.

@@ -144,46 +144,49 @@ bool forEachFileLine(const QString& path, const std::function<void(QStringView l
     if (!file.open(QIODevice::ReadOnly))
         return false;
     constexpr qint64 kBlock = 1 << 20;
-    QByteArray carry;
-    bool skipping = false; // inside a line that grew too long
-    const auto emitLine = [&](const char* data, qsizetype size) {
-        if (size > 0 && data[size - 1] == '\r')
-            --size;
-        const QString line = QString::fromLatin1(data, size);
-        lineFn(line);
+    // Whole lines are decoded a block at a time and handed on as views.
+    const auto emitLines = [&lineFn](const QByteArray& bytes) {
+        const QString text = QString::fromLatin1(bytes);
+        QStringView rest(text);
+        for (;;) {
+            const qsizetype end = rest.indexOf(u'\n');
+            QStringView line = end < 0 ? rest : rest.first(end);
+            if (line.endsWith(u'\r'))
+                line.chop(1);
+            if (line.size() <= kMaxLineBytes)
+                lineFn(line);
+            if (end < 0)
+                return;
+            rest = rest.sliced(end + 1);
+        }
     };
+    QByteArray pending;    // the start of a line that ends in a later block
+    bool skipping = false; // inside a line that grew too long
     while (!file.atEnd()) {
         const QByteArray block = file.read(kBlock);
         if (block.isEmpty())
             return file.error() == QFileDevice::NoError;
-        qsizetype start = 0;
-        for (;;) {
-            const qsizetype end = block.indexOf('\n', start);
-            if (end < 0) {
-                if (!skipping)
-                    carry.append(block.constData() + start, block.size() - start);
-                if (carry.size() > kMaxLineBytes) {
-                    carry.clear();
-                    skipping = true;
-                }
-                break;
+        const qsizetype lastEnd = block.lastIndexOf('\n');
+        if (lastEnd < 0) {
+            if (!skipping)
+                pending += block;
+            if (pending.size() > kMaxLineBytes) {
+                pending.clear();
+                skipping = true;
             }
-            if (!skipping) {
-                if (carry.isEmpty()) {
-                    emitLine(block.constData() + start, end - start);
-                } else {
-                    carry.append(block.constData() + start, end - start);
-                    if (carry.size() <= kMaxLineBytes)
-                        emitLine(carry.constData(), carry.size());
-                }
-            }
-            carry.clear();
-            skipping = false;
-            start = end + 1;
+            continue;
         }
+        qsizetype from = 0;
+        if (skipping) {
+            from = block.indexOf('\n') + 1;
+            skipping = false;
+        }
+        if (from <= lastEnd)
+            emitLines(pending + QByteArray::fromRawData(block.constData() + from, lastEnd - from));
+        pending = block.mid(lastEnd + 1);
     }
-    if (!skipping && !carry.isEmpty())
-        emitLine(carry.constData(), carry.size());
+    if (!skipping && !pending.isEmpty())
+        emitLines(pending);
     return true;
 }
 

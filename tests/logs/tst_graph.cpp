@@ -45,7 +45,7 @@ TEST(GraphModel, TwoWeeksOfMinutesPlotOneWeekAndRaiseTheFlag)
         const GraphSeries& s = model.series()[slot];
         EXPECT_EQ(s.pointCount, GraphModel::kMaxPoints);
         EXPECT_EQ(s.points.size(), GraphModel::kMaxPoints);
-        EXPECT_EQ(s.lastTime, QDateTime(QDate(2026, 3, 7), QTime(23, 59)));
+        EXPECT_EQ(s.lastTime(first), QDateTime(QDate(2026, 3, 7), QTime(23, 59)));
     }
     EXPECT_EQ(model.series()[1].maximum, 6) << "only the first week's loads";
 }

@@ -2,6 +2,9 @@
 #include "logs/logfilerules.h"
 #include "logs/loglines.h"
 
+#include <QFile>
+#include <QTemporaryDir>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -70,6 +73,29 @@ TEST(LogStamp, PaddedAndPlainFieldsAreRead)
          {u"", u"garbage", u"2026,02,30,00:00:00", u"2026,13,01,00:00:00", u"2026,01,01,24:00:00",
           u"2026,01,01,12:00", u"2026,01,01", u"-2026,01,01,00:00:00", u"2026,001,01,00:00:00"})
         EXPECT_FALSE(readLogStamp(bad)) << QString::fromUtf16(bad).toStdString();
+}
+
+TEST(LogFile, LinesAcrossBlocksWithoutOverlongOnes)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("20260305.log");
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    QByteArray bytes = "first\r\n" + QByteArray(kMaxLineBytes + 1, 'x') + "\nafter long\n";
+    for (int i = 0; i < 100000; ++i) // about 1.3 MiB: lines cross the read blocks
+        bytes += "line " + QByteArray::number(i) + '\n';
+    bytes += QByteArray(3 * (1 << 20), 'y') + "\nlast"; // longer than a block, no line end
+    file.write(bytes);
+    file.close();
+    QStringList lines;
+    ASSERT_TRUE(forEachFileLine(path, [&](QStringView line) { lines << line.toString(); }));
+    ASSERT_EQ(lines.size(), 100003);
+    EXPECT_EQ(lines[0], "first");
+    EXPECT_EQ(lines[1], "after long");
+    EXPECT_EQ(lines[2], "line 0");
+    EXPECT_EQ(lines[100001], "line 99999");
+    EXPECT_EQ(lines.last(), "last");
+    EXPECT_FALSE(forEachFileLine(dir.filePath("missing.log"), [](QStringView) {}));
 }
 
 // --- data lines ---------------------------------------------------------------------------
