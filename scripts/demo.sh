@@ -48,7 +48,14 @@ for standin in portdesk gwserver; do
         pids+=($!)
     fi
 done
-sleep 1
+# The engine listens once its history is written (seconds on a first run).
+engine_port=$(sed -n 's/^Port=//p' "$engine_ini" | head -n 1)
+for _ in $(seq 1 120); do
+    if (exec 3<>"/dev/tcp/127.0.0.1/${engine_port:-53334}") 2>/dev/null; then
+        break
+    fi
+    sleep 0.5
+done
 
 if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
     "$root/console/gwclient"

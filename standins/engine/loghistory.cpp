@@ -58,22 +58,25 @@ int fillLogHistory(const CEngineSettings& settings, const QString& logRoot, cons
 {
     CLogRecorder recorder{CLogArchive(logRoot)};
     const CLogArchive& archive = recorder.archive();
-    // Files there before the fill are never touched.
+    // Files there before the fill are never touched: a day that would write into one is
+    // left out.
     const auto namesOf = [&archive](int kind) {
         const QStringList names = archive.names(kind);
         return QSet<QString>(names.begin(), names.end());
     };
     const QSet<QString> existing[2] = {namesOf(CLogArchive::Data), namesOf(CLogArchive::Event)};
-    const auto wasThere = [&](int kind, const QDate& fileDay) {
-        return existing[kind].contains(CLogArchive::fileName(fileDay, CLogArchive::Daily));
+    const int periods[2] = {std::max(0, settings.logging.dataArchive),
+                            std::max(0, settings.logging.eventArchive)};
+    const auto filled = [&](const QDate& day) {
+        for (const int kind : {CLogArchive::Data, CLogArchive::Event})
+            if (existing[kind].contains(CLogArchive::fileName(day, periods[kind])))
+                return true;
+        return false;
     };
-    const int dataPeriod = std::max(0, settings.logging.dataArchive);
-    const int eventPeriod = std::max(0, settings.logging.eventArchive);
     int written = 0;
     for (int d = days; d >= 1; --d) {
         const QDate day = start.date().addDays(-d);
-        if (wasThere(CLogArchive::Data, CLogArchive::fileDate(day, dataPeriod)) &&
-            wasThere(CLogArchive::Event, CLogArchive::fileDate(day, eventPeriod)))
+        if (filled(day))
             continue;
         CSimulationConfig config = settings.simulation;
         config.today = day;
@@ -87,7 +90,6 @@ int fillLogHistory(const CEngineSettings& settings, const QString& logRoot, cons
             simulation.step();
             recorder.second(day, second, simulation, simulation.takeNotices(), settings.logging);
         }
-        recorder.dropPending(wasThere);
         if (!recorder.flush() && log)
             log(QStringLiteral("history of %1 could not be written")
                     .arg(day.toString(Qt::ISODate)));

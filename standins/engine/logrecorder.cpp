@@ -101,10 +101,4 @@ bool CLogRecorder::flush()
     return ok;
 }
 
-void CLogRecorder::dropPending(const std::function<bool(int kind, const QDate& fileDay)>& predicate)
-{
-    for (auto it = m_pending.begin(); it != m_pending.end();)
-        it = predicate(it.key().kind, it.key().day) ? m_pending.erase(it) : std::next(it);
-}
-
 } // namespace gwserver

@@ -9,7 +9,6 @@
 #include <QList>
 #include <QMap>
 
-#include <functional>
 #include <tuple>
 
 namespace gwserver {
@@ -30,8 +29,6 @@ public:
     void command(const QDateTime& at, const QByteArray& name, const CLoggingSettings& logging);
     // Writes what waits; false when a file could not be written.
     bool flush();
-    // Forgets the waiting lines of the files the predicate names (kind, first day).
-    void dropPending(const std::function<bool(int kind, const QDate& fileDay)>& predicate);
 
     // "YYYY,MM,DD,hh:mm:ss," then the wire values of the logged variables (those whose
     // flag text does not start with "0"), in definition order.

@@ -134,14 +134,16 @@ TEST_F(EngineLogs, EventsCrossingsAndCommandsAreRecorded)
 TEST_F(EngineLogs, HistoryFillsTheDaysBeforeTheStartButNoExistingFile)
 {
     QDir(dir.path()).mkpath("log/data");
-    QFile kept(dataFile("20260310.log"));
+    QFile kept(dataFile("20260309.log"));
     ASSERT_TRUE(kept.open(QIODevice::WriteOnly));
     kept.write("kept\n");
     kept.close();
-    EXPECT_EQ(fillLogHistory(settings, dir.filePath("log"), settings.clockStart, 2), 2);
-    EXPECT_EQ(lines(dataFile("20260310.log")), QList<QByteArray>{"kept"});
+    EXPECT_EQ(fillLogHistory(settings, dir.filePath("log"), settings.clockStart, 3), 2);
+    EXPECT_EQ(lines(dataFile("20260309.log")), QList<QByteArray>{"kept"});
+    EXPECT_FALSE(QFile::exists(eventFile("20260309.log")));
+    EXPECT_EQ(lines(dataFile("20260310.log")).size(), 1440);
     EXPECT_EQ(lines(dataFile("20260311.log")).size(), 1440);
-    EXPECT_FALSE(QFile::exists(dataFile("20260312.log")));
+    EXPECT_FALSE(QFile::exists(dataFile("20260312.log"))) << "the day of the start is live";
     // Every second day has its utility failure.
     const auto failures = [&](const char* file) {
         int n = 0;
@@ -150,6 +152,8 @@ TEST_F(EngineLogs, HistoryFillsTheDaysBeforeTheStartButNoExistingFile)
         return n;
     };
     EXPECT_EQ(failures("20260310.log") + failures("20260311.log"), 1);
+    EXPECT_EQ(fillLogHistory(settings, dir.filePath("log"), settings.clockStart, 3), 0)
+        << "a second start finds its days written";
 }
 
 TEST(HistoryScenario, IsTheSameForTheSameDay)
