@@ -3,9 +3,13 @@
 #include "logs/chart2d.h"
 #include "logs/graphmodel.h"
 #include "logs/graphscale.h"
+#include "logs/graphscaledlg.h"
 #include "logs/logreaders.h"
+#include "shell/gwmessagebox.h"
 
 #include <QImage>
+#include <QLineEdit>
+#include <QRadioButton>
 
 #include <gtest/gtest.h>
 
@@ -146,6 +150,31 @@ TEST(ScaleTime, HoursAndMinutesWrap)
     twelve.stepHour(-1); // 12 PM -> 11 AM
     EXPECT_EQ(twelve.time(), QTime(11, 5));
     EXPECT_EQ(twelve.amPmText(), "AM");
+}
+
+TEST(GraphScaleDlg, RefusesAnEmptyRangeAndStepsTimes)
+{
+    GwMessageBox::Script::answerWith({});
+    GwMessageBox::Script::clearShown();
+    CGraphScaleDlg dialog(GraphScale(), QDate(2026, 3, 1), QDate(2026, 3, 2));
+    EXPECT_FALSE(dialog.minimumEdit()->isEnabled()) << "automatic until Manual is chosen";
+    dialog.manualButton()->setChecked(true);
+    EXPECT_TRUE(dialog.minimumEdit()->isEnabled());
+    dialog.minimumEdit()->setText("50");
+    dialog.maximumEdit()->setText("50");
+    EXPECT_FALSE(dialog.confirm());
+    ASSERT_EQ(GwMessageBox::Script::shown().size(), 1);
+    EXPECT_EQ(GwMessageBox::Script::shown()[0].text,
+              "Minimum value must be less than maximum value.");
+    dialog.maximumEdit()->setText("60");
+    dialog.stepTime(true, true, 1); // 23:59 -> 00:59 on the last day
+    EXPECT_EQ(dialog.time(true).time(), QTime(0, 59));
+    EXPECT_TRUE(dialog.confirm());
+    const GraphScale scale = dialog.scale();
+    EXPECT_TRUE(scale.manual);
+    EXPECT_EQ(scale.yMaximum, 60);
+    EXPECT_EQ(scale.xEnding, QDateTime(QDate(2026, 3, 2), QTime(0, 59, 59)));
+    GwMessageBox::Script::stop();
 }
 
 TEST(TimeLabels, HoursUpToTwoDaysThenDays)

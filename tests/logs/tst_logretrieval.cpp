@@ -1,10 +1,12 @@
 // The log retrieval against a scripted engine over loopback: the list request, the
 // transfers on the console's port, the statuses with their messages and the temp files.
+#include "logs/graphdlg.h"
 #include "logs/logretrieval.h"
 #include "logs/progressdlg.h"
 #include "tests/logs/logsession.h"
 
 #include <QFile>
+#include <QLineEdit>
 #include <QTcpSocket>
 #include <QTimer>
 
@@ -248,6 +250,31 @@ TEST_F(LogRetrievalTest, CancelDuringTransferStopsAndCleansUp)
     EXPECT_EQ(r.status(), CLogRetrieval::Cancelled);
     EXPECT_TRUE(shownTexts().isEmpty());
     EXPECT_TRUE(tempFiles().isEmpty());
+}
+
+// Two weeks of one-minute samples: the graph draws one week of them and says so.
+TEST_F(LogRetrievalTest, GraphOfTwoWeeksDrawsOneAndSaysSo)
+{
+    QByteArray fortnight;
+    for (int day = 1; day <= 14; ++day)
+        for (int minute = 0; minute < 1440; ++minute)
+            fortnight += QString::asprintf("2026,03,%02d,%02d:%02d:00,230.%d\n", day, minute / 60,
+                                           minute % 60, minute % 10)
+                             .toLatin1();
+    serve("381,20260301.log",
+          [&](quint16 port, int, const QByteArray&) { connectAndSend(port, fortnight); });
+    model.applyDefinitions("0,Input Voltage,Input,1,111,1,V,230.0,3", 2);
+    CGraphDlg graph(*service, model.variables(), "UPSHOST");
+    graph.beginningEdit()->setText("03/01/2026");
+    graph.endingEdit()->setText("03/14/2026");
+    ASSERT_TRUE(graph.apply());
+    GwMessageBox::Script::clearShown();
+    graph.add();
+    EXPECT_EQ(graph.model().series()[0].pointCount, GraphModel::kMaxPoints);
+    EXPECT_EQ(shownTexts(),
+              QStringList{"Maximum data points exceeded.\nSelect smaller date range."});
+    EXPECT_EQ(GwMessageBox::Script::shown().value(0).flags & GwMessageBox::kIconMask,
+              unsigned(GwMessageBox::IconInformation));
 }
 
 } // namespace
