@@ -21,9 +21,11 @@ namespace {
 constexpr QChar kInvisible(0x200B);
 } // namespace
 
-CChart2D::CChart2D(QWidget* parent) : QChartView(parent)
+// The view is made with its chart: a view made without one makes a chart of its own that
+// a later setChart would leave behind.
+CChart2D::CChart2D(QWidget* parent) : QChartView(new QChart(), parent)
 {
-    auto* chart = new QChart();
+    QChart* chart = this->chart();
     chart->legend()->setAlignment(Qt::AlignBottom);
     m_x = new QCategoryAxis(chart);
     m_x->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
@@ -38,7 +40,6 @@ CChart2D::CChart2D(QWidget* parent) : QChartView(parent)
         series->setVisible(false);
         m_series.append(series);
     }
-    setChart(chart);
     setRenderHint(QPainter::Antialiasing, false);
     setMouseTracking(true);
     setXAxis(QDate::currentDate(), 0, 86399);

@@ -200,24 +200,24 @@ TEST_F(LogViewers, WeeklyAndMonthlyArchives)
     ASSERT_TRUE(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
     ini.write(settings);
     ini.close();
-    ASSERT_TRUE(engine->start({"--clock-start", kClockStart, "--history", "12"}));
-    EXPECT_TRUE(QFile::exists(dir.filePath("log/data/20260302.log"))) << "the week of Monday 2nd";
-    EXPECT_TRUE(QFile::exists(dir.filePath("log/event/20260201.log")));
+    // February 28th (its utility failure) and March 1st, before a start on March 2nd.
+    ASSERT_TRUE(engine->start({"--clock-start", "2026-03-02 10:00:00", "--history", "2"}));
+    EXPECT_TRUE(QFile::exists(dir.filePath("log/data/20260223.log"))) << "the week of the 23rd";
+    EXPECT_TRUE(QFile::exists(dir.filePath("log/event/20260201.log"))) << "February";
     ASSERT_TRUE(connectToEngine());
 
     CDataLogDlg data(*service, model.variables());
-    setRange(data, "03/06/2026", "03/06/2026"); // four days after the Monday
+    setRange(data, "02/28/2026", "02/28/2026"); // five days after the Monday
     ASSERT_TRUE(data.apply());
     EXPECT_EQ(data.list()->rowCount(), 1440);
-    EXPECT_EQ(data.list()->itemText(0, 1), "03/06/2026");
+    EXPECT_EQ(data.list()->itemText(0, 1), "02/28/2026");
 
     CEventCalendarDlg calendar(*service);
     calendar.calendar()->showDate("02/01/2026");
     ASSERT_TRUE(calendar.markMonth());
-    int marked = 0;
-    for (int day = 1; day <= 28; ++day)
-        marked += calendar.calendar()->dayStyle(day) != "StyleClr";
-    EXPECT_GT(marked, 0) << "the monthly file of February";
+    EXPECT_TRUE(calendar.calendar()->dayStyle(28).mid(5).toUInt() & categoryBit(kCategoryPower))
+        << calendar.calendar()->dayStyle(28).toStdString();
+    EXPECT_EQ(calendar.calendar()->dayStyle(27), "StyleClr");
 }
 
 TEST_F(LogViewers, GraphAcrossAnOutageAndItsPrintout)
