@@ -50,7 +50,7 @@ bench: configure
 FUZZ_SECONDS ?= 60
 FUZZ_TARGETS := wire enginemessages portmanagerreplies profile language windowframes \
 	standinrequests gaugestream datefmt eventmessages controlmessages webupdatelists \
-	updaterequests nalmessages actionmessages
+	updaterequests nalmessages actionmessages loglines
 fuzz:
 	@scripts/setup-deps.sh --fuzz
 	@cmake -S . -B build/fuzz/obj -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_COMPILER=clang -DGW_FUZZ=ON \

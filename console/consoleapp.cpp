@@ -19,6 +19,12 @@
 #include "enginelink/upsdatamodel.h"
 #include "logs/nalrecord.h"
 #include "logs/networkalertlogdlg.h"
+#include "logs/datalogdlg.h"
+#include "logs/eventcalendardlg.h"
+#include "logs/eventlogdlg.h"
+#include "logs/graphdlg.h"
+#include "logs/logservice.h"
+#include "pages/stateicons.h"
 #include "platform/ipc/namedmutex.h"
 #include "platform/ipc/windowchannel.h"
 #include "platform/profile/profilefile.h"
@@ -68,6 +74,7 @@ ConsoleApp::~ConsoleApp()
     // The exit step: the controller window goes first.
     m_controller.reset();
     m_actions.reset();
+    m_logs.reset();
     m_control.reset();
     m_supervisor.reset();
     m_connection.reset();
@@ -120,6 +127,9 @@ int ConsoleApp::run(const ConsoleCommandLine& commandLine)
     m_control = std::make_unique<ControlLink>(
         *m_connection, [this](QDialog* dialog) { registerToolDialog(dialog); });
     m_actions = std::make_unique<ActionLink>(*m_connection, m_control->outlets());
+    m_logs = std::make_unique<CLogService>(*m_connection,
+                                           paths.componentDirectory(InstallPaths::ConsoleDir) +
+                                               QStringLiteral("temp/"));
     m_mainWindow = std::make_unique<CMainDlg>(*this);
     CSelectSystemDlg::setSystemListEditor(
         [this](QWidget* parent, const QString& name) { return editSystemList(parent, name); });
@@ -143,6 +153,7 @@ int ConsoleApp::run(const ConsoleCommandLine& commandLine)
         restartStatusMonitor();
     m_mainWindow.reset();
     m_actions.reset();
+    m_logs.reset();
     m_control.reset();
     m_supervisor.reset();
     m_connection.reset();
@@ -479,6 +490,36 @@ void ConsoleApp::webUpdateSettings()
     CWebUpdateSettingsDlg::run(
         settings, session().loggedIn != 0,
         [path](QWidget* parent) { return runUpdateCheck(path, parent); }, m_mainWindow.get());
+void ConsoleApp::runLogDialog(QDialog& dialog)
+{
+    registerToolDialog(&dialog);
+    dialog.exec();
+}
+
+void ConsoleApp::graphs()
+{
+    CGraphDlg dialog(*m_logs, upsData().variables(), session().currentSystemName(),
+                     m_mainWindow.get());
+    runLogDialog(dialog);
+}
+
+void ConsoleApp::dataLog()
+{
+    CDataLogDlg dialog(*m_logs, upsData().variables(), m_mainWindow.get());
+    runLogDialog(dialog);
+}
+
+void ConsoleApp::eventLog()
+{
+    CEventLogDlg dialog(*m_logs, StateIcons::images(StateIcons::alarmsPageIds()),
+                        m_mainWindow.get());
+    runLogDialog(dialog);
+}
+
+void ConsoleApp::eventCalendar()
+{
+    CEventCalendarDlg dialog(*m_logs, m_mainWindow.get());
+    runLogDialog(dialog);
 }
 
 QWidget* ConsoleApp::messageParent() const

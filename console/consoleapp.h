@@ -16,6 +16,7 @@
 
 class ActionLink;
 class CGWController;
+class CLogService;
 class ControlLink;
 class CMainDlg;
 class QDialog;
@@ -96,6 +97,10 @@ public:
     void eventSummary() override;
     void configureSystemList() override;
     void webUpdateSettings() override;
+    void graphs() override;
+    void dataLog() override;
+    void eventLog() override;
+    void eventCalendar() override;
     QWidget* messageParent() const override;
 
     // What other processes ask through the controller window. Nothing here waits: a
@@ -114,6 +119,7 @@ public:
     // The event actions' shared state and the registry of the open Event Manager and
     // Event Summary.
     ActionLink* actions() const { return m_actions.get(); }
+    CLogService* logs() const { return m_logs.get(); }
 
     int showVersion = 0;
 
@@ -130,6 +136,8 @@ private:
     void restartStatusMonitor();
     // Configure System List; with a name, the system chosen in it is handed back.
     QString editSystemList(QWidget* parent, const std::optional<QString>& name);
+    // Runs a log viewer modally, registered as a tool dialog.
+    void runLogDialog(QDialog& dialog);
 
     std::unique_ptr<ConsoleSettings> m_settings;
     std::unique_ptr<platform::NamedMutex> m_mutex;
@@ -140,6 +148,7 @@ private:
     std::unique_ptr<LinkSupervisor> m_supervisor;
     std::unique_ptr<ControlLink> m_control;
     std::unique_ptr<ActionLink> m_actions;
+    std::unique_ptr<CLogService> m_logs;
     std::unique_ptr<LoginGate> m_loginGate;
     std::unique_ptr<SummaryLayoutStore> m_layoutStore;
     QTimer m_splashTimer;

@@ -20,11 +20,6 @@
 
 namespace {
 
-const char* const kWeekdays[] = {"Sunday",   "Monday", "Tuesday", "Wednesday",
-                                 "Thursday", "Friday", "Saturday"};
-const char* const kMonths[] = {"January",   "February", "March",    "April",
-                               "May",       "June",     "July",     "August",
-                               "September", "October",  "November", "December"};
 const char* const kStyles[] = {"StyleClr", "Style1", "Style2", "Style3"};
 constexpr int kStylePictures[] = {157, 156, 158};
 constexpr int kTimeWidth = 75;
@@ -69,12 +64,7 @@ CScheduleCommandDlg::CScheduleCommandDlg(const CommandTable& commands, QWidget* 
     m_list->insertColumn(2, Translate("Time"), Qt::AlignHCenter, kTimeWidth);
     m_list->insertColumn(3, Translate("Frequency"), Qt::AlignHCenter, m_frequencyWidth);
 
-    m_calendar->setLowestDate(QStringLiteral("01/01/1990"));
-    m_calendar->setHighestDate(QStringLiteral("12/31/2037"));
-    for (int weekday = 1; weekday <= 7; ++weekday)
-        m_calendar->setWeekdayCaption(weekday, Translate(kWeekdays[weekday - 1]));
-    for (int month = 1; month <= 12; ++month)
-        m_calendar->setMonthCaption(month, Translate(kMonths[month - 1]));
+    m_calendar->setUpConsoleCalendar();
     m_calendar->removeAllStyles();
     for (int i = 0; i < 4; ++i) {
         m_calendar->addStyle(QString::fromLatin1(kStyles[(i + 1) % 4]));
@@ -157,16 +147,7 @@ void CScheduleCommandDlg::rebuildActionList()
 
 void CScheduleCommandDlg::stepMonth(int step)
 {
-    int month = m_calendar->shownMonth() + step;
-    int year = m_calendar->shownYear();
-    if (month < 1) {
-        month = 12;
-        --year;
-    } else if (month > 12) {
-        month = 1;
-        ++year;
-    }
-    m_calendar->showDate(QString::asprintf("%02i/01/%04i", month, year));
+    m_calendar->stepMonth(step);
     markAllEntries();
 }
 

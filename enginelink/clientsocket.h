@@ -55,6 +55,9 @@ public:
     bool isConnected() const { return m_connected; }
     bool isOpen() const { return m_socket.isOpen(); }
     int error() const { return m_error; }
+    // The two ends of the connection in host byte order; 0 when unknown.
+    quint32 localAddress() const { return m_socket.localAddress(); }
+    quint32 peerAddress() const { return m_socket.peerAddress(); }
 
     // Frames the message, queues it and sends what the peer takes now. The message's
     // length with its terminator, or -1 when the socket is not connected or has failed.

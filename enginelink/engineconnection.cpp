@@ -69,6 +69,16 @@ bool EngineConnection::isConnected() const
     return m_state == State::Registering || m_state == State::Connected;
 }
 
+quint32 EngineConnection::localAddress() const
+{
+    return m_socket ? m_socket->localAddress() : 0;
+}
+
+quint32 EngineConnection::peerAddress() const
+{
+    return m_socket ? m_socket->peerAddress() : 0;
+}
+
 bool EngineConnection::connectTo(const QString& system, int port)
 {
     if (m_state == State::Connecting || m_state == State::AskingPortManager) {

@@ -77,6 +77,9 @@ public:
     void disconnect(bool goodbye);
     // A link exists (registering or registered).
     bool isConnected() const;
+    // The socket link's two ends in host byte order; 0 without a socket link.
+    quint32 localAddress() const;
+    quint32 peerAddress() const;
 
     // Registration time-out, driven by the splash timer: true when this expiry was
     // taken as the time-out (the splash then stays until the next expiry).

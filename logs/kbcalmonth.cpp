@@ -1,5 +1,7 @@
 #include "logs/kbcalmonth.h"
 
+#include "shell/languagetable.h"
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLocale>
@@ -125,6 +127,35 @@ void CKBCalMonth::setMonthCaption(int month, const QString& caption)
         m_monthCaptions[month - 1] = caption;
         applyMonthCaptions();
     }
+}
+
+void CKBCalMonth::setUpConsoleCalendar()
+{
+    static const char* const kWeekdays[] = {"Sunday",   "Monday", "Tuesday", "Wednesday",
+                                            "Thursday", "Friday", "Saturday"};
+    static const char* const kMonths[] = {"January",   "February", "March",    "April",
+                                          "May",       "June",     "July",     "August",
+                                          "September", "October",  "November", "December"};
+    setLowestDate(QStringLiteral("01/01/1990"));
+    setHighestDate(QStringLiteral("12/31/2037"));
+    for (int weekday = 1; weekday <= 7; ++weekday)
+        setWeekdayCaption(weekday, Translate(kWeekdays[weekday - 1]));
+    for (int month = 1; month <= 12; ++month)
+        setMonthCaption(month, Translate(kMonths[month - 1]));
+}
+
+void CKBCalMonth::stepMonth(int step)
+{
+    int month = shownMonth() + step;
+    int year = shownYear();
+    if (month < 1) {
+        month = 12;
+        --year;
+    } else if (month > 12) {
+        month = 1;
+        ++year;
+    }
+    showDate(QString::asprintf("%02i/01/%04i", month, year));
 }
 
 void CKBCalMonth::applyMonthCaptions()

@@ -44,6 +44,11 @@ public:
     // Captions: weekday 1 (Sunday) to 7, month 1 to 12.
     void setWeekdayCaption(int weekday, const QString& caption);
     void setMonthCaption(int month, const QString& caption);
+    // The English weekday and month names through the language table, and the dates
+    // from 01/01/1990 to 12/31/2037, as the console's calendars show them.
+    void setUpConsoleCalendar();
+    // Shows the month before (-1) or after (1) the shown one.
+    void stepMonth(int step);
 
 signals:
     void dateSelected();

@@ -45,10 +45,21 @@ fi
 sed -i 's/^NetAlertServer=.*/NetAlertServer=localhost/' "$engine_ini"
 
 for standin in portdesk netlogsvc gwserver; do
+    args=()
+    # The engine makes up a month of logs for the log viewers (once; existing days stay).
+    [ "$standin" = gwserver ] && args=(--history "${GW_DEMO_HISTORY:-30}")
     if [ -x "$root/engine/$standin" ]; then
-        "$root/engine/$standin" &
+        "$root/engine/$standin" "${args[@]}" &
         pids+=($!)
     fi
+done
+# The engine listens once its history is written (seconds on a first run).
+engine_port=$(sed -n 's/^Port=//p' "$engine_ini" | head -n 1)
+for _ in $(seq 1 120); do
+    if (exec 3<>"/dev/tcp/127.0.0.1/${engine_port:-53334}") 2>/dev/null; then
+        break
+    fi
+    sleep 0.5
 done
 
 # The update server with the demo's site (one driver newer than the installed one);
@@ -64,7 +75,6 @@ if [ -x "$root/engine/updatehttpd" ]; then
         printf '\n[WebUpdate]\nBase URL=%s\n' "$base_url" >> "$console_ini"
     fi
 fi
-sleep 1
 
 if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
     "$root/console/gwclient"

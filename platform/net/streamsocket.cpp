@@ -258,6 +258,24 @@ quint16 StreamSocket::localPort() const
     return ntohs(sa.sin_port);
 }
 
+quint32 StreamSocket::localAddress() const
+{
+    sockaddr_in sa{};
+    socklen_t len = sizeof sa;
+    if (m_fd < 0 || ::getsockname(m_fd, reinterpret_cast<sockaddr*>(&sa), &len) != 0)
+        return 0;
+    return ntohl(sa.sin_addr.s_addr);
+}
+
+quint32 StreamSocket::peerAddress() const
+{
+    sockaddr_in sa{};
+    socklen_t len = sizeof sa;
+    if (m_fd < 0 || ::getpeername(m_fd, reinterpret_cast<sockaddr*>(&sa), &len) != 0)
+        return 0;
+    return ntohl(sa.sin_addr.s_addr);
+}
+
 int StreamSocket::pendingSocketError() const
 {
     int err = 0;

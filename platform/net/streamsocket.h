@@ -79,6 +79,9 @@ public:
     // Bytes waiting to be received, -1 on failure.
     int pendingBytes();
     quint16 localPort() const;
+    // Addresses of a bound or connected socket in host byte order; 0 when unknown.
+    quint32 localAddress() const;
+    quint32 peerAddress() const;
     // Ends the sending side (the peer reads end of stream after the data sent so far);
     // receiving goes on.
     bool shutdownSend();

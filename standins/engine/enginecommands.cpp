@@ -66,6 +66,8 @@ void CEngineCore::runCommand(const CCommandRun& run)
     const QByteArray name = catalog().commands().value(run.command).name;
     log(QStringLiteral("command \"%1\" %2")
             .arg(QString::fromLatin1(name), QString::fromLatin1(v.join(' '))));
+    m_logs.command(now(), name, m_settings.logging);
+    m_logs.flush();
     switch (run.command) {
     case kSelfTest:
         m_simulation.startSelfTest();

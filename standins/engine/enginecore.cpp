@@ -2,6 +2,8 @@
 
 #include "standins/engine/actionrunner.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QSet>
 
 namespace gwserver {
@@ -15,9 +17,25 @@ CSimulationConfig simulationConfig(const CEngineSettings& settings)
 
 } // namespace
 
+QString CEngineCore::installationRoot(const QString& settingsPath)
+{
+    const QDir iniDir = QFileInfo(settingsPath).absoluteDir();
+    if (iniDir.dirName().compare(QLatin1String("ini"), Qt::CaseInsensitive) == 0)
+        return QDir::cleanPath(iniDir.absoluteFilePath(QStringLiteral("..")));
+    return iniDir.absolutePath();
+}
+
+QString CEngineCore::consoleTempFolder() const
+{
+    return installationRoot(m_settings.path) + QStringLiteral("/console/temp/");
+}
+
 CEngineCore::CEngineCore(CEngineSettings settings, QByteArray computerName)
-    : m_settings(std::move(settings)), m_simulation(simulationConfig(m_settings)),
-      m_computerName(std::move(computerName))
+    : m_settings(std::move(settings)),
+      m_logs(CLogArchive(m_settings.path.isEmpty()
+                             ? QString()
+                             : installationRoot(m_settings.path) + QStringLiteral("/log"))),
+      m_simulation(simulationConfig(m_settings)), m_computerName(std::move(computerName))
 {
     for (auto it = m_settings.thresholds.cbegin(); it != m_settings.thresholds.cend(); ++it)
         m_simulation.setThresholds(it.key(), it.value());
@@ -49,16 +67,21 @@ void CEngineCore::advance(int seconds)
     for (int i = 0; i < seconds; ++i) {
         m_simulation.setToday(now().date());
         m_simulation.step();
-        const QList<CUpsSimulation::CNotice> now = m_simulation.takeNotices();
-        notices += now;
+        const QList<CUpsSimulation::CNotice> second = m_simulation.takeNotices();
+        const QDateTime at = now();
+        m_logs.second(at.date(), at.time().msecsSinceStartOfDay() / 1000, m_simulation, second,
+                      m_settings.logging);
+        notices += second;
         runDue();
         if (m_runner) {
-            for (const auto& notice : now)
+            for (const auto& notice : second)
                 if (notice.kind != CUpsSimulation::CNotice::ThresholdCrossing)
                     m_runner->eventChanged(notice.index, notice.state != 0, m_simulation.elapsed());
             m_runner->tick(m_simulation.elapsed());
         }
     }
+    if (!m_logs.flush())
+        log(QStringLiteral("the log files could not be written"));
     const QList<int> changed = m_simulation.takeChangedVariables();
     if (!changed.isEmpty())
         broadcast(valuesMessage(changed));

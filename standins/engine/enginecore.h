@@ -3,6 +3,7 @@
 #include "standins/engine/commandcatalog.h"
 #include "standins/engine/enginesettings.h"
 #include "standins/engine/eventactionstore.h"
+#include "standins/engine/logrecorder.h"
 #include "standins/engine/upssimulation.h"
 
 #include <QByteArray>
@@ -103,6 +104,12 @@ public:
     void removeShutdownClient(const QString& name) { m_shutdownClients.removeOne(name); }
     QByteArray shutdownClientsMessage() const;
 
+    // The log files: <root>/log beside <root>/ini/gwserver.ini (or beside a settings
+    // file elsewhere), and the temp folder of a console of the same installation.
+    const CLogArchive& logArchive() const { return m_logs.archive(); }
+    QString consoleTempFolder() const;
+    static QString installationRoot(const QString& settingsPath);
+
     // Lines for the engine's log (standard error in the program).
     void setLog(std::function<void(const QString&)> log) { m_log = std::move(log); }
     void log(const QString& text) const;
@@ -120,6 +127,7 @@ private:
     CEventActionStore m_actions;
     CActionRunner* m_runner = nullptr;
     bool m_globalKindsChanged = false;
+    CLogRecorder m_logs;
     QList<Pending> m_pending;
     QStringList m_shutdownClients;
     std::function<void(const QString&)> m_log;

@@ -96,6 +96,9 @@ void CEngineServer::onNewConnection()
                 [this, socket] { onRegisterDeadline(socket); });
         connection->registerDeadline.start();
         connection->session = std::make_unique<CEngineSession>(m_core);
+        connection->session->setTransferStarter([this, socket](quint16 port, const QString& path) {
+            return m_logSender.start(socket, socket->peerAddress(), port, path);
+        });
         connection->peer =
             QStringLiteral("%1:%2").arg(socket->peerAddress().toString()).arg(socket->peerPort());
         log(QStringLiteral("console connected from %1").arg(connection->peer));
@@ -180,6 +183,7 @@ void CEngineServer::drop(QTcpSocket* socket, const char* why)
             continue;
         log(QStringLiteral("console %1 closed: %2").arg((*it)->peer, QLatin1String(why)));
         m_connections.erase(it);
+        m_logSender.cancelAll(socket);
         socket->disconnect(this);
         socket->abort();
         socket->deleteLater();

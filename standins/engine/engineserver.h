@@ -2,6 +2,7 @@
 
 #include "standins/engine/enginecore.h"
 #include "standins/engine/enginesession.h"
+#include "standins/engine/logsender.h"
 #include "standins/engine/sharedmemoryconsole.h"
 #include "wire/receivebuffer.h"
 
@@ -80,6 +81,7 @@ private:
     QTcpServer* m_server = nullptr;
     std::vector<std::unique_ptr<Connection>> m_connections;
     std::unique_ptr<CSharedMemoryConsole> m_local;
+    CLogSender m_logSender;
     QTimer m_tick;
     QElapsedTimer m_clock;
     qint64 m_simulatedSeconds = 0;

@@ -4,6 +4,9 @@
 #include "standins/engine/credentials.h"
 #include "wire/wiremessage.h"
 
+#include <QDir>
+#include <QFile>
+
 #include <cctype>
 
 namespace gwserver {
@@ -53,6 +56,9 @@ const QList<CEngineSession::Route>& CEngineSession::routes()
         {1011, &CEngineSession::onEventActions, true},
         {1376, &CEngineSession::onOutletStatus, true},
         {120, &CEngineSession::onShutdownClients, true},
+        {380, &CEngineSession::onLogFiles, true},
+        {801, &CEngineSession::onSendLogFile, true},
+        {803, &CEngineSession::onTransferEnd, true},
         {350, &CEngineSession::onCommandList, true},
         {700, &CEngineSession::onSchedule, true},
         {702, &CEngineSession::onScheduleAdd, true},
@@ -360,6 +366,83 @@ void CEngineSession::onEventActions(const CWireFields& f, const QByteArray&, QLi
 void CEngineSession::onOutletStatus(const CWireFields&, const QByteArray&, QList<QByteArray>& out)
 {
     out.append(m_core.outletStatusMessage());
+}
+
+} // namespace gwserver
+
+namespace gwserver {
+
+// 380,kind,0: the names of the log files; 380,kind,1,name: a copy of one into the
+// temp folder of the console of this installation (the local console's transport).
+void CEngineSession::onLogFiles(const CWireFields& f, const QByteArray&, QList<QByteArray>& out)
+{
+    const auto kind = f.integer(0);
+    const auto copy = f.integer(1);
+    if (!kind || !copy || (*kind != CLogArchive::Data && *kind != CLogArchive::Event)) {
+        m_core.log(QStringLiteral("log request refused: malformed"));
+        return;
+    }
+    const CLogArchive& archive = m_core.logArchive();
+    if (*copy == 0 && f.count() == 2) {
+        out.append("381," + archive.names(*kind).join(QLatin1Char(',')).toLatin1());
+        return;
+    }
+    if (*copy != 1 || f.count() != 3) {
+        m_core.log(QStringLiteral("log request refused: malformed"));
+        return;
+    }
+    const QString name = QString::fromLatin1(f.text(2));
+    const QString source = archive.pathOf(*kind, name);
+    const QString folder = m_core.consoleTempFolder();
+    const QString target = folder + name;
+    bool copied = false;
+    if (!source.isEmpty() && QDir().mkpath(folder)) {
+        QFile::remove(target);
+        copied = QFile::copy(source, target);
+    }
+    if (!copied)
+        m_core.log(QStringLiteral("log copy of \"%1\" refused").arg(name));
+    out.append(copied ? QByteArray("381,1") : QByteArray("381,0"));
+}
+
+// 801,port,transfer,name,kind: connect to the console's port and send the file.
+void CEngineSession::onSendLogFile(const CWireFields& f, const QByteArray&, QList<QByteArray>& out)
+{
+    const auto port = f.integer(0);
+    const auto number = f.integer(1);
+    const auto kind = f.integer(3);
+    if (!port || !number || !kind || f.count() != 4 || *port < 1 || *port > 65535) {
+        m_core.log(QStringLiteral("transfer refused: malformed"));
+        return;
+    }
+    const QByteArray refusal = "803," + QByteArray::number(*number) + ",0,";
+    const QString name = QString::fromLatin1(f.text(2));
+    if (!CLogArchive::isLogFileName(name)) {
+        out.append(refusal + "Invalid file name");
+        return;
+    }
+    const QString path = m_core.logArchive().pathOf(*kind, name);
+    if (path.isEmpty()) {
+        out.append(refusal + "File not found");
+        return;
+    }
+    const QString reason = m_startTransfer ? m_startTransfer(quint16(*port), path)
+                                           : QStringLiteral("Transfers need a socket connection");
+    if (!reason.isEmpty())
+        out.append(refusal + reason.toLatin1());
+}
+
+// The console's 803 ends a transfer; the engine confirms it.
+void CEngineSession::onTransferEnd(const CWireFields& f, const QByteArray&, QList<QByteArray>& out)
+{
+    const auto number = f.integer(0);
+    if (!number || f.count() < 3) {
+        m_core.log(QStringLiteral("transfer end refused: malformed"));
+        return;
+    }
+    QByteArray text = f.remainder(2).left(256);
+    text.replace('|', ' ');
+    out.append("803," + QByteArray::number(*number) + ",1," + text);
 }
 
 } // namespace gwserver

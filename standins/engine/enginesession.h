@@ -7,6 +7,8 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
+
 namespace gwserver {
 
 // One console's conversation with the engine: registration, log-in and the
@@ -18,6 +20,11 @@ public:
     ~CEngineSession();
 
     QList<QByteArray> handle(const QByteArray& text);
+
+    // Starts sending a file to the console's port (801); the reason when it cannot.
+    // A console without one (the shared-memory console) is refused every transfer.
+    using TransferStarter = std::function<QString(quint16 port, const QString& path)>;
+    void setTransferStarter(TransferStarter starter) { m_startTransfer = std::move(starter); }
 
     bool registered() const { return m_registered; }
     // A remote shutdown client (registered with client kind 2) gets no console traffic.
@@ -72,6 +79,9 @@ private:
     void onScheduleAdd(const CWireFields&, const QByteArray&, QList<QByteArray>&);
     void onScheduleRemove(const CWireFields&, const QByteArray&, QList<QByteArray>&);
     void onShutdownClients(const CWireFields&, const QByteArray&, QList<QByteArray>&);
+    void onLogFiles(const CWireFields&, const QByteArray&, QList<QByteArray>&);
+    void onSendLogFile(const CWireFields&, const QByteArray&, QList<QByteArray>&);
+    void onTransferEnd(const CWireFields&, const QByteArray&, QList<QByteArray>&);
 
     CEngineCore& m_core;
     bool m_registered = false;
@@ -82,6 +92,7 @@ private:
     bool m_shutdownClient = false;
     QString m_host;
     QByteArray m_user;
+    TransferStarter m_startTransfer;
 };
 
 } // namespace gwserver

@@ -16,6 +16,7 @@ const QString kUps = QStringLiteral("UPS");
 const QString kSecurity = QStringLiteral("Security");
 const QString kTest = QStringLiteral("Test");
 const QString kLogging = QStringLiteral("Logging");
+constexpr int kMaxHistoryDays = 3660;
 const QString kThresholds = QStringLiteral("Thresholds");
 
 // Values travel as fields of engine messages: separators would split them.
@@ -277,6 +278,8 @@ CEngineSettings CEngineSettings::load(const QString& path, QString* error)
     s.logging.dataArchive = readBounded(file, kLogging, QStringLiteral("DataArchive"), 0, -1, 2);
     s.logging.interval = readBounded(file, kLogging, QStringLiteral("Interval"), 600, 1, 86400);
     s.logging.eventArchive = readBounded(file, kLogging, QStringLiteral("EventArchive"), 0, -1, 2);
+    s.historyDays =
+        readBounded(file, kLogging, QStringLiteral("HistoryDays"), 0, 0, kMaxHistoryDays);
     s.logging.netAlertServer = fieldText(
         file.readString(kLogging, QStringLiteral("NetAlertServer"), QStringLiteral("none")));
 

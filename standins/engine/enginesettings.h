@@ -62,6 +62,7 @@ struct CEngineSettings {
     quint32 globalActionKinds = 0x3FF;
     quint32 availableActionKinds = 0x3FF;
     CLoggingSettings logging;
+    int historyDays = 0; // days of logs made up before the start ([Logging] HistoryDays)
 
     CSimulationConfig simulation;
     QMap<int, CThresholds> thresholds; // stored by consoles

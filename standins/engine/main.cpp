@@ -6,6 +6,7 @@
 #include "standins/engine/enginecore.h"
 #include "standins/engine/engineserver.h"
 #include "standins/engine/nalfeeder.h"
+#include "standins/engine/loghistory.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -70,6 +71,10 @@ int main(int argc, char* argv[])
         QStringLiteral("clock-start"),
         QStringLiteral("Simulated date and time at start, \"YYYY-MM-DD hh:mm:ss\"."),
         QStringLiteral("when"));
+    const QCommandLineOption historyOption(
+        QStringLiteral("history"),
+        QStringLiteral("Days of data and event logs to make up before the start."),
+        QStringLiteral("days"));
     const QCommandLineOption verboseOption({QStringLiteral("v"), QStringLiteral("verbose")},
                                            QStringLiteral("Log every message."));
     const QCommandLineOption shmOption(
@@ -77,7 +82,7 @@ int main(int argc, char* argv[])
         QStringLiteral("Serve the console of this computer through shared memory too "
                        "(as CommMode 0 does)."));
     parser.addOptions({iniOption, portOption, scenarioOption, speedOption, clockOption,
-                       verboseOption, shmOption});
+                       verboseOption, shmOption, historyOption});
     parser.process(app);
 
     const QString iniPath = parser.isSet(iniOption) ? parser.value(iniOption) : defaultIniPath();
@@ -122,7 +127,26 @@ int main(int argc, char* argv[])
         settings.simulation.today = start->date();
     }
 
+    if (parser.isSet(historyOption)) {
+        bool ok = false;
+        settings.historyDays = parser.value(historyOption).toInt(&ok);
+        if (!ok || settings.historyDays < 0 || settings.historyDays > 3660) {
+            say(QStringLiteral("bad history \"%1\"").arg(parser.value(historyOption)));
+            return 2;
+        }
+    }
+
     gwserver::CEngineCore core(settings, platform::computerName().toLatin1());
+    if (settings.historyDays > 0) {
+        QElapsedTimer filling;
+        filling.start();
+        const int written = gwserver::fillLogHistory(
+            settings, core.logArchive().root(), settings.clockStart, settings.historyDays, say);
+        say(QStringLiteral("history: %1 of %2 days written in %3 ms")
+                .arg(written)
+                .arg(settings.historyDays)
+                .arg(filling.elapsed()));
+    }
     QElapsedTimer uptime;
     uptime.start();
     core.setUptime([&uptime] { return static_cast<double>(uptime.elapsed()) / 1000.0; });

@@ -70,7 +70,7 @@ const QList<CVariableDef>& CUpsSimulation::definitions()
         {"Battery Capacity", "Battery", kInteger, "111", 0, "%", 0, 100},
         {"Battery Voltage", "Battery", kReal, "111", 1, "V", 40, 60},
         {"Runtime Remaining", "Battery", kInteger, "111", 0, "Min", 0, 120},
-        {"Battery Status", "Battery", kChoice, "000", 0, "Fully Charged|Charging|Discharging|Low",
+        {"Battery Status", "Battery", kChoice, "100", 0, "Fully Charged|Charging|Discharging|Low",
          0, 0},
         {"Battery Install Date", "Battery", kDate, "000", 0, "", 0, 0},
         {"UPS Temperature", "Environment", kReal, "111", 1, "C", 0, 70},
@@ -80,7 +80,7 @@ const QList<CVariableDef>& CUpsSimulation::definitions()
         {"UPS Model", "System", kText, "000", 0, "", 0, 0},
         {"Firmware Revision", "System", kText, "000", 0, "", 0, 0},
         {"Self Test Result", "System", kChoice, "000", 0, "Not Run|Passed|Failed", 0, 0},
-        {"Last Self Test", "System", kDate, "000", 0, "", 0, 0},
+        {"Last Self Test", "System", kDate, "100", 0, "", 0, 0},
     };
     return defs;
 }

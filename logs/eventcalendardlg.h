@@ -1,0 +1,37 @@
+#pragma once
+
+#include "logs/loglines.h"
+
+#include <QDialog>
+#include <QList>
+#include <QMap>
+
+class CKBCalMonth;
+class CListCtrlExt;
+class CLogService;
+
+// The category bits of each day of a month's events: Information 1, Critical 2, Power 4,
+// Threshold 8; and the style a day gets: "Style<bits>", or "StyleClr" without events.
+QMap<int, unsigned> eventDayBits(const QList<EventLogRow>& rows);
+QString dayStyleName(unsigned bits);
+
+// "Event Calendar": a month coloured by the categories of each day's events; a day
+// picked lists its events.
+class CEventCalendarDlg : public QDialog {
+    Q_OBJECT
+public:
+    CEventCalendarDlg(CLogService& service, QWidget* parent = nullptr);
+
+    CKBCalMonth* calendar() const { return m_calendar; }
+    CListCtrlExt* dayList() const { return m_list; }
+    // Loads the shown month's events and marks its days; false when the load failed.
+    bool markMonth();
+    // Lists the events of the selected day.
+    void listSelectedDay();
+
+private:
+    CLogService& m_service;
+    CKBCalMonth* m_calendar = nullptr;
+    CListCtrlExt* m_list = nullptr;
+    QList<EventLogRow> m_rows; // of the shown month
+};

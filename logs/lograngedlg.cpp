@@ -1,0 +1,94 @@
+#include "logs/lograngedlg.h"
+
+#include "logs/listctrlext.h"
+#include "logs/loglines.h"
+#include "shell/dialogcontrols.h"
+#include "shell/gwmessagebox.h"
+#include "shell/languagetable.h"
+#include "shell/sessionstate.h"
+
+#include <QFontMetrics>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+
+CLogRangeDlg::CLogRangeDlg(CLogService& service, QWidget* parent)
+    : QDialog(parent), m_service(service)
+{}
+
+void CLogRangeDlg::setUpRange()
+{
+    m_list = controlById<CListCtrlExt>(this, 1000);
+    m_captionLine = controlById<QLabel>(this, 1113);
+    m_beginning = controlById<QLineEdit>(this, 1116);
+    m_ending = controlById<QLineEdit>(this, 1117);
+    m_apply = controlById<QPushButton>(this, 1093);
+    const QString today = todayText(session().display.dateFormat);
+    m_beginning->setText(today);
+    m_ending->setText(today);
+    m_apply->setEnabled(false);
+    for (QLineEdit* edit : {m_beginning, m_ending})
+        connect(edit, &QLineEdit::textEdited, m_apply, [this] { m_apply->setEnabled(true); });
+    connect(m_apply, &QPushButton::clicked, this, &CLogRangeDlg::apply);
+    connect(controlById<QPushButton>(this, 1015), &QPushButton::clicked, this,
+            &CLogRangeDlg::print);
+    connect(controlById<QPushButton>(this, 2), &QPushButton::clicked, this, &QDialog::reject);
+    m_list->setSortable(false);
+    m_list->setWholeRowSelection(true);
+}
+
+int CLogRangeDlg::insertDateTimeColumns()
+{
+    constexpr int kMinimumWidth = 70;
+    constexpr int kMargin = 12;
+    const LogPresentation shown = LogPresentation::current();
+    const QFontMetrics metrics(m_list->font());
+    const auto width = [&](const QString& sample) {
+        return std::max(kMinimumWidth, metrics.horizontalAdvance(sample) + kMargin);
+    };
+    const int date = width(shown.date(QDate(2026, 12, 28)));
+    const int time = width(shown.time(QTime(23, 58, 58)));
+    m_list->insertColumn(1, Translate("Date"), Qt::AlignHCenter, date);
+    m_list->insertColumn(2, Translate("Time"), Qt::AlignHCenter, time);
+    return date + time;
+}
+
+QString CLogRangeDlg::captionLine() const
+{
+    return m_captionLine->text();
+}
+
+bool CLogRangeDlg::apply()
+{
+    const LogRangeCheck check =
+        checkLogRange(m_beginning->text(), m_ending->text(), session().display.dateFormat);
+    if (!check.range) {
+        GwMessageBox::show(Translate(check.error), this);
+        QLineEdit* edit = check.field == LogRangeCheck::Ending ? m_ending : m_beginning;
+        edit->setFocus();
+        return false;
+    }
+    if (!checkApply())
+        return false;
+    m_captionLine->setText(rangeCaption(*check.range));
+    m_list->deleteAllItems();
+    return load(*check.range);
+}
+
+bool CLogRangeDlg::print()
+{
+    m_list->setPrintTitle(windowTitle());
+    m_list->setPrintSubtitle(captionLine());
+    return m_list->print();
+}
+
+void CLogRangeDlg::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (!m_loadedOnce) {
+        m_loadedOnce = true;
+        // The first load runs once the dialog is on the screen.
+        QTimer::singleShot(0, this, &CLogRangeDlg::apply);
+    }
+}
