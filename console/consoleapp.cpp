@@ -490,6 +490,8 @@ void ConsoleApp::webUpdateSettings()
     CWebUpdateSettingsDlg::run(
         settings, session().loggedIn != 0,
         [path](QWidget* parent) { return runUpdateCheck(path, parent); }, m_mainWindow.get());
+}
+
 void ConsoleApp::runLogDialog(QDialog& dialog)
 {
     registerToolDialog(&dialog);
