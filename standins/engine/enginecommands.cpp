@@ -66,6 +66,8 @@ void CEngineCore::runCommand(const CCommandRun& run)
     const QByteArray name = catalog().commands().value(run.command).name;
     log(QStringLiteral("command \"%1\" %2")
             .arg(QString::fromLatin1(name), QString::fromLatin1(v.join(' '))));
+    if (m_source->runCommand(run))
+        return;
     switch (run.command) {
     case kSelfTest:
         m_simulation.startSelfTest();
@@ -129,7 +131,7 @@ void CEngineCore::runCommand(const CCommandRun& run)
 
 bool CEngineCore::runCommandNamed(const QByteArray& name)
 {
-    if (m_simulation.outletCommand(name)) {
+    if (m_source->outletCommand(name) || m_simulation.outletCommand(name)) {
         log(QStringLiteral("command \"%1\"").arg(QString::fromLatin1(name)));
         publishStatus();
         return true;

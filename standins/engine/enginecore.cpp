@@ -38,12 +38,26 @@ void CEngineCore::broadcast(const QByteArray& message) const
         m_broadcast(message);
 }
 
+void CEngineCore::setSource(std::unique_ptr<CUpsSource> source)
+{
+    m_source = std::move(source);
+    m_source->onChanged([this] {
+        m_source->refresh(m_simulation);
+        advance(0);
+    });
+    m_source->refresh(m_simulation);
+    m_simulation.takeChangedVariables();
+    m_simulation.takeNotices();
+    m_lastStatus = statusMessage();
+    m_lastOutlets = outletStatusMessage();
+}
+
 void CEngineCore::advance(int seconds)
 {
-    QList<CUpsSimulation::CNotice> notices;
+    QList<CUpsSimulation::CNotice> notices = m_simulation.takeNotices();
     for (int i = 0; i < seconds; ++i) {
         m_simulation.setToday(now().date());
-        m_simulation.step();
+        m_source->step(m_simulation);
         notices += m_simulation.takeNotices();
         runDue();
     }
@@ -84,6 +98,8 @@ QByteArray CEngineCore::definitionsMessage() const
     const auto& defs = CUpsSimulation::definitions();
     QList<QByteArray> records;
     for (int v = 0; v < defs.size(); ++v) {
+        if (!m_simulation.isDefined(v))
+            continue;
         const CVariableDef& d = defs[v];
         records.append(QByteArray::number(v) + ',' + d.name + ',' + d.category + ',' +
                        QByteArray::number(d.kind) + ',' + d.flags + ',' +
@@ -106,7 +122,8 @@ QByteArray CEngineCore::allValuesMessage() const
 {
     QList<int> all;
     for (int v = 0; v < m_simulation.variableCount(); ++v)
-        all.append(v);
+        if (m_simulation.isDefined(v))
+            all.append(v);
     return valuesMessage(all);
 }
 
@@ -169,7 +186,8 @@ QByteArray CEngineCore::outletConfigMessage() const
 
 QByteArray CEngineCore::modelMessage() const
 {
-    return "317," + m_settings.manufacturer + ',' +
+    const QByteArray reported = m_source->manufacturer();
+    return "317," + (reported.isEmpty() ? m_settings.manufacturer : reported) + ',' +
            m_simulation.wireValue(CUpsSimulation::UpsModel);
 }
 

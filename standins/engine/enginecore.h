@@ -3,12 +3,14 @@
 #include "standins/engine/commandcatalog.h"
 #include "standins/engine/enginesettings.h"
 #include "standins/engine/upssimulation.h"
+#include "standins/engine/upssource.h"
 
 #include <QByteArray>
 #include <QList>
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 
 namespace gwserver {
 
@@ -26,6 +28,9 @@ public:
     CUpsSimulation& simulation() { return m_simulation; }
     const CUpsSimulation& simulation() const { return m_simulation; }
     const QByteArray& computerName() const { return m_computerName; }
+    // Where the UPS comes from (the simulation unless set); what the source learns
+    // between seconds is sent at once.
+    void setSource(std::unique_ptr<CUpsSource> source);
 
     void setBroadcast(Broadcast broadcast) { m_broadcast = std::move(broadcast); }
     void broadcast(const QByteArray& message) const;
@@ -102,6 +107,7 @@ private:
     QByteArray m_computerName;
     Broadcast m_broadcast;
     std::function<double()> m_uptime;
+    std::unique_ptr<CUpsSource> m_source = std::make_unique<CSimulatedSource>();
     QByteArray m_lastStatus;
     QByteArray m_lastOutlets;
 };

@@ -4,6 +4,7 @@
 #include "platform/system/systeminfo.h"
 #include "standins/engine/enginecore.h"
 #include "standins/engine/engineserver.h"
+#include "standins/engine/nutsource.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -74,8 +75,11 @@ int main(int argc, char* argv[])
         QStringLiteral("shm"),
         QStringLiteral("Serve the console of this computer through shared memory too "
                        "(as CommMode 0 does)."));
+    const QCommandLineOption nutOption(
+        QStringLiteral("nut"), QStringLiteral("Take the UPS from a UPS server (as Source=nut)."),
+        QStringLiteral("upsname@host[:port]"));
     parser.addOptions({iniOption, portOption, scenarioOption, speedOption, clockOption,
-                       verboseOption, shmOption});
+                       verboseOption, shmOption, nutOption});
     parser.process(app);
 
     const QString iniPath = parser.isSet(iniOption) ? parser.value(iniOption) : defaultIniPath();
@@ -124,6 +128,18 @@ int main(int argc, char* argv[])
     QElapsedTimer uptime;
     uptime.start();
     core.setUptime([&uptime] { return static_cast<double>(uptime.elapsed()) / 1000.0; });
+    QString nutError;
+    const auto nut = gwserver::CNutSource::optionsFrom(iniPath, parser.value(nutOption), &nutError);
+    if (!nutError.isEmpty()) {
+        say(nutError);
+        return 2;
+    }
+    if (nut) {
+        auto source = std::make_unique<gwserver::CNutSource>(*nut, say);
+        source->start();
+        say(QStringLiteral("UPS from the UPS server %1").arg(nut->address.text()));
+        core.setSource(std::move(source));
+    }
 
     gwserver::CEngineServer::Options options;
     options.port = settings.port;

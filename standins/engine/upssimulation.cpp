@@ -135,6 +135,7 @@ CThresholds CUpsSimulation::defaultThresholds(int variable)
 CUpsSimulation::CUpsSimulation(CSimulationConfig config)
     : m_config(std::move(config)), m_rng(m_config.seed)
 {
+    m_defined.fill(true);
     m_events = defaultEvents();
     for (int e = 0; e < m_events.size(); ++e)
         m_eventState.append(0);
@@ -327,6 +328,72 @@ void CUpsSimulation::step()
 
     updateStates();
     m_time += 1;
+}
+
+void CUpsSimulation::follow(const CUpsReadings& readings, int seconds)
+{
+    if (!m_following) {
+        m_following = true;
+        m_defined.fill(false);
+    }
+    m_commLost = !readings.reachable;
+    setEvent(EvCommLost, m_commLost);
+    if (readings.reachable) {
+        for (auto it = readings.numbers.cbegin(); it != readings.numbers.cend(); ++it) {
+            setNumber(it.key(), it.value());
+            m_defined[it.key()] = true;
+        }
+        for (auto it = readings.texts.cbegin(); it != readings.texts.cend(); ++it) {
+            setText(it.key(), it.value());
+            m_defined[it.key()] = true;
+        }
+        if (const auto date = QDate::fromString(
+                QString::fromLatin1(readings.texts.value(BatteryDate)), QStringLiteral("yyyyMMdd"));
+            date.isValid())
+            m_config.batteryDate = date;
+        if (readings.numbers.contains(BatteryCapacity))
+            m_capacity = std::clamp(readings.numbers[BatteryCapacity], 0.0, 100.0);
+        if (readings.onBattery && !m_onBattery) {
+            setNumber(TransferCount, m_number[TransferCount] + 1);
+            m_defined[TransferCount] = true;
+        }
+        m_onBattery = readings.onBattery;
+        m_outputOn = !readings.outputOff;
+        m_shutdownAt = readings.shutdownSeconds >= 0 ? m_time + 1 + readings.shutdownSeconds : -1;
+        setEvent(EvUtilityFailure, m_onBattery);
+        setEvent(EvLowBattery, readings.lowBattery);
+        setEvent(EvOverload, readings.overload);
+        if (m_number[UpsTemperature] > 45)
+            setEvent(EvHighTemperature, true);
+        else if (m_number[UpsTemperature] < 42)
+            setEvent(EvHighTemperature, false);
+        setEvent(EvShutdownPending, readings.forcedShutdown || m_shutdownAt >= 0);
+        setEvent(EvOutputOff, !m_outputOn);
+        setEvent(EvReplaceBattery, readings.replaceBattery);
+        followOutlets(readings);
+        updateStates();
+    }
+    m_time += seconds;
+}
+
+void CUpsSimulation::followOutlets(const CUpsReadings& readings)
+{
+    if (readings.outlets.isEmpty())
+        return;
+    QList<COutlet> outlets;
+    for (auto it = readings.outlets.cbegin(); it != readings.outlets.cend(); ++it)
+        outlets.append({QByteArray::number(it.key()), it.value().name, 1,
+                        it.value().switchable ? it.key() : 0});
+    if (outlets.size() != m_outlets.size() ||
+        !std::equal(outlets.cbegin(), outlets.cend(), m_outlets.cbegin(),
+                    [](const COutlet& a, const COutlet& b) {
+                        return a.id == b.id && a.name == b.name && a.group == b.group;
+                    }))
+        setOutlets(outlets);
+    qsizetype k = 0;
+    for (auto it = readings.outlets.cbegin();
+         it != readings.outlets.cend() && k < m_outletState.size(); ++it)
+        m_outletState[k++] = it.value().on ? 1 : 0;
 }
 
 void CUpsSimulation::updateStates()
@@ -589,6 +656,8 @@ QList<int> CUpsSimulation::takeChangedVariables()
 {
     QList<int> changed;
     for (int v = 0; v < VarCount; ++v) {
+        if (!m_defined[v])
+            continue;
         const QByteArray value = wireValue(v);
         if (value != m_sentValue[v] || m_state[v] != m_sentState[v]) {
             changed.append(v);

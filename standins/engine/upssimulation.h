@@ -1,6 +1,7 @@
 #pragma once
 
 #include "standins/engine/scenario.h"
+#include "standins/engine/upsreadings.h"
 
 #include <QByteArray>
 #include <QDate>
@@ -137,6 +138,12 @@ public:
 
     // Advances one simulated second.
     void step();
+    // A real UPS instead of the physics: its readings become the values, the status and
+    // the events (with thresholds and notices as usual), and the clock moves on by the
+    // seconds given. From the first call on, only the variables a reading carried are
+    // defined; out of reach, every value freezes.
+    void follow(const CUpsReadings& readings, int seconds);
+    bool isDefined(int variable) const { return m_defined[variable]; }
     double elapsed() const { return m_time; }
 
     int variableCount() const { return VarCount; }
@@ -211,6 +218,7 @@ private:
     void updateStates();
     void stepTests(double t, bool utilityBad);
     void updateOutlets();
+    void followOutlets(const CUpsReadings& readings);
     double noise(double spread);
 
     CSimulationConfig m_config;
@@ -221,6 +229,8 @@ private:
     std::array<int, VarCount> m_state{};
     std::array<QByteArray, VarCount> m_sentValue{};
     std::array<int, VarCount> m_sentState{};
+    std::array<bool, VarCount> m_defined{};
+    bool m_following = false;
     std::array<CThresholds, VarCount> m_thresholds{};
     QList<CEventDef> m_events;
     QList<int> m_eventState;
