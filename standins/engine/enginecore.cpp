@@ -98,8 +98,6 @@ QByteArray CEngineCore::definitionsMessage() const
     const auto& defs = CUpsSimulation::definitions();
     QList<QByteArray> records;
     for (int v = 0; v < defs.size(); ++v) {
-        if (!m_simulation.isDefined(v))
-            continue;
         const CVariableDef& d = defs[v];
         records.append(QByteArray::number(v) + ',' + d.name + ',' + d.category + ',' +
                        QByteArray::number(d.kind) + ',' + d.flags + ',' +
@@ -122,8 +120,7 @@ QByteArray CEngineCore::allValuesMessage() const
 {
     QList<int> all;
     for (int v = 0; v < m_simulation.variableCount(); ++v)
-        if (m_simulation.isDefined(v))
-            all.append(v);
+        all.append(v);
     return valuesMessage(all);
 }
 

@@ -266,6 +266,8 @@ CServerRequest requestFor(const CCommandRun& run)
     case kCalibration:
         return instant("calibrate.start");
     case kUpsShutdown:
+        if (v.value(0).toInt() == 0 && v.value(1) == "Never")
+            return instant("load.off"); // at once and for good
         return instant(v.value(1) == "When Utility Returns" ? "shutdown.return"
                                                             : "shutdown.stayoff",
                        v.value(0).toInt());

@@ -378,8 +378,7 @@ void CUpsSimulation::follow(const CUpsReadings& readings, int seconds)
 
 void CUpsSimulation::followOutlets(const CUpsReadings& readings)
 {
-    if (readings.outlets.isEmpty())
-        return;
+    // The UPS's own outlets only: one that reports none has none.
     QList<COutlet> outlets;
     for (auto it = readings.outlets.cbegin(); it != readings.outlets.cend(); ++it)
         outlets.append({QByteArray::number(it.key()), it.value().name, 1,
@@ -401,13 +400,16 @@ void CUpsSimulation::updateStates()
     const auto& defs = definitions();
     for (int v = 0; v < VarCount; ++v) {
         int state = 0;
-        if (defs[v].hasMeter())
+        if (!m_defined[v])
+            state = 0;
+        else if (defs[v].hasMeter())
             state = m_thresholds[v].zoneOf(m_number[v]);
         else if (v == BatteryStatus)
             state = m_number[v] == 3 ? kDanger : m_number[v] == 2 ? kWarning : 0;
         // Battery Status is a list, but a change of its state is reported as a crossing.
-        const bool crossing = defs[v].hasMeter() ? m_state[v] != 0 && state != m_state[v]
-                                                 : v == BatteryStatus && state != m_state[v];
+        const bool crossing = defs[v].hasMeter()
+                                  ? m_state[v] != 0 && state != 0 && state != m_state[v]
+                                  : v == BatteryStatus && state != m_state[v];
         if (crossing)
             m_notices.append({CNotice::ThresholdCrossing, v, state});
         m_state[v] = state;
@@ -431,6 +433,8 @@ void CUpsSimulation::setEventDefinition(int e, const CEventDef& def)
 
 QByteArray CUpsSimulation::wireValue(int variable) const
 {
+    if (!m_defined[variable])
+        return {};
     const CVariableDef& def = definitions()[variable];
     switch (def.kind) {
     case kInteger:
@@ -656,8 +660,6 @@ QList<int> CUpsSimulation::takeChangedVariables()
 {
     QList<int> changed;
     for (int v = 0; v < VarCount; ++v) {
-        if (!m_defined[v])
-            continue;
         const QByteArray value = wireValue(v);
         if (value != m_sentValue[v] || m_state[v] != m_sentState[v]) {
             changed.append(v);

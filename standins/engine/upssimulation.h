@@ -140,10 +140,10 @@ public:
     void step();
     // A real UPS instead of the physics: its readings become the values, the status and
     // the events (with thresholds and notices as usual), and the clock moves on by the
-    // seconds given. From the first call on, only the variables a reading carried are
-    // defined; out of reach, every value freezes.
+    // seconds given. From the first call on, a variable no reading carried has no value
+    // (an empty one on the wire, state 0); out of reach, every value freezes.
     void follow(const CUpsReadings& readings, int seconds);
-    bool isDefined(int variable) const { return m_defined[variable]; }
+    bool hasValue(int variable) const { return m_defined[variable]; }
     double elapsed() const { return m_time; }
 
     int variableCount() const { return VarCount; }

@@ -210,7 +210,8 @@ TEST(NutMapping, CommandsBecomeServerRequests)
         {kSelfTest, {}, R::Instant, "test.battery.start", {}},
         {kCalibration, {}, R::Instant, "calibrate.start", {}},
         {kUpsShutdown, {"120", "When Utility Returns"}, R::Instant, "shutdown.return", {}},
-        {kUpsShutdown, {"0", "Never"}, R::Instant, "shutdown.stayoff", {}},
+        {kUpsShutdown, {"60", "Never"}, R::Instant, "shutdown.stayoff", {}},
+        {kUpsShutdown, {"0", "Never"}, R::Instant, "load.off", {}},
         {kOutletOn, {"3 Router", "0"}, R::Instant, "outlet.3.load.on", {}},
         {kOutletOff, {"3 Router", "0"}, R::Instant, "outlet.3.load.off", {}},
         {kOutletCycle, {"2 Disk", "10"}, R::Instant, "outlet.2.load.cycle", {}},
@@ -251,8 +252,11 @@ TEST(NutMapping, ReadingsDriveEventsAndStatus)
     online.numbers = {{Ups::BatteryCapacity, 100}, {Ups::InputVoltage, 230}};
     ups.follow(online, 1);
     ups.takeNotices();
-    EXPECT_TRUE(ups.isDefined(Ups::InputVoltage));
-    EXPECT_FALSE(ups.isDefined(Ups::Humidity));
+    EXPECT_TRUE(ups.hasValue(Ups::InputVoltage));
+    EXPECT_FALSE(ups.hasValue(Ups::Humidity));
+    EXPECT_EQ(ups.wireValue(Ups::Humidity), "") << "no simulated value beside the real ones";
+    EXPECT_EQ(ups.state(Ups::Humidity), 0);
+    EXPECT_TRUE(ups.outlets().isEmpty()) << "a UPS without outlets shows none";
 
     CUpsReadings onBattery = online;
     onBattery.onBattery = true;
