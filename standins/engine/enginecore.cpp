@@ -67,7 +67,8 @@ void CEngineCore::advance(int seconds)
     for (const auto& notice : notices) {
         if (notice.kind == CUpsSimulation::CNotice::ThresholdCrossing) {
             const int v = notice.index;
-            broadcast("403," + QByteArray::number(v) + ',' + m_simulation.displayValue(v) + ',' +
+            broadcast("403," + QByteArray::number(m_simulation.wireNumber(v)) + ',' +
+                      m_simulation.displayValue(v) + ',' +
                       QByteArray::number(m_simulation.number(v), 'f', 2));
             continue;
         }
@@ -98,9 +99,11 @@ QByteArray CEngineCore::definitionsMessage() const
     const auto& defs = CUpsSimulation::definitions();
     QList<QByteArray> records;
     for (int v = 0; v < defs.size(); ++v) {
+        if (!m_simulation.hasValue(v))
+            continue;
         const CVariableDef& d = defs[v];
-        records.append(QByteArray::number(v) + ',' + d.name + ',' + d.category + ',' +
-                       QByteArray::number(d.kind) + ',' + d.flags + ',' +
+        records.append(QByteArray::number(m_simulation.wireNumber(v)) + ',' + d.name + ',' +
+                       d.category + ',' + QByteArray::number(d.kind) + ',' + d.flags + ',' +
                        QByteArray::number(d.decimals) + ',' + d.units + ',' +
                        m_simulation.wireValue(v) + ',' + QByteArray::number(m_simulation.state(v)));
     }
@@ -111,8 +114,8 @@ QByteArray CEngineCore::valuesMessage(const QList<int>& variables) const
 {
     QList<QByteArray> records;
     for (const int v : variables)
-        records.append(QByteArray::number(v) + ',' + m_simulation.wireValue(v) + ',' +
-                       QByteArray::number(m_simulation.state(v)));
+        records.append(QByteArray::number(m_simulation.wireNumber(v)) + ',' +
+                       m_simulation.wireValue(v) + ',' + QByteArray::number(m_simulation.state(v)));
     return "201," + records.join(',');
 }
 
@@ -120,7 +123,8 @@ QByteArray CEngineCore::allValuesMessage() const
 {
     QList<int> all;
     for (int v = 0; v < m_simulation.variableCount(); ++v)
-        all.append(v);
+        if (m_simulation.hasValue(v))
+            all.append(v);
     return valuesMessage(all);
 }
 
@@ -130,13 +134,14 @@ QByteArray CEngineCore::rangesMessage(int variable) const
     // Danger, caution, normal for every variable; consoles bound their battery icons
     // with the battery capacity's zones.
     const QList<QByteArray> limits = m_simulation.zoneLimits(variable);
-    return "203," + QByteArray::number(variable) + ',' + QByteArray::number(d.rangeMin) + ',' +
-           QByteArray::number(d.rangeMax) + ',' + limits.join(',');
+    return "203," + QByteArray::number(m_simulation.wireNumber(variable)) + ',' +
+           QByteArray::number(d.rangeMin) + ',' + QByteArray::number(d.rangeMax) + ',' +
+           limits.join(',');
 }
 
 QByteArray CEngineCore::thresholdsMessage(int variable) const
 {
-    return "221," + QByteArray::number(variable) + ',' +
+    return "221," + QByteArray::number(m_simulation.wireNumber(variable)) + ',' +
            CEngineSettings::thresholdText(m_simulation.thresholds(variable));
 }
 
@@ -192,7 +197,7 @@ QByteArray CEngineCore::layoutMessage() const
 {
     QList<QByteArray> fields;
     for (const int v : m_settings.layout)
-        fields.append(QByteArray::number(v));
+        fields.append(QByteArray::number(m_simulation.wireNumber(v)));
     return "321," + fields.join(',');
 }
 

@@ -73,6 +73,7 @@ void CNutClient::start()
 
 void CNutClient::connectToServer()
 {
+    m_names.clear();
     m_socket.abort();
     m_cutter.clear();
     m_socket.connectToHost(m_options.address.host, m_options.address.port);
@@ -91,6 +92,13 @@ void CNutClient::onConnected()
         send({"USERNAME " + nut::quoted(m_options.user), {}, refused("USERNAME")});
         send({"PASSWORD " + nut::quoted(m_options.password), {}, refused("PASSWORD")});
     }
+    listAbilities();
+    poll();
+    m_pollTimer.start();
+}
+
+void CNutClient::listAbilities()
+{
     send({"LIST CMD " + upsWord(), "CMD", [this](const QByteArray& error, const Rows& rows) {
               m_commands.clear();
               for (const auto& row : rows)
@@ -105,8 +113,6 @@ void CNutClient::onConnected()
               if (!error.isEmpty())
                   logAnswer("LIST RW", error);
           }});
-    poll();
-    m_pollTimer.start();
 }
 
 void CNutClient::poll()
@@ -126,6 +132,12 @@ void CNutClient::poll()
               for (const auto& row : rows)
                   if (row.size() == 4)
                       variables.insert(row[2], row[3]);
+              // A driver that came up (or changed) may offer other commands now.
+              if (const QList<QByteArray> names = variables.keys(); names != m_names) {
+                  if (!m_names.isEmpty())
+                      listAbilities();
+                  m_names = names;
+              }
               if (!m_reachable || !m_lastReason.isEmpty())
                   m_log(QStringLiteral("UPS server %1: reading %2 variables")
                             .arg(m_options.address.text())

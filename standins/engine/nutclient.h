@@ -86,6 +86,7 @@ private:
 
     void connectToServer();
     void onConnected();
+    void listAbilities();
     void onReadable();
     void handleLine(const QByteArray& line);
     void send(Request request);
@@ -107,6 +108,7 @@ private:
     QList<Request> m_waiting;
     QSet<QByteArray> m_commands;
     QSet<QByteArray> m_writable;
+    QList<QByteArray> m_names; // the variables of the last reading
     QString m_lastReason;
     int m_retryMs = 0;
     bool m_reachable = false;

@@ -158,6 +158,8 @@ bool applyOutlet(int number, const QByteArray& field, const QByteArray& value, C
 void applyStatus(const QByteArray& value, CUpsReadings& r, QList<QByteArray>* notes)
 {
     const CStatusFlags flags = parseStatus(value);
+    if (flags.waiting)
+        r.reachable = false; // nothing to show until the driver delivers
     r.onBattery = flags.onBattery && !flags.onLine;
     r.lowBattery = flags.lowBattery;
     r.charging = flags.charging;
@@ -203,6 +205,7 @@ CStatusFlags parseStatus(const QByteArray& status)
         {"BYPASS", &CStatusFlags::bypass}, {"OVER", &CStatusFlags::overload},
         {"TRIM", &CStatusFlags::trim},     {"BOOST", &CStatusFlags::boost},
         {"OFF", &CStatusFlags::off},       {"FSD", &CStatusFlags::forcedShutdown},
+        {"WAIT", &CStatusFlags::waiting},
     };
     for (const QByteArray& flag : status.simplified().split(' ')) {
         if (flag.isEmpty())

@@ -24,6 +24,7 @@ struct CStatusFlags {
     bool boost = false;
     bool off = false;
     bool forcedShutdown = false;
+    bool waiting = false;      // the server has no data from the driver yet
     QList<QByteArray> unknown; // flags this engine has no meaning for
 };
 CStatusFlags parseStatus(const QByteArray& status);

@@ -330,33 +330,50 @@ void CUpsSimulation::step()
     m_time += 1;
 }
 
+int CUpsSimulation::wireNumber(int variable) const
+{
+    if (variable < 0 || variable >= VarCount || !m_defined[variable])
+        return -1;
+    return static_cast<int>(std::count(m_defined.cbegin(), m_defined.cbegin() + variable, true));
+}
+
+int CUpsSimulation::variableAt(int number) const
+{
+    for (int v = 0; v < VarCount; ++v)
+        if (m_defined[v] && number-- == 0)
+            return v;
+    return -1;
+}
+
 void CUpsSimulation::follow(const CUpsReadings& readings, int seconds)
 {
     if (!m_following) {
         m_following = true;
         m_defined.fill(false);
     }
+    if (readings.reachable && !m_definitionsFixed) {
+        m_definitionsFixed = true;
+        m_defined[TransferCount] = true;
+        for (const int v : readings.numbers.keys() + readings.texts.keys())
+            m_defined[v] = true;
+    }
     m_commLost = !readings.reachable;
     setEvent(EvCommLost, m_commLost);
     if (readings.reachable) {
-        for (auto it = readings.numbers.cbegin(); it != readings.numbers.cend(); ++it) {
-            setNumber(it.key(), it.value());
-            m_defined[it.key()] = true;
-        }
-        for (auto it = readings.texts.cbegin(); it != readings.texts.cend(); ++it) {
-            setText(it.key(), it.value());
-            m_defined[it.key()] = true;
-        }
+        for (auto it = readings.numbers.cbegin(); it != readings.numbers.cend(); ++it)
+            if (m_defined[it.key()])
+                setNumber(it.key(), it.value());
+        for (auto it = readings.texts.cbegin(); it != readings.texts.cend(); ++it)
+            if (m_defined[it.key()])
+                setText(it.key(), it.value());
         if (const auto date = QDate::fromString(
                 QString::fromLatin1(readings.texts.value(BatteryDate)), QStringLiteral("yyyyMMdd"));
             date.isValid())
             m_config.batteryDate = date;
         if (readings.numbers.contains(BatteryCapacity))
             m_capacity = std::clamp(readings.numbers[BatteryCapacity], 0.0, 100.0);
-        if (readings.onBattery && !m_onBattery) {
+        if (readings.onBattery && !m_onBattery)
             setNumber(TransferCount, m_number[TransferCount] + 1);
-            m_defined[TransferCount] = true;
-        }
         m_onBattery = readings.onBattery;
         m_outputOn = !readings.outputOff;
         m_shutdownAt = readings.shutdownSeconds >= 0 ? m_time + 1 + readings.shutdownSeconds : -1;
@@ -660,6 +677,8 @@ QList<int> CUpsSimulation::takeChangedVariables()
 {
     QList<int> changed;
     for (int v = 0; v < VarCount; ++v) {
+        if (!m_defined[v])
+            continue;
         const QByteArray value = wireValue(v);
         if (value != m_sentValue[v] || m_state[v] != m_sentState[v]) {
             changed.append(v);

@@ -103,6 +103,13 @@ TEST(NutMapping, StatusFlagsGiveTheEngineConditions)
     }
 }
 
+TEST(NutMapping, AServerWaitingForItsDriverHasNoReadingYet)
+{
+    QList<QByteArray> notes;
+    EXPECT_FALSE(nut::readingsFrom({{"ups.status", "WAIT"}}, &notes).reachable);
+    EXPECT_TRUE(notes.isEmpty());
+}
+
 TEST(NutMapping, UnknownFlagsAreNotedAndTheKnownOnesStillCount)
 {
     QList<QByteArray> notes;
@@ -255,8 +262,20 @@ TEST(NutMapping, ReadingsDriveEventsAndStatus)
     EXPECT_TRUE(ups.hasValue(Ups::InputVoltage));
     EXPECT_FALSE(ups.hasValue(Ups::Humidity));
     EXPECT_EQ(ups.wireValue(Ups::Humidity), "") << "no simulated value beside the real ones";
-    EXPECT_EQ(ups.state(Ups::Humidity), 0);
+    // Consoles number the variables without gaps: Input Voltage, Transfers, Battery Capacity.
+    EXPECT_EQ(ups.wireNumber(Ups::InputVoltage), 0);
+    EXPECT_EQ(ups.wireNumber(Ups::BatteryCapacity), 2);
+    EXPECT_EQ(ups.wireNumber(Ups::Humidity), -1);
+    EXPECT_EQ(ups.variableAt(2), Ups::BatteryCapacity);
+    EXPECT_EQ(ups.variableAt(3), -1);
+    for (const int v : ups.takeChangedVariables())
+        EXPECT_TRUE(ups.hasValue(v)) << v;
     EXPECT_TRUE(ups.outlets().isEmpty()) << "a UPS without outlets shows none";
+
+    CUpsReadings later = online;
+    later.numbers[Ups::Humidity] = 40; // defined at the first reading only
+    ups.follow(later, 0);
+    EXPECT_FALSE(ups.hasValue(Ups::Humidity));
 
     CUpsReadings onBattery = online;
     onBattery.onBattery = true;
