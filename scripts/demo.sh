@@ -39,6 +39,10 @@ if [ "${GW_DEMO_LOCAL:-0}" = 1 ]; then
     echo "Local mode: the console talks to the engine through shared memory."
 fi
 
+if [ "${GW_DEMO_NUT:-0}" = 1 ]; then
+    . "$(dirname "$0")/demo-nut.sh"
+fi
+
 for standin in portdesk gwserver; do
     if [ -x "$root/engine/$standin" ]; then
         "$root/engine/$standin" &
