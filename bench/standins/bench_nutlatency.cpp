@@ -105,8 +105,7 @@ int main(int argc, char** argv)
     QElapsedTimer clock;
     for (int i = 0; i < samples; ++i) {
         const bool toBattery = i % 2 == 0;
-        // The driver notices a new modification time; let a second pass so the time differs.
-        gwtest::serveBriefly(1100);
+        gwtest::serveBriefly(200); // the previous change settles
         nut.setValues(toBattery ? onBattery : online);
         clock.start();
         const QByteArray wanted = toBattery ? "OB DISCHRG" : "OL";

@@ -376,7 +376,6 @@ void CUpsSimulation::follow(const CUpsReadings& readings, int seconds)
             setNumber(TransferCount, m_number[TransferCount] + 1);
         m_onBattery = readings.onBattery;
         m_outputOn = !readings.outputOff;
-        m_shutdownAt = readings.shutdownSeconds >= 0 ? m_time + 1 + readings.shutdownSeconds : -1;
         setEvent(EvUtilityFailure, m_onBattery);
         setEvent(EvLowBattery, readings.lowBattery);
         setEvent(EvOverload, readings.overload);
@@ -384,13 +383,15 @@ void CUpsSimulation::follow(const CUpsReadings& readings, int seconds)
             setEvent(EvHighTemperature, true);
         else if (m_number[UpsTemperature] < 42)
             setEvent(EvHighTemperature, false);
-        setEvent(EvShutdownPending, readings.forcedShutdown || m_shutdownAt >= 0);
+        setEvent(EvShutdownPending, readings.forcedShutdown || readings.shutdownSeconds >= 0);
         setEvent(EvOutputOff, !m_outputOn);
         setEvent(EvReplaceBattery, readings.replaceBattery);
         followOutlets(readings);
         updateStates();
     }
     m_time += seconds;
+    if (readings.reachable) // the shutdown text counts from the second just passed
+        m_shutdownAt = readings.shutdownSeconds >= 0 ? m_time - 1 + readings.shutdownSeconds : -1;
 }
 
 void CUpsSimulation::followOutlets(const CUpsReadings& readings)

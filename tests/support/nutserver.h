@@ -2,6 +2,7 @@
 
 #include "tests/support/waitfor.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -10,6 +11,8 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
+
+#include <algorithm>
 
 #include <unistd.h>
 
@@ -137,6 +140,7 @@ private:
     }
 
     QTemporaryDir m_dir;
+    QDateTime m_lastWrite;
     quint16 m_port = 0;
     QProcess m_driver;
     QProcess m_server;

@@ -286,6 +286,13 @@ TEST(NutMapping, ReadingsDriveEventsAndStatus)
     EXPECT_EQ(ups.batteryCode(), 3);
     EXPECT_EQ(ups.eventState(Ups::EvUtilityFailure), 1);
     EXPECT_EQ(ups.eventState(Ups::EvLowBattery), 1);
+    EXPECT_EQ(ups.shutdownText(), "NA");
+    onBattery.shutdownSeconds = 115; // the UPS's own shutdown timer
+    ups.follow(onBattery, 1);
+    EXPECT_EQ(ups.shutdownText(), "1:55");
+    EXPECT_EQ(ups.eventState(Ups::EvShutdownPending), 1);
+    ups.follow(onBattery, 0);
+    EXPECT_EQ(ups.shutdownText(), "1:55");
 
     ups.follow(CUpsReadings{}, 1); // out of reach: values freeze, communication lost
     EXPECT_TRUE(ups.commLost());
