@@ -10,7 +10,16 @@ if [ ! -x "$nut_driver" ] || [ ! -x "$nut_server" ]; then
     exit 1
 fi
 nut_dir=$(mktemp -d /tmp/gw-demo-nut.XXXXXX)
-nut_port=${GW_DEMO_NUT_PORT:-34930}
+# The first free port from 34930 on, unless one is given.
+nut_port=${GW_DEMO_NUT_PORT:-}
+if [ -z "$nut_port" ]; then
+    for p in $(seq 34930 34999); do
+        if [ -z "$(ss -ltnH "sport = :$p")" ]; then
+            nut_port=$p
+            break
+        fi
+    done
+fi
 nut_user=()
 if [ "$(id -u)" -eq 0 ]; then
     nut_user=(-u root) # as root the programs would switch to a user who cannot read $nut_dir
@@ -68,3 +77,19 @@ pids+=("$(cat "$nut_dir/driver.pid")" "$(cat "$nut_dir/upsd.pid")")
 sed -i "s/^\[UPS\]\r\?$/[UPS]\nSource=nut\nNut=dummy@127.0.0.1:$nut_port\nNutUser=admin\nNutPassword=secret/" \
     "$engine_ini"
 echo "NUT mode: the engine takes its UPS from upsd on 127.0.0.1:$nut_port (logs in $nut_dir)."
+# The engine refuses consoles while its UPS has no data: wait until the server has the
+# driver's (up to ten seconds).
+nut_status() {
+    (
+        exec 3<>"/dev/tcp/127.0.0.1/$nut_port" || exit 0
+        printf 'GET VAR dummy ups.status\n' >&3
+        read -r -t 1 line <&3 && printf '%s' "$line"
+    ) 2>/dev/null || true
+}
+for _ in $(seq 1 20); do
+    case "$(nut_status)" in
+    VAR*WAIT*) ;;
+    VAR*) break ;;
+    esac
+    sleep 0.5
+done
