@@ -124,16 +124,18 @@ int main(int argc, char* argv[])
         settings.simulation.today = start->date();
     }
 
-    gwserver::CEngineCore core(settings, platform::computerName().toLatin1());
-    QElapsedTimer uptime;
-    uptime.start();
-    core.setUptime([&uptime] { return static_cast<double>(uptime.elapsed()) / 1000.0; });
     QString nutError;
     const auto nut = gwserver::CNutSource::optionsFrom(iniPath, parser.value(nutOption), &nutError);
     if (!nutError.isEmpty()) {
         say(nutError);
         return 2;
     }
+    if (nut) // a real UPS follows no scenario
+        settings.simulation.scenario = {};
+    gwserver::CEngineCore core(settings, platform::computerName().toLatin1());
+    QElapsedTimer uptime;
+    uptime.start();
+    core.setUptime([&uptime] { return static_cast<double>(uptime.elapsed()) / 1000.0; });
     if (nut) {
         auto source = std::make_unique<gwserver::CNutSource>(*nut, say);
         source->start();
@@ -203,7 +205,9 @@ int main(int argc, char* argv[])
     std::signal(SIGPIPE, SIG_IGN);
 
     say(QStringLiteral("settings %1").arg(QFileInfo(iniPath).absoluteFilePath()));
-    if (!settings.scenarioText.trimmed().isEmpty())
+    if (nut && !settings.scenarioText.trimmed().isEmpty())
+        say(QStringLiteral("scenario left aside: the UPS is a real one"));
+    else if (!settings.scenarioText.trimmed().isEmpty())
         say(QStringLiteral("scenario \"%1\" at %2x speed")
                 .arg(settings.scenarioText)
                 .arg(settings.clockSpeed));
