@@ -51,7 +51,7 @@ bench: configure
 # starting from the seeds in tests/fuzz/corpus (and the gauge streams of `make build`).
 FUZZ_SECONDS ?= 60
 FUZZ_TARGETS := wire enginemessages portmanagerreplies profile language windowframes \
-	standinrequests gaugestream datefmt eventmessages controlmessages
+	standinrequests gaugestream datefmt eventmessages controlmessages nutreadings
 fuzz:
 	@scripts/setup-deps.sh --fuzz
 	@cmake -S . -B build/fuzz/obj -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_COMPILER=clang -DGW_FUZZ=ON \

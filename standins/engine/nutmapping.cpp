@@ -45,6 +45,14 @@ constexpr CVariableMap kVariables[] = {
     {"ups.test.date", Ups::LastSelfTest, Conversion::Date},
 };
 
+// A text that travels as a message field of its own: no separators inside, bounded.
+QByteArray fieldText(const QByteArray& text, qsizetype limit)
+{
+    QByteArray clean = text.trimmed().left(limit);
+    clean.replace(',', ' ').replace('|', ' ');
+    return clean;
+}
+
 std::optional<double> plainNumber(const QByteArray& text)
 {
     bool ok = false;
@@ -144,7 +152,7 @@ bool applyOutlet(int number, const QByteArray& field, const QByteArray& value, C
     const QByteArray v = value.trimmed().toLower();
     if (field == "desc") {
         if (!value.trimmed().isEmpty())
-            outlet.name = value.trimmed().left(32);
+            outlet.name = fieldText(value, 32);
         return true;
     }
     if (field == "switchable") {
@@ -240,7 +248,7 @@ CUpsReadings readingsFrom(const QMap<QByteArray, QByteArray>& variables, QList<Q
             applyStatus(value, r, notes);
             mapped = true;
         } else if (name == "ups.mfr") {
-            r.manufacturer = value.left(64);
+            r.manufacturer = fieldText(value, 64);
             mapped = true;
         } else if (name == "ups.timer.shutdown") {
             const auto seconds = plainNumber(value);

@@ -136,7 +136,7 @@ TEST(NutMapping, VariablesBecomeEngineValues)
                                               {"ups.temperature", "33.5"},
                                               {"ambient.temperature", "22"},
                                               {"ambient.humidity", "40"},
-                                              {"ups.mfr", "Acme"},
+                                              {"ups.mfr", "Acme, Inc"},
                                               {"ups.model", "Dummy 1500"},
                                               {"ups.firmware", "1.2"},
                                               {"ups.id", "Rack A"},
@@ -159,7 +159,7 @@ TEST(NutMapping, VariablesBecomeEngineValues)
         {Ups::LastSelfTest, "20240502"},
     };
     EXPECT_EQ(r.texts, texts);
-    EXPECT_EQ(r.manufacturer, "Acme");
+    EXPECT_EQ(r.manufacturer, "Acme  Inc");
     EXPECT_EQ(r.shutdownSeconds, 45);
 }
 
@@ -183,14 +183,14 @@ TEST(NutMapping, WhatDoesNotMapIsLeftOutAndNoted)
 TEST(NutMapping, OutletsComeWithTheirNamesAndStates)
 {
     QList<QByteArray> notes;
-    const CUpsReadings r = nut::readingsFrom({{"outlet.1.desc", "Server"},
+    const CUpsReadings r = nut::readingsFrom({{"outlet.1.desc", "Server, rack|A"},
                                               {"outlet.1.status", "on"},
                                               {"outlet.1.switchable", "yes"},
                                               {"outlet.2.status", "off"},
                                               {"outlet.0.status", "on"}},
                                              &notes);
     ASSERT_EQ(r.outlets.size(), 2);
-    EXPECT_EQ(r.outlets[1].name, "Server");
+    EXPECT_EQ(r.outlets[1].name, "Server  rack A") << "a field of 315 of its own";
     EXPECT_TRUE(r.outlets[1].on && r.outlets[1].switchable);
     EXPECT_EQ(r.outlets[2].name, "Outlet 2");
     EXPECT_FALSE(r.outlets[2].on || r.outlets[2].switchable);
