@@ -90,7 +90,7 @@ void CEngineCore::runCommand(const CCommandRun& run)
         const QByteArray command = "Turn Outlet " + QByteArray::number(leadingNumber(v.value(0))) +
                                    (run.command == kOutletOn ? " On" : " Off");
         after(v.value(1).toInt(), [this, command] {
-            if (m_simulation.outletCommand(command))
+            if (m_source->outletCommand(command) || m_simulation.outletCommand(command))
                 publishStatus();
         });
         break;

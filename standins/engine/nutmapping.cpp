@@ -282,10 +282,6 @@ CServerRequest requestFor(const CCommandRun& run)
         return instant(v.value(1) == "When Utility Returns" ? "shutdown.return"
                                                             : "shutdown.stayoff",
                        v.value(0).toInt());
-    case kOutletOn:
-        return instant("outlet." + outlet + ".load.on");
-    case kOutletOff:
-        return instant("outlet." + outlet + ".load.off");
     case kOutletCycle:
         return instant("outlet." + outlet + ".load.cycle");
     case kSetSensitivity:

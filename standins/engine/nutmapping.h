@@ -45,7 +45,8 @@ struct CServerRequest {
     int shutdownDelay = -1;
 };
 // None for the commands the engine carries out itself (operating system shutdown, test
-// alarm) and for values that do not translate.
+// alarm), for Turn Outlet On/Off (the engine waits their delay, then switches the outlet
+// by name) and for values that do not translate.
 CServerRequest requestFor(const CCommandRun& run);
 // An outlet command by name ("Turn Outlet 3 On", "Turn All Outlets Off", "Cycle Outlet 2",
 // "Cycle All Outlets"); None when the name is not one.

@@ -2,7 +2,9 @@
 // out of reach with a reason, and the client comes back by itself once the server
 // answers properly again.
 
+#include "standins/engine/enginecore.h"
 #include "standins/engine/nutclient.h"
+#include "standins/engine/nutsource.h"
 #include "tests/support/waitfor.h"
 
 #include <QTcpServer>
@@ -175,6 +177,41 @@ TEST_F(NutClient, CommandsCarryCredentialsAndQuotedValues)
     EXPECT_FALSE(server.requests.contains("LOGOUT"));
     client.reset();
     EXPECT_TRUE(waitFor([&] { return server.requests.contains("LOGOUT"); }));
+}
+
+TEST_F(NutClient, AnOutletSwitchesOnTheUpsAfterTheOperatorsDelay)
+{
+    server.script = [](QTcpSocket& peer, const QByteArray& request) {
+        if (request.startsWith("LIST VAR"))
+            peer.write("BEGIN LIST VAR ups\nVAR ups ups.status \"OL\"\n"
+                       "VAR ups outlet.2.status \"on\"\nVAR ups outlet.2.switchable \"yes\"\n"
+                       "END LIST VAR ups\n");
+        else if (request.startsWith("LIST CMD"))
+            peer.write("BEGIN LIST CMD ups\nCMD ups outlet.2.load.off\nEND LIST CMD ups\n");
+        else
+            healthy(peer, request);
+    };
+    CNutClient::Options options;
+    options.address =
+        *gwserver::CNutAddress::parse(QStringLiteral("ups@127.0.0.1:%1").arg(server.port()));
+    auto source = std::make_unique<gwserver::CNutSource>(options, [](const QString&) {});
+    source->start();
+    const CNutClient& nut = source->client();
+    gwserver::CEngineCore core(gwserver::CEngineSettings{}, "HOST");
+    core.setSource(std::move(source));
+    ASSERT_TRUE(waitFor([&] { return nut.commands().contains("outlet.2.load.off"); }));
+    ASSERT_TRUE(waitFor([&] { return core.simulation().outletStates() == "11"; }));
+
+    core.runCommand({gwserver::kOutletOff, {"2 Outlet 2", "3"}});
+    core.advance(2);
+    // Requests leave in order on the one connection: a reading asked for later arrives
+    // after anything sent before it.
+    const qsizetype asked = server.requests.size();
+    ASSERT_TRUE(waitFor([&] { return server.requests.mid(asked).contains("LIST VAR \"ups\""); }));
+    EXPECT_FALSE(server.requests.contains("INSTCMD \"ups\" \"outlet.2.load.off\""));
+    core.advance(1);
+    EXPECT_TRUE(
+        waitFor([&] { return server.requests.contains("INSTCMD \"ups\" \"outlet.2.load.off\""); }));
 }
 
 } // namespace
