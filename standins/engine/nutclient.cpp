@@ -1,5 +1,6 @@
 #include "standins/engine/nutclient.h"
 
+#include <QRandomGenerator>
 #include <QRegularExpression>
 
 namespace gwserver {
@@ -42,7 +43,7 @@ CNutClient::CNutClient(Options options, std::function<void(const QString&)> log)
     : m_options(std::move(options)), m_log(std::move(log))
 {
     m_retryMs = m_options.retryMinMs;
-    m_pollTimer.setInterval(m_options.pollMs);
+    m_pollTimer.setSingleShot(true);
     m_replyTimer.setSingleShot(true);
     m_replyTimer.setInterval(m_options.replyTimeoutMs);
     m_retryTimer.setSingleShot(true);
@@ -94,7 +95,6 @@ void CNutClient::onConnected()
     }
     listAbilities();
     poll();
-    m_pollTimer.start();
 }
 
 void CNutClient::listAbilities()
@@ -117,7 +117,14 @@ void CNutClient::listAbilities()
 
 void CNutClient::poll()
 {
-    if (m_reading || m_socket.state() != QAbstractSocket::ConnectedState)
+    if (m_socket.state() != QAbstractSocket::ConnectedState)
+        return;
+    // A quarter of the period either way, so the readings never lock onto the phase of
+    // the driver's own updates (which would make every change wait a whole period).
+    const int spread = m_options.pollMs / 4;
+    m_pollTimer.start(m_options.pollMs - spread +
+                      int(QRandomGenerator::global()->bounded(2 * spread + 1)));
+    if (m_reading)
         return;
     m_reading = true;
     send({"LIST VAR " + upsWord(), "VAR", [this](const QByteArray& error, const Rows& rows) {

@@ -27,11 +27,11 @@ struct CNutAddress {
 };
 
 // A client of a UPS server's line protocol over TCP. It reads every variable of one UPS
-// once per poll period (LIST VAR), learns the UPS's instant commands and writable
-// variables when it connects (LIST CMD, LIST RW), sends commands and new values with the
-// configured credentials (USERNAME, PASSWORD, INSTCMD, SET VAR, GET VAR), and says
-// LOGOUT when it ends. A lost server, one that answers ERR to the reading, one that stays
-// silent, or one that sends a line longer than 8 KiB counts as out of reach; the client
+// about once per poll period (LIST VAR, a quarter of the period early or late at random), learns
+// the UPS's instant commands and writable variables when it connects (LIST CMD, LIST RW), sends
+// commands and new values with the configured credentials (USERNAME, PASSWORD, INSTCMD, SET VAR,
+// GET VAR), and says LOGOUT when it ends. A lost server, one that answers ERR to the reading, one
+// that stays silent, or one that sends a line longer than 8 KiB counts as out of reach; the client
 // connects again by itself, waiting twice as long after each failure up to a limit.
 class CNutClient : public QObject {
     Q_OBJECT
