@@ -1,6 +1,7 @@
 # Every command installs what is missing first, then works in build/.
 #   make demo    build, start the stand-ins and the console against the simulated UPS
-#                (LOCAL=1: through shared memory, as with a local engine)
+#                (LOCAL=1: through shared memory, as with a local engine;
+#                NUT=1: the engine's UPS is a dummy UPS served by a real upsd)
 #   make test    build with warnings as errors and run every test (SANITIZE=1 for ASan+UBSan)
 #   make build   build only
 #   make bench   run the benchmarks
@@ -35,8 +36,9 @@ test: build
 	@cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
 
 LOCAL ?= 0
+NUT ?= 0
 demo: build
-	@GW_DEMO_LOCAL=$(LOCAL) scripts/demo.sh $(BUILD_DIR)/../root
+	@GW_DEMO_LOCAL=$(LOCAL) GW_DEMO_NUT=$(NUT) scripts/demo.sh $(BUILD_DIR)/../root
 
 gallery: build
 	@QT_QPA_PLATFORM=offscreen $(BUILD_DIR)/../root/console/gaugectl gallery \
@@ -50,7 +52,7 @@ bench: configure
 FUZZ_SECONDS ?= 60
 FUZZ_TARGETS := wire enginemessages portmanagerreplies profile language windowframes \
 	standinrequests gaugestream datefmt eventmessages controlmessages webupdatelists \
-	updaterequests nalmessages actionmessages loglines
+	updaterequests nalmessages actionmessages loglines nutreadings
 fuzz:
 	@scripts/setup-deps.sh --fuzz
 	@cmake -S . -B build/fuzz/obj -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_COMPILER=clang -DGW_FUZZ=ON \

@@ -39,6 +39,10 @@ if [ "${GW_DEMO_LOCAL:-0}" = 1 ]; then
     echo "Local mode: the console talks to the engine through shared memory."
 fi
 
+if [ "${GW_DEMO_NUT:-0}" = 1 ]; then
+    . "$(dirname "$0")/demo-nut.sh"
+fi
+
 # The engine hands its alerts to the alert log server stand-in of this machine, which
 # View > Logs > Network Alert Log asks; the engine's settings are put back at the end.
 [ -f "$engine_ini.demo-saved" ] || cp "$engine_ini" "$engine_ini.demo-saved"

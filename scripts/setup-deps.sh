@@ -8,7 +8,7 @@ packages=(
     qt6-tools-dev qt6-tools-dev-tools libqt6svg6 qt6-qpa-plugins libgl-dev
     libgtest-dev libgmock-dev googletest libbenchmark-dev
     xvfb xauth x11-utils imagemagick poppler-utils fonts-dejavu-core
-    iproute2
+    iproute2 nut-server
     python3-aiosmtpd snmptrapd
 )
 # `make fuzz` builds the libFuzzer programs with clang.

@@ -68,6 +68,8 @@ void CEngineCore::runCommand(const CCommandRun& run)
             .arg(QString::fromLatin1(name), QString::fromLatin1(v.join(' '))));
     m_logs.command(now(), name, m_settings.logging);
     m_logs.flush();
+    if (m_source->runCommand(run))
+        return;
     switch (run.command) {
     case kSelfTest:
         m_simulation.startSelfTest();
@@ -90,7 +92,7 @@ void CEngineCore::runCommand(const CCommandRun& run)
         const QByteArray command = "Turn Outlet " + QByteArray::number(leadingNumber(v.value(0))) +
                                    (run.command == kOutletOn ? " On" : " Off");
         after(v.value(1).toInt(), [this, command] {
-            if (m_simulation.outletCommand(command))
+            if (m_source->outletCommand(command) || m_simulation.outletCommand(command))
                 publishStatus();
         });
         break;
@@ -131,7 +133,7 @@ void CEngineCore::runCommand(const CCommandRun& run)
 
 bool CEngineCore::runCommandNamed(const QByteArray& name)
 {
-    if (m_simulation.outletCommand(name)) {
+    if (m_source->outletCommand(name) || m_simulation.outletCommand(name)) {
         log(QStringLiteral("command \"%1\"").arg(QString::fromLatin1(name)));
         publishStatus();
         return true;

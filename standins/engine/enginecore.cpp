@@ -61,24 +61,34 @@ void CEngineCore::broadcast(const QByteArray& message, const void* except) const
         m_broadcast(message);
 }
 
+void CEngineCore::setSource(std::unique_ptr<CUpsSource> source)
+{
+    m_source = std::move(source);
+    m_source->onChanged([this] {
+        m_source->refresh(m_simulation);
+        advance(0);
+    });
+    m_source->refresh(m_simulation);
+    m_simulation.takeChangedVariables();
+    m_simulation.takeNotices();
+    m_lastStatus = statusMessage();
+    m_lastOutlets = outletStatusMessage();
+}
+
 void CEngineCore::advance(int seconds)
 {
-    QList<CUpsSimulation::CNotice> notices;
+    // A UPS source may have reported changes since the last second: they are noted now.
+    QList<CUpsSimulation::CNotice> notices = m_simulation.takeNotices();
+    noteChanges(notices, false);
     for (int i = 0; i < seconds; ++i) {
         m_simulation.setToday(now().date());
-        m_simulation.step();
+        m_source->step(m_simulation);
         const QList<CUpsSimulation::CNotice> second = m_simulation.takeNotices();
-        const QDateTime at = now();
-        m_logs.second(at.date(), at.time().msecsSinceStartOfDay() / 1000, m_simulation, second,
-                      m_settings.logging);
+        noteChanges(second, true);
         notices += second;
         runDue();
-        if (m_runner) {
-            for (const auto& notice : second)
-                if (notice.kind != CUpsSimulation::CNotice::ThresholdCrossing)
-                    m_runner->eventChanged(notice.index, notice.state != 0, m_simulation.elapsed());
+        if (m_runner)
             m_runner->tick(m_simulation.elapsed());
-        }
     }
     if (!m_logs.flush())
         log(QStringLiteral("the log files could not be written"));
@@ -90,7 +100,8 @@ void CEngineCore::advance(int seconds)
             m_noticeSink(notice);
         if (notice.kind == CUpsSimulation::CNotice::ThresholdCrossing) {
             const int v = notice.index;
-            broadcast("403," + QByteArray::number(v) + ',' + m_simulation.displayValue(v) + ',' +
+            broadcast("403," + QByteArray::number(m_simulation.wireNumber(v)) + ',' +
+                      m_simulation.displayValue(v) + ',' +
                       QByteArray::number(m_simulation.number(v), 'f', 2));
             continue;
         }
@@ -102,6 +113,19 @@ void CEngineCore::advance(int seconds)
                       (notice.state ? def.setMessage : def.clearedMessage));
     }
     publishStatus();
+}
+
+void CEngineCore::noteChanges(const QList<CUpsSimulation::CNotice>& notices, bool newSecond)
+{
+    const QDateTime at = now();
+    m_logs.second(at.date(), at.time().msecsSinceStartOfDay() / 1000, m_simulation, notices,
+                  m_settings.logging, newSecond);
+    if (!m_runner)
+        return;
+    for (const auto& notice : notices) {
+        if (notice.kind != CUpsSimulation::CNotice::ThresholdCrossing)
+            m_runner->eventChanged(notice.index, notice.state != 0, m_simulation.elapsed());
+    }
 }
 
 void CEngineCore::publishStatus()
@@ -121,9 +145,11 @@ QByteArray CEngineCore::definitionsMessage() const
     const auto& defs = CUpsSimulation::definitions();
     QList<QByteArray> records;
     for (int v = 0; v < defs.size(); ++v) {
+        if (!m_simulation.hasValue(v))
+            continue;
         const CVariableDef& d = defs[v];
-        records.append(QByteArray::number(v) + ',' + d.name + ',' + d.category + ',' +
-                       QByteArray::number(d.kind) + ',' + d.flags + ',' +
+        records.append(QByteArray::number(m_simulation.wireNumber(v)) + ',' + d.name + ',' +
+                       d.category + ',' + QByteArray::number(d.kind) + ',' + d.flags + ',' +
                        QByteArray::number(d.decimals) + ',' + d.units + ',' +
                        m_simulation.wireValue(v) + ',' + QByteArray::number(m_simulation.state(v)));
     }
@@ -134,8 +160,8 @@ QByteArray CEngineCore::valuesMessage(const QList<int>& variables) const
 {
     QList<QByteArray> records;
     for (const int v : variables)
-        records.append(QByteArray::number(v) + ',' + m_simulation.wireValue(v) + ',' +
-                       QByteArray::number(m_simulation.state(v)));
+        records.append(QByteArray::number(m_simulation.wireNumber(v)) + ',' +
+                       m_simulation.wireValue(v) + ',' + QByteArray::number(m_simulation.state(v)));
     return "201," + records.join(',');
 }
 
@@ -143,7 +169,8 @@ QByteArray CEngineCore::allValuesMessage() const
 {
     QList<int> all;
     for (int v = 0; v < m_simulation.variableCount(); ++v)
-        all.append(v);
+        if (m_simulation.hasValue(v))
+            all.append(v);
     return valuesMessage(all);
 }
 
@@ -153,13 +180,14 @@ QByteArray CEngineCore::rangesMessage(int variable) const
     // Danger, caution, normal for every variable; consoles bound their battery icons
     // with the battery capacity's zones.
     const QList<QByteArray> limits = m_simulation.zoneLimits(variable);
-    return "203," + QByteArray::number(variable) + ',' + QByteArray::number(d.rangeMin) + ',' +
-           QByteArray::number(d.rangeMax) + ',' + limits.join(',');
+    return "203," + QByteArray::number(m_simulation.wireNumber(variable)) + ',' +
+           QByteArray::number(d.rangeMin) + ',' + QByteArray::number(d.rangeMax) + ',' +
+           limits.join(',');
 }
 
 QByteArray CEngineCore::thresholdsMessage(int variable) const
 {
-    return "221," + QByteArray::number(variable) + ',' +
+    return "221," + QByteArray::number(m_simulation.wireNumber(variable)) + ',' +
            CEngineSettings::thresholdText(m_simulation.thresholds(variable));
 }
 
@@ -206,7 +234,8 @@ QByteArray CEngineCore::outletConfigMessage() const
 
 QByteArray CEngineCore::modelMessage() const
 {
-    return "317," + m_settings.manufacturer + ',' +
+    const QByteArray reported = m_source->manufacturer();
+    return "317," + (reported.isEmpty() ? m_settings.manufacturer : reported) + ',' +
            m_simulation.wireValue(CUpsSimulation::UpsModel);
 }
 
@@ -214,7 +243,7 @@ QByteArray CEngineCore::layoutMessage() const
 {
     QList<QByteArray> fields;
     for (const int v : m_settings.layout)
-        fields.append(QByteArray::number(v));
+        fields.append(QByteArray::number(m_simulation.wireNumber(v)));
     return "321," + fields.join(',');
 }
 

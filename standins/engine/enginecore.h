@@ -5,12 +5,14 @@
 #include "standins/engine/eventactionstore.h"
 #include "standins/engine/logrecorder.h"
 #include "standins/engine/upssimulation.h"
+#include "standins/engine/upssource.h"
 
 #include <QByteArray>
 #include <QList>
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 
 namespace gwserver {
 
@@ -32,6 +34,9 @@ public:
     CUpsSimulation& simulation() { return m_simulation; }
     const CUpsSimulation& simulation() const { return m_simulation; }
     const QByteArray& computerName() const { return m_computerName; }
+    // Where the UPS comes from (the simulation unless set); what the source learns
+    // between seconds is sent at once.
+    void setSource(std::unique_ptr<CUpsSource> source);
 
     void setBroadcast(Broadcast broadcast) { m_broadcast = std::move(broadcast); }
     // Gets every event change and threshold crossing as it is broadcast.
@@ -115,6 +120,9 @@ public:
     void log(const QString& text) const;
 
 private:
+    // Writes the notices into the logs and hands event changes to the action runner;
+    // newSecond: they belong to a new second of the clock (with its data record).
+    void noteChanges(const QList<CUpsSimulation::CNotice>& notices, bool newSecond);
     struct Pending {
         double at; // simulated second
         std::function<void()> action;
@@ -138,6 +146,7 @@ private:
     NoticeSink m_noticeSink;
     BroadcastExcept m_broadcastExcept;
     std::function<double()> m_uptime;
+    std::unique_ptr<CUpsSource> m_source = std::make_unique<CSimulatedSource>();
     QByteArray m_lastStatus;
     QByteArray m_lastOutlets;
 };

@@ -97,8 +97,9 @@ bool CEngineSession::mayChange() const
 
 std::optional<int> CEngineSession::variableArg(const CWireFields& f) const
 {
-    const auto v = f.integer(0);
-    if (!v || *v < 0 || *v >= m_core.simulation().variableCount())
+    const auto number = f.integer(0);
+    const int v = number ? m_core.simulation().variableAt(*number) : -1;
+    if (v < 0)
         return std::nullopt;
     return v;
 }

@@ -57,10 +57,10 @@ void CLogRecorder::add(int kind, const QDate& day, int period, const QByteArray&
 
 void CLogRecorder::second(const QDate& day, int secondOfDay, const CUpsSimulation& simulation,
                           const QList<CUpsSimulation::CNotice>& notices,
-                          const CLoggingSettings& logging)
+                          const CLoggingSettings& logging, bool newSecond)
 {
-    const bool dataDue =
-        logging.dataLogging && logging.interval > 0 && secondOfDay % logging.interval == 0;
+    const bool dataDue = newSecond && logging.dataLogging && logging.interval > 0 &&
+                         secondOfDay % logging.interval == 0;
     if (!dataDue && notices.isEmpty())
         return;
     const QByteArray at = stamp(day, secondOfDay);

@@ -24,8 +24,11 @@ public:
     const CLogArchive& archive() const { return m_archive; }
 
     // The state at a second of a day, with the notices of that second.
+    // newSecond false: changes within a second already recorded (a UPS source's reading);
+    // only their event lines are added.
     void second(const QDate& day, int secondOfDay, const CUpsSimulation& simulation,
-                const QList<CUpsSimulation::CNotice>& notices, const CLoggingSettings& logging);
+                const QList<CUpsSimulation::CNotice>& notices, const CLoggingSettings& logging,
+                bool newSecond = true);
     void command(const QDateTime& at, const QByteArray& name, const CLoggingSettings& logging);
     // Writes what waits; false when a file could not be written.
     bool flush();

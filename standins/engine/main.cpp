@@ -5,8 +5,9 @@
 #include "standins/engine/actionrunner.h"
 #include "standins/engine/enginecore.h"
 #include "standins/engine/engineserver.h"
-#include "standins/engine/nalfeeder.h"
 #include "standins/engine/loghistory.h"
+#include "standins/engine/nalfeeder.h"
+#include "standins/engine/nutsource.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -81,8 +82,11 @@ int main(int argc, char* argv[])
         QStringLiteral("shm"),
         QStringLiteral("Serve the console of this computer through shared memory too "
                        "(as CommMode 0 does)."));
+    const QCommandLineOption nutOption(
+        QStringLiteral("nut"), QStringLiteral("Take the UPS from a UPS server (as Source=nut)."),
+        QStringLiteral("upsname@host[:port]"));
     parser.addOptions({iniOption, portOption, scenarioOption, speedOption, clockOption,
-                       verboseOption, shmOption, historyOption});
+                       verboseOption, shmOption, historyOption, nutOption});
     parser.process(app);
 
     const QString iniPath = parser.isSet(iniOption) ? parser.value(iniOption) : defaultIniPath();
@@ -136,6 +140,14 @@ int main(int argc, char* argv[])
         }
     }
 
+    QString nutError;
+    const auto nut = gwserver::CNutSource::optionsFrom(iniPath, parser.value(nutOption), &nutError);
+    if (!nutError.isEmpty()) {
+        say(nutError);
+        return 2;
+    }
+    if (nut) // a real UPS follows no scenario
+        settings.simulation.scenario = {};
     gwserver::CEngineCore core(settings, platform::computerName().toLatin1());
     if (settings.historyDays > 0) {
         QElapsedTimer filling;
@@ -155,6 +167,12 @@ int main(int argc, char* argv[])
         core, gwserver::CActionSinks::load(
                   iniPath, QDir::cleanPath(QCoreApplication::applicationDirPath() + "/..")));
     core.setActionRunner(&runner);
+    if (nut) {
+        auto source = std::make_unique<gwserver::CNutSource>(*nut, say);
+        source->start();
+        say(QStringLiteral("UPS from the UPS server %1").arg(nut->address.text()));
+        core.setSource(std::move(source));
+    }
 
     gwserver::CEngineServer::Options options;
     options.port = settings.port;
@@ -218,7 +236,9 @@ int main(int argc, char* argv[])
     std::signal(SIGPIPE, SIG_IGN);
 
     say(QStringLiteral("settings %1").arg(QFileInfo(iniPath).absoluteFilePath()));
-    if (!settings.scenarioText.trimmed().isEmpty())
+    if (nut && !settings.scenarioText.trimmed().isEmpty())
+        say(QStringLiteral("scenario left aside: the UPS is a real one"));
+    else if (!settings.scenarioText.trimmed().isEmpty())
         say(QStringLiteral("scenario \"%1\" at %2x speed")
                 .arg(settings.scenarioText)
                 .arg(settings.clockSpeed));

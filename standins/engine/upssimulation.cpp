@@ -135,6 +135,7 @@ CThresholds CUpsSimulation::defaultThresholds(int variable)
 CUpsSimulation::CUpsSimulation(CSimulationConfig config)
     : m_config(std::move(config)), m_rng(m_config.seed)
 {
+    m_defined.fill(true);
     m_events = defaultEvents();
     for (int e = 0; e < m_events.size(); ++e)
         m_eventState.append(0);
@@ -329,18 +330,104 @@ void CUpsSimulation::step()
     m_time += 1;
 }
 
+int CUpsSimulation::wireNumber(int variable) const
+{
+    if (variable < 0 || variable >= VarCount || !m_defined[variable])
+        return -1;
+    return static_cast<int>(std::count(m_defined.cbegin(), m_defined.cbegin() + variable, true));
+}
+
+int CUpsSimulation::variableAt(int number) const
+{
+    for (int v = 0; v < VarCount; ++v)
+        if (m_defined[v] && number-- == 0)
+            return v;
+    return -1;
+}
+
+void CUpsSimulation::follow(const CUpsReadings& readings, int seconds)
+{
+    if (!m_following) {
+        m_following = true;
+        m_defined.fill(false);
+    }
+    if (readings.reachable && !m_definitionsFixed) {
+        m_definitionsFixed = true;
+        m_defined[TransferCount] = true;
+        for (const int v : readings.numbers.keys() + readings.texts.keys())
+            m_defined[v] = true;
+    }
+    m_commLost = !readings.reachable;
+    setEvent(EvCommLost, m_commLost);
+    if (readings.reachable) {
+        for (auto it = readings.numbers.cbegin(); it != readings.numbers.cend(); ++it)
+            if (m_defined[it.key()])
+                setNumber(it.key(), it.value());
+        for (auto it = readings.texts.cbegin(); it != readings.texts.cend(); ++it)
+            if (m_defined[it.key()])
+                setText(it.key(), it.value());
+        if (const auto date = QDate::fromString(
+                QString::fromLatin1(readings.texts.value(BatteryDate)), QStringLiteral("yyyyMMdd"));
+            date.isValid())
+            m_config.batteryDate = date;
+        if (readings.numbers.contains(BatteryCapacity))
+            m_capacity = std::clamp(readings.numbers[BatteryCapacity], 0.0, 100.0);
+        if (readings.onBattery && !m_onBattery)
+            setNumber(TransferCount, m_number[TransferCount] + 1);
+        m_onBattery = readings.onBattery;
+        m_outputOn = !readings.outputOff;
+        setEvent(EvUtilityFailure, m_onBattery);
+        setEvent(EvLowBattery, readings.lowBattery);
+        setEvent(EvOverload, readings.overload);
+        if (m_number[UpsTemperature] > 45)
+            setEvent(EvHighTemperature, true);
+        else if (m_number[UpsTemperature] < 42)
+            setEvent(EvHighTemperature, false);
+        setEvent(EvShutdownPending, readings.forcedShutdown || readings.shutdownSeconds >= 0);
+        setEvent(EvOutputOff, !m_outputOn);
+        setEvent(EvReplaceBattery, readings.replaceBattery);
+        followOutlets(readings);
+        updateStates();
+    }
+    m_time += seconds;
+    if (readings.reachable) // the shutdown text counts from the second just passed
+        m_shutdownAt = readings.shutdownSeconds >= 0 ? m_time - 1 + readings.shutdownSeconds : -1;
+}
+
+void CUpsSimulation::followOutlets(const CUpsReadings& readings)
+{
+    // The UPS's own outlets only: one that reports none has none.
+    QList<COutlet> outlets;
+    for (auto it = readings.outlets.cbegin(); it != readings.outlets.cend(); ++it)
+        outlets.append({QByteArray::number(it.key()), it.value().name, 1,
+                        it.value().switchable ? it.key() : 0});
+    if (outlets.size() != m_outlets.size() ||
+        !std::equal(outlets.cbegin(), outlets.cend(), m_outlets.cbegin(),
+                    [](const COutlet& a, const COutlet& b) {
+                        return a.id == b.id && a.name == b.name && a.group == b.group;
+                    }))
+        setOutlets(outlets);
+    qsizetype k = 0;
+    for (auto it = readings.outlets.cbegin();
+         it != readings.outlets.cend() && k < m_outletState.size(); ++it)
+        m_outletState[k++] = it.value().on ? 1 : 0;
+}
+
 void CUpsSimulation::updateStates()
 {
     const auto& defs = definitions();
     for (int v = 0; v < VarCount; ++v) {
         int state = 0;
-        if (defs[v].hasMeter())
+        if (!m_defined[v])
+            state = 0;
+        else if (defs[v].hasMeter())
             state = m_thresholds[v].zoneOf(m_number[v]);
         else if (v == BatteryStatus)
             state = m_number[v] == 3 ? kDanger : m_number[v] == 2 ? kWarning : 0;
         // Battery Status is a list, but a change of its state is reported as a crossing.
-        const bool crossing = defs[v].hasMeter() ? m_state[v] != 0 && state != m_state[v]
-                                                 : v == BatteryStatus && state != m_state[v];
+        const bool crossing = defs[v].hasMeter()
+                                  ? m_state[v] != 0 && state != 0 && state != m_state[v]
+                                  : v == BatteryStatus && state != m_state[v];
         if (crossing)
             m_notices.append({CNotice::ThresholdCrossing, v, state});
         m_state[v] = state;
@@ -364,6 +451,8 @@ void CUpsSimulation::setEventDefinition(int e, const CEventDef& def)
 
 QByteArray CUpsSimulation::wireValue(int variable) const
 {
+    if (!m_defined[variable])
+        return {};
     const CVariableDef& def = definitions()[variable];
     switch (def.kind) {
     case kInteger:
@@ -589,6 +678,8 @@ QList<int> CUpsSimulation::takeChangedVariables()
 {
     QList<int> changed;
     for (int v = 0; v < VarCount; ++v) {
+        if (!m_defined[v])
+            continue;
         const QByteArray value = wireValue(v);
         if (value != m_sentValue[v] || m_state[v] != m_sentState[v]) {
             changed.append(v);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "standins/engine/scenario.h"
+#include "standins/engine/upsreadings.h"
 
 #include <QByteArray>
 #include <QDate>
@@ -137,6 +138,18 @@ public:
 
     // Advances one simulated second.
     void step();
+    // A real UPS instead of the physics: its readings become the values, the status and
+    // the events (with thresholds and notices as usual), and the clock moves on by the
+    // seconds given. The first reading of a reachable UPS decides which variables are
+    // defined: those it carried (and the engine's count of transfers); the others have
+    // no value from then on. Out of reach, every value freezes.
+    void follow(const CUpsReadings& readings, int seconds);
+    bool hasValue(int variable) const { return m_defined[variable]; }
+    // Variables travel by their place among the defined ones, so the numbers consoles
+    // see have no gaps: the number of a variable (-1 when it is not defined), the
+    // variable of a number (-1 when there is none).
+    int wireNumber(int variable) const;
+    int variableAt(int number) const;
     double elapsed() const { return m_time; }
 
     int variableCount() const { return VarCount; }
@@ -211,6 +224,7 @@ private:
     void updateStates();
     void stepTests(double t, bool utilityBad);
     void updateOutlets();
+    void followOutlets(const CUpsReadings& readings);
     double noise(double spread);
 
     CSimulationConfig m_config;
@@ -221,6 +235,9 @@ private:
     std::array<int, VarCount> m_state{};
     std::array<QByteArray, VarCount> m_sentValue{};
     std::array<int, VarCount> m_sentState{};
+    std::array<bool, VarCount> m_defined{};
+    bool m_following = false;
+    bool m_definitionsFixed = false;
     std::array<CThresholds, VarCount> m_thresholds{};
     QList<CEventDef> m_events;
     QList<int> m_eventState;

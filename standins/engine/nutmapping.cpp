@@ -1,0 +1,324 @@
+#include "standins/engine/nutmapping.h"
+
+#include "standins/engine/upssimulation.h"
+
+#include <QDate>
+#include <QRegularExpression>
+
+#include <cmath>
+
+namespace gwserver::nut {
+
+namespace {
+
+using Ups = CUpsSimulation;
+
+enum class Conversion { Number, Minutes, Text, Date, Sensitivity, TestResult };
+
+struct CVariableMap {
+    const char* name;
+    int variable;
+    Conversion conversion;
+};
+
+// The UPS server's variables that mean one of the engine's.
+constexpr CVariableMap kVariables[] = {
+    {"battery.charge", Ups::BatteryCapacity, Conversion::Number},
+    {"battery.runtime", Ups::RuntimeRemaining, Conversion::Minutes},
+    {"battery.voltage", Ups::BatteryVoltage, Conversion::Number},
+    {"battery.date", Ups::BatteryDate, Conversion::Date},
+    {"input.voltage", Ups::InputVoltage, Conversion::Number},
+    {"input.frequency", Ups::InputFrequency, Conversion::Number},
+    {"input.sensitivity", Ups::InputSensitivity, Conversion::Sensitivity},
+    {"input.transfer.reason", Ups::LastTransferReason, Conversion::Text},
+    {"output.voltage", Ups::OutputVoltage, Conversion::Number},
+    {"output.frequency", Ups::OutputFrequency, Conversion::Number},
+    {"output.current", Ups::OutputCurrent, Conversion::Number},
+    {"ups.load", Ups::OutputLoad, Conversion::Number},
+    {"ups.temperature", Ups::UpsTemperature, Conversion::Number},
+    {"ambient.temperature", Ups::AmbientTemperature, Conversion::Number},
+    {"ambient.humidity", Ups::Humidity, Conversion::Number},
+    {"ups.id", Ups::UpsName, Conversion::Text},
+    {"ups.model", Ups::UpsModel, Conversion::Text},
+    {"ups.firmware", Ups::FirmwareRevision, Conversion::Text},
+    {"ups.test.result", Ups::SelfTestResult, Conversion::TestResult},
+    {"ups.test.date", Ups::LastSelfTest, Conversion::Date},
+};
+
+// A text that travels as a message field of its own: no separators inside, bounded.
+QByteArray fieldText(const QByteArray& text, qsizetype limit)
+{
+    QByteArray clean = text.trimmed().left(limit);
+    clean.replace(',', ' ').replace('|', ' ');
+    return clean;
+}
+
+std::optional<double> plainNumber(const QByteArray& text)
+{
+    bool ok = false;
+    const double value = text.trimmed().toDouble(&ok);
+    if (!ok || !std::isfinite(value) || std::abs(value) > 1e9)
+        return std::nullopt;
+    return value;
+}
+
+// "2023/03/15", "2023-03-15" or "03/15/23" as the engine's "yyyyMMdd".
+std::optional<QByteArray> compactDate(const QByteArray& text)
+{
+    const QString t = QString::fromLatin1(text.trimmed());
+    for (const char* format : {"yyyy/MM/dd", "yyyy-MM-dd", "MM/dd/yy", "MM/dd/yyyy"}) {
+        QDate date = QDate::fromString(t, QLatin1String(format));
+        if (!date.isValid())
+            continue;
+        if (date.year() < 1970)
+            date = date.addYears(100);
+        return date.toString(QStringLiteral("yyyyMMdd")).toLatin1();
+    }
+    return std::nullopt;
+}
+
+std::optional<double> sensitivityIndex(const QByteArray& text)
+{
+    const QByteArray t = text.trimmed().toLower();
+    if (t == "low" || t == "l")
+        return 0;
+    if (t == "medium" || t == "normal" || t == "m" || t == "n")
+        return 1;
+    if (t == "high" || t == "h")
+        return 2;
+    return std::nullopt;
+}
+
+// Not Run, Passed, Failed.
+double testResultIndex(const QByteArray& text)
+{
+    const QByteArray t = text.toLower();
+    if (t.contains("fail") || t.contains("abort") || t.contains("warning"))
+        return 2;
+    if (t.contains("pass") || t.startsWith("ok") || t.contains("done"))
+        return 1;
+    return 0;
+}
+
+// Applies one mapped variable; false when its value does not convert.
+bool apply(const CVariableMap& map, const QByteArray& value, CUpsReadings& r)
+{
+    std::optional<double> number;
+    switch (map.conversion) {
+    case Conversion::Number:
+        number = plainNumber(value);
+        break;
+    case Conversion::Minutes:
+        if ((number = plainNumber(value)))
+            number = std::floor(*number / 60.0);
+        break;
+    case Conversion::Sensitivity:
+        number = sensitivityIndex(value);
+        break;
+    case Conversion::TestResult:
+        number = testResultIndex(value);
+        break;
+    case Conversion::Text:
+        r.texts.insert(map.variable, value.left(64));
+        return true;
+    case Conversion::Date: {
+        const auto date = compactDate(value);
+        if (date)
+            r.texts.insert(map.variable, *date);
+        return date.has_value();
+    }
+    }
+    if (number)
+        r.numbers.insert(map.variable, *number);
+    return number.has_value();
+}
+
+// "outlet.3.status" as outlet 3 and "status"; the outlet fields the engine knows only.
+std::optional<std::pair<int, QByteArray>> outletField(const QByteArray& name)
+{
+    static const QRegularExpression field(
+        QStringLiteral("^outlet\\.([1-9]\\d?)\\.(status|desc|switchable)$"));
+    const auto match = field.match(QString::fromLatin1(name));
+    if (!match.hasMatch())
+        return std::nullopt;
+    return std::make_pair(match.captured(1).toInt(), match.captured(2).toLatin1());
+}
+
+bool applyOutlet(int number, const QByteArray& field, const QByteArray& value, CUpsReadings& r)
+{
+    CUpsReadings::COutlet& outlet = r.outlets[number];
+    if (outlet.name.isEmpty())
+        outlet.name = "Outlet " + QByteArray::number(number);
+    const QByteArray v = value.trimmed().toLower();
+    if (field == "desc") {
+        if (!value.trimmed().isEmpty())
+            outlet.name = fieldText(value, 32);
+        return true;
+    }
+    if (field == "switchable") {
+        outlet.switchable = v == "yes" || v == "1";
+        return v == "yes" || v == "no" || v == "1" || v == "0";
+    }
+    outlet.on = v != "off";
+    return v == "on" || v == "off";
+}
+
+void applyStatus(const QByteArray& value, CUpsReadings& r, QList<QByteArray>* notes)
+{
+    const CStatusFlags flags = parseStatus(value);
+    if (flags.waiting)
+        r.reachable = false; // nothing to show until the driver delivers
+    r.onBattery = flags.onBattery && !flags.onLine;
+    r.lowBattery = flags.lowBattery;
+    r.charging = flags.charging;
+    r.overload = flags.overload;
+    r.outputOff = flags.off;
+    r.replaceBattery = flags.replaceBattery;
+    r.forcedShutdown = flags.forcedShutdown;
+    // Battery Status: Fully Charged, Charging, Discharging, Low.
+    double battery = flags.charging ? 1 : 0;
+    if (r.onBattery || flags.discharging)
+        battery = flags.lowBattery ? 3 : 2;
+    r.numbers.insert(Ups::BatteryStatus, battery);
+    if (flags.bypass || flags.trim || flags.boost)
+        r.texts.insert(Ups::LastTransferReason, flags.bypass ? "Bypass"
+                                                : flags.trim ? "Voltage Trim"
+                                                             : "Voltage Boost");
+    for (const QByteArray& flag : flags.unknown)
+        notes->append("ups.status flag " + flag.left(32));
+}
+
+CServerRequest instant(const QByteArray& name, int shutdownDelay = -1)
+{
+    return {CServerRequest::Instant, name, {}, shutdownDelay};
+}
+
+CServerRequest setting(const QByteArray& name, const QByteArray& value)
+{
+    return {CServerRequest::Set, name, value, -1};
+}
+
+} // namespace
+
+CStatusFlags parseStatus(const QByteArray& status)
+{
+    CStatusFlags f;
+    const struct {
+        const char* flag;
+        bool CStatusFlags::*field;
+    } known[] = {
+        {"OL", &CStatusFlags::onLine},     {"OB", &CStatusFlags::onBattery},
+        {"LB", &CStatusFlags::lowBattery}, {"RB", &CStatusFlags::replaceBattery},
+        {"CHRG", &CStatusFlags::charging}, {"DISCHRG", &CStatusFlags::discharging},
+        {"BYPASS", &CStatusFlags::bypass}, {"OVER", &CStatusFlags::overload},
+        {"TRIM", &CStatusFlags::trim},     {"BOOST", &CStatusFlags::boost},
+        {"OFF", &CStatusFlags::off},       {"FSD", &CStatusFlags::forcedShutdown},
+        {"WAIT", &CStatusFlags::waiting},
+    };
+    for (const QByteArray& flag : status.simplified().split(' ')) {
+        if (flag.isEmpty())
+            continue;
+        bool found = false;
+        for (const auto& k : known)
+            if (flag == k.flag) {
+                f.*(k.field) = true;
+                found = true;
+            }
+        if (!found && !f.unknown.contains(flag))
+            f.unknown.append(flag);
+    }
+    return f;
+}
+
+CUpsReadings readingsFrom(const QMap<QByteArray, QByteArray>& variables, QList<QByteArray>* notes)
+{
+    CUpsReadings r;
+    r.reachable = true;
+    for (auto it = variables.cbegin(); it != variables.cend(); ++it) {
+        const QByteArray& name = it.key();
+        const QByteArray& value = it.value();
+        bool mapped = false;
+        bool convertible = true;
+        for (const CVariableMap& map : kVariables)
+            if (name == map.name) {
+                mapped = true;
+                convertible = apply(map, value, r);
+            }
+        if (name == "ups.status") {
+            applyStatus(value, r, notes);
+            mapped = true;
+        } else if (name == "ups.mfr") {
+            r.manufacturer = fieldText(value, 64);
+            mapped = true;
+        } else if (name == "ups.timer.shutdown") {
+            const auto seconds = plainNumber(value);
+            r.shutdownSeconds = seconds && *seconds >= 0 ? static_cast<int>(*seconds) : -1;
+            convertible = seconds.has_value();
+            mapped = true;
+        } else if (const auto outlet = outletField(name)) {
+            mapped = true;
+            convertible = applyOutlet(outlet->first, outlet->second, value, r);
+        }
+        if (!mapped)
+            notes->append(name.left(64));
+        else if (!convertible)
+            notes->append(name.left(64) + " value \"" + value.left(32) + '"');
+    }
+    return r;
+}
+
+CServerRequest requestFor(const CCommandRun& run)
+{
+    const QList<QByteArray>& v = run.values;
+    const QByteArray outlet = v.value(0).split(' ').value(0);
+    switch (run.command) {
+    case kSelfTest:
+        return instant("test.battery.start");
+    case kCalibration:
+        return instant("calibrate.start");
+    case kUpsShutdown:
+        if (v.value(0).toInt() == 0 && v.value(1) == "Never")
+            return instant("load.off"); // at once and for good
+        return instant(v.value(1) == "When Utility Returns" ? "shutdown.return"
+                                                            : "shutdown.stayoff",
+                       v.value(0).toInt());
+    case kOutletCycle:
+        return instant("outlet." + outlet + ".load.cycle");
+    case kSetSensitivity:
+        return setting("input.sensitivity", v.value(0).toLower());
+    case kSetTransferLow:
+        return setting("input.transfer.low", v.value(0));
+    case kSetBatteryDate: {
+        const QDate date =
+            QDate::fromString(QString::fromLatin1(v.value(0)), QStringLiteral("yyyyMMdd"));
+        if (!date.isValid())
+            return {};
+        return setting("battery.date", date.toString(QStringLiteral("yyyy/MM/dd")).toLatin1());
+    }
+    case kSetUpsName:
+        return setting("ups.id", v.value(0));
+    default:
+        return {};
+    }
+}
+
+CServerRequest outletRequest(const QByteArray& name)
+{
+    static const QRegularExpression single(
+        QStringLiteral("^(?:Turn Outlet (\\d{1,2}) (On|Off)|Cycle Outlet (\\d{1,2}))$"));
+    if (name == "Turn All Outlets On")
+        return instant("load.on");
+    if (name == "Turn All Outlets Off")
+        return instant("load.off");
+    if (name == "Cycle All Outlets")
+        return instant("shutdown.reboot");
+    const auto match = single.match(QString::fromLatin1(name));
+    if (!match.hasMatch())
+        return {};
+    if (!match.captured(3).isEmpty())
+        return instant("outlet." + match.captured(3).toLatin1() + ".load.cycle");
+    return instant("outlet." + match.captured(1).toLatin1() +
+                   (match.captured(2) == QLatin1String("On") ? ".load.on" : ".load.off"));
+}
+
+} // namespace gwserver::nut

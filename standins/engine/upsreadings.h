@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QByteArray>
+#include <QMap>
+
+namespace gwserver {
+
+// What a real UPS reported at its last reading, in the engine's terms: numbers and texts
+// by engine variable, and the conditions its status flags give.
+struct CUpsReadings {
+    bool reachable = false; // false: the UPS is out of reach and its values freeze
+    QMap<int, double> numbers;
+    QMap<int, QByteArray> texts;
+    QByteArray manufacturer;
+    bool onBattery = false;
+    bool lowBattery = false;
+    bool charging = false;
+    bool overload = false;
+    bool outputOff = false;
+    bool replaceBattery = false;
+    bool forcedShutdown = false;
+    int shutdownSeconds = -1; // a shutdown timer the UPS runs, or -1
+    struct COutlet {
+        QByteArray name;
+        bool switchable = false;
+        bool on = true;
+    };
+    QMap<int, COutlet> outlets; // by outlet number
+};
+
+} // namespace gwserver

@@ -1,0 +1,217 @@
+// The UPS server client against servers that misbehave, on loopback sockets: each is
+// out of reach with a reason, and the client comes back by itself once the server
+// answers properly again.
+
+#include "standins/engine/enginecore.h"
+#include "standins/engine/nutclient.h"
+#include "standins/engine/nutsource.h"
+#include "tests/support/waitfor.h"
+
+#include <QTcpServer>
+#include <QTcpSocket>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+using gwserver::CNutClient;
+using gwtest::waitFor;
+
+// Answers each request line of each connection with what the current script says.
+class ScriptedNutServer {
+public:
+    using Script = std::function<void(QTcpSocket& peer, const QByteArray& request)>;
+
+    ScriptedNutServer()
+    {
+        m_server.listen(QHostAddress::LocalHost, 0);
+        QObject::connect(&m_server, &QTcpServer::newConnection, [this] {
+            while (QTcpSocket* peer = m_server.nextPendingConnection()) {
+                ++connections;
+                QObject::connect(peer, &QTcpSocket::readyRead, peer, [this, peer] {
+                    while (peer->canReadLine()) {
+                        const QByteArray line = peer->readLine().trimmed();
+                        requests << line;
+                        script(*peer, line);
+                    }
+                });
+                QObject::connect(peer, &QTcpSocket::disconnected, peer, &QObject::deleteLater);
+            }
+        });
+    }
+    quint16 port() const { return m_server.serverPort(); }
+
+    Script script;
+    int connections = 0;
+    QList<QByteArray> requests;
+
+private:
+    QTcpServer m_server;
+};
+
+// A server that answers like a healthy one with one variable.
+void healthy(QTcpSocket& peer, const QByteArray& request)
+{
+    if (request.startsWith("LIST VAR"))
+        peer.write("BEGIN LIST VAR ups\nVAR ups battery.charge \"87\"\nEND LIST VAR ups\n");
+    else if (request.startsWith("LIST CMD"))
+        peer.write("BEGIN LIST CMD ups\nCMD ups load.off\nEND LIST CMD ups\n");
+    else if (request.startsWith("LIST RW"))
+        peer.write("BEGIN LIST RW ups\nEND LIST RW ups\n");
+    else
+        peer.write("OK\n");
+}
+
+class NutClient : public ::testing::Test {
+protected:
+    void start()
+    {
+        CNutClient::Options options;
+        options.address =
+            *gwserver::CNutAddress::parse(QStringLiteral("ups@127.0.0.1:%1").arg(server.port()));
+        options.pollMs = 20;
+        options.retryMinMs = 10;
+        options.retryMaxMs = 40;
+        options.replyTimeoutMs = 300;
+        client =
+            std::make_unique<CNutClient>(options, [this](const QString& line) { log << line; });
+        client->onReadings([this](const CNutClient::Variables& v) { readings << v; });
+        client->onUnreachable([this](const QString& reason) { reasons << reason; });
+        client->start();
+    }
+
+    ScriptedNutServer server;
+    std::unique_ptr<CNutClient> client;
+    QList<CNutClient::Variables> readings;
+    QStringList reasons;
+    QStringList log;
+};
+
+TEST_F(NutClient, ReadsTheUpsAndItsCommands)
+{
+    server.script = healthy;
+    start();
+    ASSERT_TRUE(waitFor([&] { return readings.size() >= 2; }));
+    EXPECT_EQ(readings.first().value("battery.charge"), "87");
+    EXPECT_TRUE(client->reachable());
+    EXPECT_TRUE(client->commands().contains("load.off"));
+    EXPECT_TRUE(reasons.isEmpty());
+    EXPECT_EQ(server.connections, 1);
+}
+
+TEST_F(NutClient, MisbehavingServersAreOutOfReachUntilTheyAnswerProperly)
+{
+    const QByteArray huge(1 << 20, 'x');
+    const struct {
+        const char* what;
+        ScriptedNutServer::Script script;
+        const char* reason;
+        bool reconnects;
+    } cases[] = {
+        {"ERR to everything",
+         [](QTcpSocket& p, const QByteArray&) { p.write("ERR UNKNOWN-UPS\n"); }, "ERR UNKNOWN-UPS",
+         false},
+        {"dropped mid-line",
+         [](QTcpSocket& p, const QByteArray& r) {
+             if (!r.startsWith("LIST VAR"))
+                 return healthy(p, r);
+             p.write("BEGIN LIST VAR ups\nVAR ups battery.ch");
+             p.flush();
+             p.disconnectFromHost();
+         },
+         "closed", true},
+        {"a 1 MB line",
+         [huge](QTcpSocket& p, const QByteArray& r) {
+             if (!r.startsWith("LIST VAR"))
+                 return healthy(p, r);
+             p.write("BEGIN LIST VAR ups\nVAR ups x \"" + huge + "\"\n");
+         },
+         "longer than 8192", true},
+        {"a list that never ends",
+         [](QTcpSocket& p, const QByteArray& r) {
+             if (!r.startsWith("LIST VAR"))
+                 return healthy(p, r);
+             p.write("BEGIN LIST VAR ups\nVAR ups a \"1\"\n");
+         },
+         "no answer", true},
+        {"an answer nobody asked for",
+         [](QTcpSocket& p, const QByteArray& r) {
+             healthy(p, r);
+             p.write("OK\n");
+         },
+         "answered with \"OK\"", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        server.script = c.script;
+        readings.clear();
+        reasons.clear();
+        server.connections = 0;
+        start();
+        ASSERT_TRUE(waitFor([&] { return !reasons.isEmpty(); }));
+        EXPECT_TRUE(reasons.first().contains(QLatin1String(c.reason), Qt::CaseInsensitive))
+            << reasons.first().toStdString();
+        EXPECT_FALSE(client->reachable());
+        if (c.reconnects) {
+            EXPECT_TRUE(waitFor([&] { return server.connections >= 3; })) << "tries again";
+        }
+        server.script = healthy;
+        EXPECT_TRUE(waitFor([&] { return client->reachable() && !readings.isEmpty(); }));
+        EXPECT_EQ(readings.last().value("battery.charge"), "87");
+    }
+}
+
+TEST_F(NutClient, CommandsCarryCredentialsAndQuotedValues)
+{
+    server.script = healthy;
+    start();
+    ASSERT_TRUE(waitFor([&] { return client->reachable(); }));
+    client->instantCommand("load.off");
+    client->setVariable("ups.id", "Rack \"A\"\nLOGOUT");
+    ASSERT_TRUE(waitFor([&] { return server.requests.contains("GET VAR \"ups\" \"ups.id\""); }));
+    EXPECT_TRUE(server.requests.contains("INSTCMD \"ups\" \"load.off\""));
+    EXPECT_TRUE(server.requests.contains("SET VAR \"ups\" \"ups.id\" \"Rack \\\"A\\\"LOGOUT\""));
+    EXPECT_FALSE(server.requests.contains("LOGOUT"));
+    client.reset();
+    EXPECT_TRUE(waitFor([&] { return server.requests.contains("LOGOUT"); }));
+}
+
+TEST_F(NutClient, AnOutletSwitchesOnTheUpsAfterTheOperatorsDelay)
+{
+    server.script = [](QTcpSocket& peer, const QByteArray& request) {
+        if (request.startsWith("LIST VAR"))
+            peer.write("BEGIN LIST VAR ups\nVAR ups ups.status \"OL\"\n"
+                       "VAR ups outlet.2.status \"on\"\nVAR ups outlet.2.switchable \"yes\"\n"
+                       "END LIST VAR ups\n");
+        else if (request.startsWith("LIST CMD"))
+            peer.write("BEGIN LIST CMD ups\nCMD ups outlet.2.load.off\nEND LIST CMD ups\n");
+        else
+            healthy(peer, request);
+    };
+    CNutClient::Options options;
+    options.address =
+        *gwserver::CNutAddress::parse(QStringLiteral("ups@127.0.0.1:%1").arg(server.port()));
+    auto source = std::make_unique<gwserver::CNutSource>(options, [](const QString&) {});
+    source->start();
+    const CNutClient& nut = source->client();
+    gwserver::CEngineCore core(gwserver::CEngineSettings{}, "HOST");
+    core.setSource(std::move(source));
+    ASSERT_TRUE(waitFor([&] { return nut.commands().contains("outlet.2.load.off"); }));
+    ASSERT_TRUE(waitFor([&] { return core.simulation().outletStates() == "11"; }));
+
+    core.runCommand({gwserver::kOutletOff, {"2 Outlet 2", "3"}});
+    core.advance(2);
+    // Requests leave in order on the one connection: a reading asked for later arrives
+    // after anything sent before it.
+    const qsizetype asked = server.requests.size();
+    ASSERT_TRUE(waitFor([&] { return server.requests.mid(asked).contains("LIST VAR \"ups\""); }));
+    EXPECT_FALSE(server.requests.contains("INSTCMD \"ups\" \"outlet.2.load.off\""));
+    core.advance(1);
+    EXPECT_TRUE(
+        waitFor([&] { return server.requests.contains("INSTCMD \"ups\" \"outlet.2.load.off\""); }));
+}
+
+} // namespace

@@ -1,0 +1,307 @@
+// The UPS server's protocol words and lines, and what its variables, status flags and
+// commands mean to the engine.
+
+#include "standins/engine/nutclient.h"
+#include "standins/engine/nutmapping.h"
+#include "standins/engine/nutprotocol.h"
+#include "standins/engine/upssimulation.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace gwserver;
+using Ups = CUpsSimulation;
+
+TEST(NutProtocol, SplitsWordsWithQuotesAndEscapes)
+{
+    const struct {
+        QByteArray line;
+        QList<QByteArray> words;
+    } cases[] = {
+        {"VAR ups battery.charge \"87\"", {"VAR", "ups", "battery.charge", "87"}},
+        {"VAR ups ups.status \"OB DISCHRG\"", {"VAR", "ups", "ups.status", "OB DISCHRG"}},
+        {"VAR ups ups.id \"a \\\"quoted\\\" \\\\ name\"",
+         {"VAR", "ups", "ups.id", "a \"quoted\" \\ name"}},
+        {"VAR ups x \"\"", {"VAR", "ups", "x", ""}},
+        {"  OK  ", {"OK"}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(nut::splitLine(c.line), c.words) << c.line.constData();
+    EXPECT_FALSE(nut::splitLine("VAR ups x \"open"));
+    EXPECT_FALSE(nut::splitLine("VAR ups x \\"));
+}
+
+TEST(NutProtocol, QuotedWordCannotStartASecondRequest)
+{
+    EXPECT_EQ(nut::quoted("My \"UPS\"\n\\INSTCMD x load.off"),
+              "\"My \\\"UPS\\\"\\\\INSTCMD x load.off\"");
+    EXPECT_EQ(nut::splitLine("SET VAR u ups.id " + nut::quoted("a \"b\" \\c"))->value(4),
+              "a \"b\" \\c");
+}
+
+TEST(NutProtocol, LineCutterKeepsLinesWithinItsLimit)
+{
+    nut::CLineCutter cutter(16);
+    ASSERT_TRUE(cutter.append("OK\r\nBEGIN LI"));
+    EXPECT_EQ(cutter.take(), QByteArray("OK"));
+    EXPECT_FALSE(cutter.take());
+    ASSERT_TRUE(cutter.append("ST VAR u\n"));
+    EXPECT_EQ(cutter.take(), QByteArray("BEGIN LIST VAR u"));
+
+    nut::CLineCutter unended(16);
+    EXPECT_FALSE(unended.append(QByteArray(17, 'x')));
+    EXPECT_FALSE(unended.take());
+    nut::CLineCutter ended(16);
+    EXPECT_FALSE(ended.append("OK\n" + QByteArray(1 << 20, 'x') + "\nOK\n"));
+    EXPECT_FALSE(ended.take());
+}
+
+TEST(NutAddress, ReadsUpsHostAndPort)
+{
+    const auto full = CNutAddress::parse(QStringLiteral("myups@127.0.0.1:3500"));
+    ASSERT_TRUE(full);
+    EXPECT_EQ(full->ups, "myups");
+    EXPECT_EQ(full->host, QStringLiteral("127.0.0.1"));
+    EXPECT_EQ(full->port, 3500);
+    EXPECT_EQ(CNutAddress::parse(QStringLiteral("ups@server"))->port, 3493);
+    EXPECT_EQ(CNutAddress::parse(QStringLiteral("ups@[::1]:1"))->host, QStringLiteral("::1"));
+    for (const char* bad : {"", "ups", "@host", "ups@", "ups@host:0", "ups@host:70000", "u ps@host",
+                            "ups@host:12:3", "ups@ho\nst"})
+        EXPECT_FALSE(CNutAddress::parse(QString::fromLatin1(bad))) << bad;
+}
+
+TEST(NutMapping, StatusFlagsGiveTheEngineConditions)
+{
+    const struct {
+        QByteArray status;
+        bool onBattery, low, charging, overload, outputOff, replace, fsd;
+        int batteryStatus; // Fully Charged, Charging, Discharging, Low
+    } cases[] = {
+        {"OL", false, false, false, false, false, false, false, 0},
+        {"OL CHRG", false, false, true, false, false, false, false, 1},
+        {"OB DISCHRG", true, false, false, false, false, false, false, 2},
+        {"OB DISCHRG LB", true, true, false, false, false, false, false, 3},
+        {"OL OVER RB", false, false, false, true, false, true, false, 0},
+        {"OB LB FSD", true, true, false, false, false, false, true, 3},
+        {"OFF", false, false, false, false, true, false, false, 0},
+        {"OL BYPASS TRIM BOOST", false, false, false, false, false, false, false, 0},
+    };
+    for (const auto& c : cases) {
+        QList<QByteArray> notes;
+        const CUpsReadings r = nut::readingsFrom({{"ups.status", c.status}}, &notes);
+        EXPECT_TRUE(r.reachable);
+        EXPECT_EQ(r.onBattery, c.onBattery) << c.status.constData();
+        EXPECT_EQ(r.lowBattery, c.low) << c.status.constData();
+        EXPECT_EQ(r.charging, c.charging) << c.status.constData();
+        EXPECT_EQ(r.overload, c.overload) << c.status.constData();
+        EXPECT_EQ(r.outputOff, c.outputOff) << c.status.constData();
+        EXPECT_EQ(r.replaceBattery, c.replace) << c.status.constData();
+        EXPECT_EQ(r.forcedShutdown, c.fsd) << c.status.constData();
+        EXPECT_EQ(r.numbers.value(Ups::BatteryStatus), c.batteryStatus) << c.status.constData();
+        EXPECT_TRUE(notes.isEmpty()) << c.status.constData();
+    }
+}
+
+TEST(NutMapping, AServerWaitingForItsDriverHasNoReadingYet)
+{
+    QList<QByteArray> notes;
+    EXPECT_FALSE(nut::readingsFrom({{"ups.status", "WAIT"}}, &notes).reachable);
+    EXPECT_TRUE(notes.isEmpty());
+}
+
+TEST(NutMapping, UnknownFlagsAreNotedAndTheKnownOnesStillCount)
+{
+    QList<QByteArray> notes;
+    const CUpsReadings r = nut::readingsFrom({{"ups.status", "OB WOBBLY DISCHRG WOBBLY"}}, &notes);
+    EXPECT_TRUE(r.onBattery);
+    EXPECT_EQ(notes, QList<QByteArray>{"ups.status flag WOBBLY"});
+    EXPECT_EQ(nut::parseStatus("ALARM OL").unknown, QList<QByteArray>{"ALARM"});
+}
+
+TEST(NutMapping, VariablesBecomeEngineValues)
+{
+    QList<QByteArray> notes;
+    const CUpsReadings r = nut::readingsFrom({{"battery.charge", "87"},
+                                              {"battery.runtime", "1830"},
+                                              {"battery.voltage", "26.9"},
+                                              {"battery.date", "2024/05/01"},
+                                              {"input.voltage", "229.5"},
+                                              {"input.frequency", "49.9"},
+                                              {"input.sensitivity", "high"},
+                                              {"output.voltage", "230.1"},
+                                              {"output.frequency", "50.0"},
+                                              {"output.current", "3.4"},
+                                              {"ups.load", "41"},
+                                              {"ups.temperature", "33.5"},
+                                              {"ambient.temperature", "22"},
+                                              {"ambient.humidity", "40"},
+                                              {"ups.mfr", "Acme, Inc"},
+                                              {"ups.model", "Dummy 1500"},
+                                              {"ups.firmware", "1.2"},
+                                              {"ups.id", "Rack A"},
+                                              {"ups.test.result", "Done and passed"},
+                                              {"ups.test.date", "05/02/24"},
+                                              {"ups.timer.shutdown", "45"}},
+                                             &notes);
+    EXPECT_TRUE(notes.isEmpty()) << notes.join(", ").constData();
+    const QMap<int, double> numbers = {
+        {Ups::BatteryCapacity, 87},  {Ups::RuntimeRemaining, 30}, {Ups::BatteryVoltage, 26.9},
+        {Ups::InputVoltage, 229.5},  {Ups::InputFrequency, 49.9}, {Ups::InputSensitivity, 2},
+        {Ups::OutputVoltage, 230.1}, {Ups::OutputFrequency, 50},  {Ups::OutputCurrent, 3.4},
+        {Ups::OutputLoad, 41},       {Ups::UpsTemperature, 33.5}, {Ups::AmbientTemperature, 22},
+        {Ups::Humidity, 40},         {Ups::SelfTestResult, 1},
+    };
+    EXPECT_EQ(r.numbers, numbers);
+    const QMap<int, QByteArray> texts = {
+        {Ups::BatteryDate, "20240501"},  {Ups::UpsModel, "Dummy 1500"},
+        {Ups::FirmwareRevision, "1.2"},  {Ups::UpsName, "Rack A"},
+        {Ups::LastSelfTest, "20240502"},
+    };
+    EXPECT_EQ(r.texts, texts);
+    EXPECT_EQ(r.manufacturer, "Acme  Inc");
+    EXPECT_EQ(r.shutdownSeconds, 45);
+}
+
+TEST(NutMapping, WhatDoesNotMapIsLeftOutAndNoted)
+{
+    QList<QByteArray> notes;
+    const CUpsReadings r = nut::readingsFrom({{"battery.charge", "lots"},
+                                              {"input.voltage", "nan"},
+                                              {"ups.load", "1e300"},
+                                              {"battery.date", "yesterday"},
+                                              {"driver.name", "dummy-ups"},
+                                              {"outlet.1.status", "maybe"}},
+                                             &notes);
+    EXPECT_TRUE(r.numbers.isEmpty());
+    EXPECT_TRUE(r.texts.isEmpty());
+    EXPECT_EQ(notes.size(), 6);
+    EXPECT_TRUE(notes.contains("driver.name"));
+    EXPECT_TRUE(notes.contains("battery.charge value \"lots\""));
+}
+
+TEST(NutMapping, OutletsComeWithTheirNamesAndStates)
+{
+    QList<QByteArray> notes;
+    const CUpsReadings r = nut::readingsFrom({{"outlet.1.desc", "Server, rack|A"},
+                                              {"outlet.1.status", "on"},
+                                              {"outlet.1.switchable", "yes"},
+                                              {"outlet.2.status", "off"},
+                                              {"outlet.0.status", "on"}},
+                                             &notes);
+    ASSERT_EQ(r.outlets.size(), 2);
+    EXPECT_EQ(r.outlets[1].name, "Server  rack A") << "a field of 315 of its own";
+    EXPECT_TRUE(r.outlets[1].on && r.outlets[1].switchable);
+    EXPECT_EQ(r.outlets[2].name, "Outlet 2");
+    EXPECT_FALSE(r.outlets[2].on || r.outlets[2].switchable);
+    EXPECT_EQ(notes, QList<QByteArray>{"outlet.0.status"}); // the whole UPS is not an outlet
+
+    CUpsSimulation ups;
+    ups.follow(r, 1);
+    EXPECT_EQ(ups.outletStates(), "110");
+    ASSERT_EQ(ups.outlets().size(), 2);
+    EXPECT_EQ(ups.outlets()[0].group, 1);
+    EXPECT_EQ(ups.outlets()[1].group, 0);
+}
+
+TEST(NutMapping, CommandsBecomeServerRequests)
+{
+    using R = nut::CServerRequest;
+    const struct {
+        int command;
+        QList<QByteArray> values;
+        R::Kind kind;
+        QByteArray name;
+        QByteArray value;
+    } cases[] = {
+        {kSelfTest, {}, R::Instant, "test.battery.start", {}},
+        {kCalibration, {}, R::Instant, "calibrate.start", {}},
+        {kUpsShutdown, {"120", "When Utility Returns"}, R::Instant, "shutdown.return", {}},
+        {kUpsShutdown, {"60", "Never"}, R::Instant, "shutdown.stayoff", {}},
+        {kUpsShutdown, {"0", "Never"}, R::Instant, "load.off", {}},
+        {kOutletOn, {"3 Router", "0"}, R::None, {}, {}},
+        {kOutletOff, {"3 Router", "30"}, R::None, {}, {}},
+        {kOutletCycle, {"2 Disk", "10"}, R::Instant, "outlet.2.load.cycle", {}},
+        {kSetSensitivity, {"High"}, R::Set, "input.sensitivity", "high"},
+        {kSetTransferLow, {"180.0"}, R::Set, "input.transfer.low", "180.0"},
+        {kSetBatteryDate, {"20240501"}, R::Set, "battery.date", "2024/05/01"},
+        {kSetUpsName, {"Rack A"}, R::Set, "ups.id", "Rack A"},
+        {kOsShutdown, {"60"}, R::None, {}, {}},
+        {kTestAlarm, {}, R::None, {}, {}},
+    };
+    for (const auto& c : cases) {
+        const R r = nut::requestFor({c.command, c.values});
+        EXPECT_EQ(r.kind, c.kind) << c.command;
+        EXPECT_EQ(r.name, c.name) << c.command;
+        EXPECT_EQ(r.value, c.value) << c.command;
+    }
+    EXPECT_EQ(nut::requestFor({kUpsShutdown, {"120", "Never"}}).shutdownDelay, 120);
+
+    const QList<std::pair<QByteArray, QByteArray>> outlets = {
+        {"Turn Outlet 4 On", "outlet.4.load.on"},
+        {"Turn Outlet 4 Off", "outlet.4.load.off"},
+        {"Cycle Outlet 12", "outlet.12.load.cycle"},
+        {"Turn All Outlets On", "load.on"},
+        {"Turn All Outlets Off", "load.off"},
+        {"Cycle All Outlets", "shutdown.reboot"},
+        {"Turn Outlet x On", {}},
+        {"Self Test", {}},
+    };
+    for (const auto& [name, request] : outlets)
+        EXPECT_EQ(nut::outletRequest(name).name, request) << name.constData();
+}
+
+TEST(NutMapping, ReadingsDriveEventsAndStatus)
+{
+    CUpsSimulation ups;
+    CUpsReadings online;
+    online.reachable = true;
+    online.numbers = {{Ups::BatteryCapacity, 100}, {Ups::InputVoltage, 230}};
+    ups.follow(online, 1);
+    ups.takeNotices();
+    EXPECT_TRUE(ups.hasValue(Ups::InputVoltage));
+    EXPECT_FALSE(ups.hasValue(Ups::Humidity));
+    EXPECT_EQ(ups.wireValue(Ups::Humidity), "") << "no simulated value beside the real ones";
+    // Consoles number the variables without gaps: Input Voltage, Transfers, Battery Capacity.
+    EXPECT_EQ(ups.wireNumber(Ups::InputVoltage), 0);
+    EXPECT_EQ(ups.wireNumber(Ups::BatteryCapacity), 2);
+    EXPECT_EQ(ups.wireNumber(Ups::Humidity), -1);
+    EXPECT_EQ(ups.variableAt(2), Ups::BatteryCapacity);
+    EXPECT_EQ(ups.variableAt(3), -1);
+    for (const int v : ups.takeChangedVariables())
+        EXPECT_TRUE(ups.hasValue(v)) << v;
+    EXPECT_TRUE(ups.outlets().isEmpty()) << "a UPS without outlets shows none";
+
+    CUpsReadings later = online;
+    later.numbers[Ups::Humidity] = 40; // defined at the first reading only
+    ups.follow(later, 0);
+    EXPECT_FALSE(ups.hasValue(Ups::Humidity));
+
+    CUpsReadings onBattery = online;
+    onBattery.onBattery = true;
+    onBattery.numbers[Ups::BatteryCapacity] = 15;
+    onBattery.lowBattery = true;
+    ups.follow(onBattery, 1);
+    EXPECT_TRUE(ups.onBattery());
+    EXPECT_EQ(ups.batteryCode(), 3);
+    EXPECT_EQ(ups.eventState(Ups::EvUtilityFailure), 1);
+    EXPECT_EQ(ups.eventState(Ups::EvLowBattery), 1);
+    EXPECT_EQ(ups.shutdownText(), "NA");
+    onBattery.shutdownSeconds = 115; // the UPS's own shutdown timer
+    ups.follow(onBattery, 1);
+    EXPECT_EQ(ups.shutdownText(), "1:55");
+    EXPECT_EQ(ups.eventState(Ups::EvShutdownPending), 1);
+    ups.follow(onBattery, 0);
+    EXPECT_EQ(ups.shutdownText(), "1:55");
+
+    ups.follow(CUpsReadings{}, 1); // out of reach: values freeze, communication lost
+    EXPECT_TRUE(ups.commLost());
+    EXPECT_EQ(ups.number(Ups::BatteryCapacity), 15);
+    EXPECT_EQ(ups.reportedEventState(Ups::EvUtilityFailure), 2);
+    ups.follow(online, 1);
+    EXPECT_FALSE(ups.commLost());
+    EXPECT_EQ(ups.eventState(Ups::EvUtilityFailure), 0);
+    EXPECT_EQ(ups.eventState(Ups::EvCommLost), 0);
+}
+
+} // namespace

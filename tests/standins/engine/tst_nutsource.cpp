@@ -1,0 +1,187 @@
+// The engine stand-in with its UPS behind a real UPS server (upsd with the dummy-ups
+// driver), watched and commanded through the console's own engine link.
+
+#include "control/controllink.h"
+#include "control/executecommanddlg.h"
+#include "enginelink/engineconnection.h"
+#include "logs/listctrlext.h"
+#include "shell/gwmessagebox.h"
+#include "shell/sessionstate.h"
+#include "tests/support/controlsession.h"
+#include "tests/support/nutserver.h"
+#include "tests/support/standinengine.h"
+
+#include <QComboBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using gwtest::waitFor;
+
+namespace {
+
+const QByteArray kOnline = "ups.status: OL\n"
+                           "battery.charge: 100\n"
+                           "battery.runtime: 1800\n"
+                           "input.voltage: 231.0\n"
+                           "output.voltage: 230.0\n"
+                           "ups.load: 35\n"
+                           "ups.temperature: 30.5\n"
+                           "ups.mfr: Acme\n"
+                           "ups.model: Dummy 1500\n";
+
+class NutSource : public ::testing::Test, public gwtest::ControlSession {
+protected:
+    void SetUp() override
+    {
+        if (const QString why = gwtest::NutServer::missing(); !why.isEmpty())
+            GTEST_SKIP() << why.toStdString();
+        session().loggedIn = 1;
+        ASSERT_TRUE(nut.start(kOnline)) << nut.serverLog().toStdString();
+    }
+    void TearDown() override
+    {
+        engine.kill();
+        engine.waitForFinished(5000);
+    }
+
+    // The engine on a free port with its UPS from the server; extra lines go into [UPS].
+    void startEngine(const QByteArray& nutLines)
+    {
+        const QString ini = dir.filePath(QStringLiteral("gwserver.ini"));
+        QFile file(ini);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("[Security]\nLoginSecurity=0\n[UPS]\nSource=nut\nNutPoll=1\n" + nutLines);
+        file.close();
+        const quint16 port =
+            gwtest::startStandInEngine(engine, GWSERVER_PATH, ini, dir.filePath("gwserver.log"));
+        ASSERT_NE(port, 0) << engineLog().toStdString();
+        ASSERT_TRUE(waitFor([&] { return engineLog().contains("reading"); }));
+        ASSERT_TRUE(connectTo(port)) << engineLog().toStdString();
+        QObject::connect(link.get(), &EngineConnection::broadcastReceived,
+                         [this](const QString&, const QString& text) { broadcasts << text; });
+    }
+    QString engineLog() const
+    {
+        QFile file(dir.filePath(QStringLiteral("gwserver.log")));
+        file.open(QIODevice::ReadOnly);
+        return QString::fromLocal8Bit(file.readAll());
+    }
+    QString value(const char* name) const
+    {
+        const int v = model.variableNumber(QString::fromLatin1(name));
+        return v < 0 ? QString() : model.variables()[v].valueText;
+    }
+    QByteArray serverLines() const
+    {
+        return "Nut=" + nut.address().toLatin1() + "\nNutUser=admin\nNutPassword=secret\n";
+    }
+
+    gwtest::NutServer nut;
+    QProcess engine;
+    QStringList broadcasts;
+};
+
+TEST_F(NutSource, TheConsoleShowsTheServersUpsAndFollowsAUtilityFailure)
+{
+    startEngine(serverLines());
+    ASSERT_TRUE(waitFor([&] { return value("Input Voltage").startsWith("231.0"); }))
+        << engineLog().toStdString();
+    EXPECT_TRUE(value("UPS Model").startsWith("Dummy 1500"));
+    EXPECT_TRUE(value("Humidity").isEmpty()) << "the dummy UPS reports no humidity";
+    EXPECT_EQ(model.status.onBattery, 0);
+    EXPECT_EQ(model.status.upsCommunicationLost, 0);
+
+    nut.setValues("ups.status: OB DISCHRG\nbattery.charge: 64\ninput.voltage: 0.0\n");
+    ASSERT_TRUE(waitFor([&] { return model.status.onBattery == 1; })) << engineLog().toStdString();
+    EXPECT_EQ(model.status.batteryState, 64);
+    ASSERT_TRUE(waitFor([&] { return broadcasts.contains("Utility Power Failure"); }));
+    const AlarmList& alarms = link->events().alarms();
+    QStringList alarmTexts;
+    for (int n = 0; n < alarms.count(); ++n)
+        alarmTexts << alarms.at(n).text;
+    EXPECT_TRUE(alarmTexts.contains("Utility Power Failure"))
+        << alarmTexts.join(", ").toStdString();
+
+    nut.setValues("ups.status: OB DISCHRG LB\nbattery.charge: 12\ninput.voltage: 0.0\n");
+    EXPECT_TRUE(waitFor([&] { return model.status.batteryState == UpsStatus::kBatteryLow; }));
+    nut.setValues(kOnline);
+    EXPECT_TRUE(waitFor([&] { return model.status.onBattery == 0; }));
+    EXPECT_TRUE(waitFor([&] { return broadcasts.contains("Utility Power Restored"); }));
+}
+
+TEST_F(NutSource, ExecuteCommandReachesTheServerAsAnInstantCommand)
+{
+    startEngine(serverLines());
+    auto dialog = control->createExecuteDialog(nullptr);
+    dialog->show();
+    ASSERT_TRUE(waitFor([&] { return dialog->commandBox()->count() == 12; }));
+    dialog->commandBox()->setCurrentIndex(3);
+    ASSERT_EQ(dialog->commandBox()->currentText(), "UPS Shutdown");
+    CListCtrlExt* list = dialog->parameterList();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->cellRect(0, 2).center());
+    ASSERT_TRUE(list->editBox());
+    list->editBox()->setText("0");
+    list->commitEditor();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->cellRect(1, 2).center());
+    ASSERT_TRUE(list->choiceBox());
+    list->choiceBox()->setCurrentText("Never");
+    list->commitEditor();
+    GwMessageBox::Script::answerWith({GwMessageBox::IdYes});
+    dialog->execute();
+    EXPECT_EQ(dialog->result(), 1);
+
+    // upsd logs the command it passed on, and the dummy driver answers it.
+    EXPECT_TRUE(waitFor([&] {
+        return nut.serverLog().contains("Instant command: admin@127.0.0.1 did load.off on dummy");
+    })) << nut.serverLog().toStdString()
+        << engineLog().toStdString();
+    EXPECT_TRUE(waitFor([&] { return nut.driverLog().contains("load.off"); }))
+        << nut.driverLog().toStdString();
+}
+
+TEST_F(NutSource, WrongCredentialsAreLoggedAndTheUpsStaysWatched)
+{
+    startEngine("Nut=" + nut.address().toLatin1() + "\nNutUser=admin\nNutPassword=wrong\n");
+    link->sendRequest("600,Turn All Outlets Off");
+    EXPECT_TRUE(waitFor([&] {
+        return engineLog().contains("INSTCMD load.off: ERR ACCESS-DENIED");
+    })) << engineLog().toStdString();
+    EXPECT_FALSE(nut.serverLog().contains("did load.off"));
+    EXPECT_EQ(model.status.upsCommunicationLost, 0);
+}
+
+TEST_F(NutSource, AStoppedServerIsCommunicationLostAndItsReturnRecovers)
+{
+    startEngine(serverLines());
+    ASSERT_TRUE(waitFor([&] { return value("Input Voltage").startsWith("231.0"); }));
+    nut.stopServer();
+    ASSERT_TRUE(waitFor([&] { return model.status.upsCommunicationLost == 1; }))
+        << engineLog().toStdString();
+    EXPECT_TRUE(value("Input Voltage").startsWith("231.0")) << "the last values, frozen";
+
+    nut.setValues("ups.status: OL\ninput.voltage: 228.0\n");
+    ASSERT_TRUE(nut.startServer());
+    EXPECT_TRUE(waitFor([&] { return model.status.upsCommunicationLost == 0; }, 20000))
+        << engineLog().toStdString();
+    EXPECT_TRUE(waitFor([&] { return value("Input Voltage").startsWith("228.0"); }));
+}
+
+TEST_F(NutSource, AUpsTheServerDoesNotHaveIsCommunicationLost)
+{
+    const QString wrong =
+        nut.address().replace(QStringLiteral("dummy@"), QStringLiteral("nosuch@"));
+    const QString ini = dir.filePath(QStringLiteral("gwserver.ini"));
+    QFile file(ini);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("[UPS]\nSource=nut\nNutPoll=1\nNut=" + wrong.toLatin1() + '\n');
+    file.close();
+    ASSERT_NE(gwtest::startStandInEngine(engine, GWSERVER_PATH, ini, dir.filePath("gwserver.log")),
+              0);
+    EXPECT_TRUE(waitFor([&] { return engineLog().contains("ERR UNKNOWN-UPS"); }))
+        << engineLog().toStdString();
+}
+
+} // namespace

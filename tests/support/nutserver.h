@@ -1,0 +1,149 @@
+#pragma once
+
+#include "tests/support/waitfor.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+
+#include <algorithm>
+
+#include <unistd.h>
+
+namespace gwtest {
+
+// A real UPS server (upsd) on a free port of 127.0.0.1 with one UPS "dummy" played by
+// the dummy-ups driver from a text file of "name: value" lines, configuration and state
+// in a temporary directory. The user "admin" (password "secret") may run every instant
+// command and set variables. Rewriting the file changes what the server reports.
+class NutServer {
+public:
+    static constexpr const char* kDriver = "/lib/nut/dummy-ups";
+    static constexpr const char* kServer = "/lib/nut/upsd";
+    // Empty when both programs are installed, else why tests cannot use them.
+    static QString missing()
+    {
+        for (const char* program : {kDriver, kServer})
+            if (!QFileInfo(QString::fromLatin1(program)).isExecutable())
+                return QStringLiteral("%1 is not installed (nut-server)").arg(program);
+        return {};
+    }
+
+    NutServer()
+    {
+        QDir(m_dir.path()).mkdir(QStringLiteral("state"));
+        QTcpServer probe; // a free port, given back at once
+        probe.listen(QHostAddress::LocalHost, 0);
+        m_port = probe.serverPort();
+    }
+    ~NutServer()
+    {
+        stop(m_server);
+        stop(m_driver);
+    }
+
+    // Writes the configuration and the UPS's file, starts the driver and the server, and
+    // waits until the server answers for the UPS.
+    bool start(const QByteArray& values)
+    {
+        writeFile(QStringLiteral("nut.conf"), "MODE=standalone\n");
+        writeFile(QStringLiteral("ups.conf"),
+                  "[dummy]\n    driver = dummy-ups\n    port = dummy.dev\n    desc = \"test\"\n");
+        writeFile(QStringLiteral("upsd.conf"),
+                  "LISTEN 127.0.0.1 " + QByteArray::number(m_port) + '\n');
+        writeFile(QStringLiteral("upsd.users"),
+                  "[admin]\n    password = secret\n    instcmds = ALL\n    actions = SET\n");
+        QFile::setPermissions(path(QStringLiteral("upsd.users")),
+                              QFile::ReadOwner | QFile::WriteOwner);
+        setValues(values);
+        if (!run(m_driver, QString::fromLatin1(kDriver),
+                 QStringList{"-a", "dummy", "-D"} + asUser(), QStringLiteral("driver.log")) ||
+            !waitFor([&] { return QFile::exists(path(QStringLiteral("state/dummy-ups-dummy"))); }))
+            return false;
+        return startServer();
+    }
+    bool startServer()
+    {
+        return run(m_server, QString::fromLatin1(kServer), QStringList{"-D"} + asUser(),
+                   QStringLiteral("upsd.log")) &&
+               waitFor([&] { return answers(); });
+    }
+    void stopServer() { stop(m_server); }
+
+    // A new file for the driver; its modification time makes the driver read it again.
+    void setValues(const QByteArray& values) { writeFile(QStringLiteral("dummy.dev"), values); }
+    quint16 port() const { return m_port; }
+    QString address() const { return QStringLiteral("dummy@127.0.0.1:%1").arg(m_port); }
+    QString serverLog() const { return readFile(QStringLiteral("upsd.log")); }
+    QString driverLog() const { return readFile(QStringLiteral("driver.log")); }
+
+private:
+    // Run by root, the programs would switch to their own user, who cannot read the
+    // temporary directory; they stay root then.
+    static QStringList asUser()
+    {
+        return ::geteuid() == 0 ? QStringList{"-u", "root"} : QStringList{};
+    }
+    QString path(const QString& name) const { return QDir(m_dir.path()).filePath(name); }
+    void writeFile(const QString& name, const QByteArray& text) const
+    {
+        QFile file(path(name));
+        file.open(QIODevice::WriteOnly | QIODevice::Truncate);
+        file.write(text);
+    }
+    QString readFile(const QString& name) const
+    {
+        QFile file(path(name));
+        file.open(QIODevice::ReadOnly);
+        return QString::fromLocal8Bit(file.readAll());
+    }
+    bool run(QProcess& process, const QString& program, const QStringList& arguments,
+             const QString& log)
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("NUT_CONFPATH"), m_dir.path());
+        env.insert(QStringLiteral("NUT_STATEPATH"), path(QStringLiteral("state")));
+        process.setProcessEnvironment(env);
+        process.setWorkingDirectory(m_dir.path());
+        process.setProcessChannelMode(QProcess::MergedChannels);
+        process.setStandardOutputFile(path(log), QIODevice::Append);
+        process.start(program, arguments);
+        return process.waitForStarted(5000);
+    }
+    static void stop(QProcess& process)
+    {
+        if (process.state() == QProcess::NotRunning)
+            return;
+        process.terminate();
+        if (!process.waitForFinished(5000))
+            process.kill();
+        process.waitForFinished(5000);
+    }
+    // The server is up and has the UPS's data from the driver.
+    bool answers() const
+    {
+        QTcpSocket socket;
+        socket.connectToHost(QStringLiteral("127.0.0.1"), m_port);
+        if (!socket.waitForConnected(1000))
+            return false;
+        socket.write("GET VAR dummy ups.status\n");
+        if (!socket.waitForReadyRead(1000))
+            return false;
+        const QByteArray line = socket.readLine();
+        return line.startsWith("VAR dummy") && !line.contains("WAIT");
+    }
+
+    QTemporaryDir m_dir;
+    QDateTime m_lastWrite;
+    quint16 m_port = 0;
+    QProcess m_driver;
+    QProcess m_server;
+};
+
+} // namespace gwtest
