@@ -35,8 +35,9 @@ QByteArray CLogRecorder::dataLine(const QByteArray& stamp, const CUpsSimulation&
 {
     QByteArray line = stamp;
     const auto& defs = CUpsSimulation::definitions();
+    // Only the variables the consoles know have a column (a real UPS reports some only).
     for (int v = 0; v < defs.size(); ++v)
-        if (logged(defs[v]))
+        if (simulation.hasValue(v) && logged(defs[v]))
             line += ',' + simulation.wireValue(v);
     return line + '\n';
 }

@@ -34,7 +34,7 @@ public:
     bool flush();
 
     // "YYYY,MM,DD,hh:mm:ss," then the wire values of the logged variables (those whose
-    // flag text does not start with "0"), in definition order.
+    // flag text does not start with "0") that have a value, in definition order.
     static QByteArray stamp(const QDate& day, int secondOfDay);
     static QByteArray dataLine(const QByteArray& stamp, const CUpsSimulation& simulation);
     static QByteArray eventLine(const QByteArray& stamp, int category, const QByteArray& value,

@@ -1,6 +1,7 @@
 // The UPS server's protocol words and lines, and what its variables, status flags and
 // commands mean to the engine.
 
+#include "standins/engine/logrecorder.h"
 #include "standins/engine/nutclient.h"
 #include "standins/engine/nutmapping.h"
 #include "standins/engine/nutprotocol.h"
@@ -202,6 +203,27 @@ TEST(NutMapping, OutletsComeWithTheirNamesAndStates)
     ASSERT_EQ(ups.outlets().size(), 2);
     EXPECT_EQ(ups.outlets()[0].group, 1);
     EXPECT_EQ(ups.outlets()[1].group, 0);
+}
+
+TEST(NutMapping, DataRecordsCarryTheReportedVariablesInTheConsolesNumbering)
+{
+    CUpsSimulation ups;
+    QList<QByteArray> notes;
+    ups.follow(nut::readingsFrom({{"ups.status", "OL"},
+                                  {"battery.charge", "81"},
+                                  {"input.voltage", "230.5"},
+                                  {"output.voltage", "229.0"}},
+                                 &notes),
+               1);
+    QList<QByteArray> expected;
+    for (int number = 0; ups.variableAt(number) >= 0; ++number) {
+        const int v = ups.variableAt(number);
+        if (CLogRecorder::logged(CUpsSimulation::definitions()[v]))
+            expected << ups.wireValue(v);
+    }
+    ASSERT_GE(expected.size(), 3);
+    EXPECT_EQ(CLogRecorder::dataLine("S", ups), "S," + expected.join(',') + "\n")
+        << "a variable the UPS does not report has no column";
 }
 
 TEST(NutMapping, CommandsBecomeServerRequests)
