@@ -2,6 +2,7 @@
 
 #include "platform/ipc/namedmutex.h"
 #include "platform/system/systeminfo.h"
+#include "platform/system/terminationsignals.h"
 #include "standins/engine/actionrunner.h"
 #include "standins/engine/enginecore.h"
 #include "standins/engine/engineserver.h"
@@ -14,23 +15,11 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
-#include <QSocketNotifier>
 
-#include <csignal>
 #include <cstdio>
 #include <cstring>
-#include <sys/socket.h>
-#include <unistd.h>
 
 namespace {
-
-int g_signalPipe[2] = {-1, -1};
-
-void onTerminate(int)
-{
-    const char byte = 1;
-    [[maybe_unused]] const auto written = ::write(g_signalPipe[1], &byte, 1);
-}
 
 // <root>/engine/gwserver reads <root>/ini/gwserver.ini.
 QString defaultIniPath()
@@ -216,24 +205,15 @@ int main(int argc, char* argv[])
         server.setLocalConsole(std::move(local));
     }
 
-    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, g_signalPipe) != 0) {
+    platform::TerminationSignals termination;
+    if (!termination.install([&] {
+            say(QStringLiteral("stopping"));
+            server.shutdown();
+            QCoreApplication::quit();
+        })) {
         say(QStringLiteral("cannot set up signal handling"));
         return 1;
     }
-    QSocketNotifier notifier(g_signalPipe[0], QSocketNotifier::Read);
-    QObject::connect(&notifier, &QSocketNotifier::activated, &app, [&] {
-        char byte = 0;
-        [[maybe_unused]] const auto got = ::read(g_signalPipe[0], &byte, 1);
-        say(QStringLiteral("stopping"));
-        server.shutdown();
-        QCoreApplication::quit();
-    });
-    struct sigaction action = {};
-    action.sa_handler = onTerminate;
-    sigemptyset(&action.sa_mask);
-    ::sigaction(SIGTERM, &action, nullptr);
-    ::sigaction(SIGINT, &action, nullptr);
-    std::signal(SIGPIPE, SIG_IGN);
 
     say(QStringLiteral("settings %1").arg(QFileInfo(iniPath).absoluteFilePath()));
     if (nut && !settings.scenarioText.trimmed().isEmpty())

@@ -2,26 +2,14 @@
 //   --ini <file>   settings file; by default ini/netlogsvc.ini of the installation tree
 //   --port <n>     TCP port, overriding the settings (0: a free one, named in the log)
 //   -v             log every message received and sent
+#include "platform/system/terminationsignals.h"
 #include "standins/netlogsvc/nalserver.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QSocketNotifier>
-
-#include <csignal>
-#include <sys/socket.h>
-#include <unistd.h>
 
 namespace {
-
-int g_signalPipe[2] = {-1, -1};
-
-void onSignal(int)
-{
-    const char c = 1;
-    [[maybe_unused]] const ssize_t n = ::write(g_signalPipe[1], &c, 1);
-}
 
 QString rootPath(const QString& relative)
 {
@@ -61,19 +49,12 @@ int main(int argc, char** argv)
         settings.port = quint16(port);
     settings.verbose = verbose;
 
-    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, g_signalPipe) != 0)
+    platform::TerminationSignals termination;
+    if (!termination.install([&app] {
+            nalLog(QStringLiteral("stopping"));
+            app.quit();
+        }))
         return 1;
-    struct sigaction action {};
-    action.sa_handler = onSignal;
-    sigemptyset(&action.sa_mask);
-    ::sigaction(SIGTERM, &action, nullptr);
-    ::sigaction(SIGINT, &action, nullptr);
-    ::signal(SIGPIPE, SIG_IGN);
-    QSocketNotifier signalNotifier(g_signalPipe[0], QSocketNotifier::Read);
-    QObject::connect(&signalNotifier, &QSocketNotifier::activated, &app, [&app] {
-        nalLog(QStringLiteral("stopping"));
-        app.quit();
-    });
 
     netlogsvc::CNalServer server(settings);
     if (!server.listen())

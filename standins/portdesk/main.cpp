@@ -2,26 +2,14 @@
 //   --settings <file>   settings file (also the PORTDESK_INI environment variable);
 //                       by default ini/portdesk.ini of the installation tree.
 // Port 0 in the settings file listens on a free port, which the log names.
+#include "platform/system/terminationsignals.h"
 #include "standins/portdesk/portdeskserver.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QSocketNotifier>
-
-#include <csignal>
-#include <sys/socket.h>
-#include <unistd.h>
 
 namespace {
-
-int g_signalPipe[2] = {-1, -1};
-
-void onSignal(int)
-{
-    const char c = 1;
-    [[maybe_unused]] const ssize_t n = ::write(g_signalPipe[1], &c, 1);
-}
 
 QString defaultSettingsFile()
 {
@@ -48,19 +36,12 @@ int main(int argc, char** argv)
         settingsFile = defaultSettingsFile();
     portdeskLog(QStringLiteral("settings %1").arg(settingsFile));
 
-    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, g_signalPipe) != 0)
+    platform::TerminationSignals termination;
+    if (!termination.install([&app] {
+            portdeskLog(QStringLiteral("stopping"));
+            app.quit();
+        }))
         return 1;
-    struct sigaction action {};
-    action.sa_handler = onSignal;
-    sigemptyset(&action.sa_mask);
-    ::sigaction(SIGTERM, &action, nullptr);
-    ::sigaction(SIGINT, &action, nullptr);
-    ::signal(SIGPIPE, SIG_IGN);
-    QSocketNotifier signalNotifier(g_signalPipe[0], QSocketNotifier::Read);
-    QObject::connect(&signalNotifier, &QSocketNotifier::activated, &app, [&app] {
-        portdeskLog(QStringLiteral("stopping"));
-        app.quit();
-    });
 
     PortDeskServer server(PortDeskServer::readSettings(settingsFile));
     if (!server.listen())

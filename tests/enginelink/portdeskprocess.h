@@ -1,5 +1,6 @@
 #pragma once
 
+#include "tests/support/terminateprocess.h"
 #include "tests/support/waitfor.h"
 
 // Starts the port manager stand-in of the build on a free port of 127.0.0.1 with a
@@ -12,8 +13,6 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
-
-#include <csignal>
 
 class PortDeskProcess {
 public:
@@ -89,14 +88,7 @@ public:
     {
         if (m_process.state() == QProcess::NotRunning)
             return m_exitCode;
-        ::kill(pid_t(m_process.processId()), SIGTERM);
-        if (!m_process.waitForFinished(5000)) {
-            m_process.kill();
-            m_process.waitForFinished(2000);
-            m_exitCode = -1;
-        } else {
-            m_exitCode = m_process.exitStatus() == QProcess::NormalExit ? m_process.exitCode() : -1;
-        }
+        m_exitCode = gwtest::terminateProcess(m_process);
         log();
         return m_exitCode;
     }
