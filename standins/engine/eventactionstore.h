@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/profile/profilefile.h"
+#include "wire/actionkind.h"
 
 #include <QByteArray>
 #include <QList>
@@ -13,16 +14,7 @@ namespace gwserver {
 
 // Action kinds as bits of the sets and flag strings.
 namespace Kind {
-constexpr quint32 Broadcast = 0x001;
-constexpr quint32 Paging = 0x002;
-constexpr quint32 Execute = 0x004;
-constexpr quint32 OsShutdown = 0x008;
-constexpr quint32 UpsShutdown = 0x010;
-constexpr quint32 RemoteShutdown = 0x020;
-constexpr quint32 Snmp = 0x040;
-constexpr quint32 Email = 0x080;
-constexpr quint32 OsEventLog = 0x100;
-constexpr quint32 Outlet = 0x200;
+using namespace ::ActionKind;
 // The kinds an old engine's save (517) carries.
 constexpr quint32 OldEngineKinds =
     Broadcast | Paging | Execute | OsShutdown | UpsShutdown | RemoteShutdown;
