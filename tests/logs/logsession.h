@@ -6,6 +6,7 @@
 #include "shell/consolesettings.h"
 #include "shell/gwmessagebox.h"
 #include "shell/sessionstate.h"
+#include "tests/support/consolesession.h"
 #include "tests/support/scriptedengine.h"
 #include "tests/support/shownboxes.h"
 #include "tests/support/waitfor.h"
@@ -23,14 +24,7 @@ class LogSession {
 public:
     LogSession()
     {
-        SessionState& s = session();
-        s.registered = 0;
-        s.socketMode = 1;
-        s.engineLevel = 2;
-        s.display.use24Hour = 1;
-        s.display.dateFormat = 0;
-        GwMessageBox::Script::answerWith({});
-        GwMessageBox::Script::clearShown();
+        resetConsoleSession();
         QDir(dir.path()).mkpath(QStringLiteral("console/temp"));
         EngineConnection::Timing timing;
         timing.keepAlivePeriodMs = 3600 * 1000;

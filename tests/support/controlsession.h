@@ -6,6 +6,7 @@
 #include "shell/consolesettings.h"
 #include "shell/gwmessagebox.h"
 #include "shell/sessionstate.h"
+#include "tests/support/consolesession.h"
 #include "tests/support/shownboxes.h"
 #include "tests/support/waitfor.h"
 
@@ -21,15 +22,7 @@ class ControlSession {
 public:
     ControlSession()
     {
-        SessionState& s = session();
-        s.registered = 0;
-        s.loggedIn = 0;
-        s.socketMode = 1;
-        s.engineLevel = 2;
-        s.display.use24Hour = 1;
-        s.display.dateFormat = 0;
-        GwMessageBox::Script::answerWith({});
-        GwMessageBox::Script::clearShown();
+        resetConsoleSession();
         renew();
     }
     ~ControlSession()
