@@ -8,11 +8,11 @@
 #include "shell/languagetable.h"
 #include "shell/sessionstate.h"
 #include "shell/translatewindow.h"
+#include "shell/wirevalidators.h"
 
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QRegularExpressionValidator>
 #include <QScrollBar>
 
 namespace {
@@ -20,15 +20,6 @@ namespace {
 bool loggedIn()
 {
     return session().loggedIn != 0;
-}
-
-// Texts of a save travel unescaped, so "," and "|" cannot be typed; paging messages
-// are digits.
-QValidator* textValidator(bool digitsOnly, QObject* parent)
-{
-    static const QRegularExpression digits(QStringLiteral("[0-9]*"));
-    static const QRegularExpression wireSafe(QStringLiteral("[^,|]*"));
-    return new QRegularExpressionValidator(digitsOnly ? digits : wireSafe, parent);
 }
 
 } // namespace
@@ -196,7 +187,7 @@ void CDelayActionPage::setUpControls(const QList<Delay>& delays, const QList<Edi
     for (const Edit& e : edits) {
         QLineEdit* edit = controlById<QLineEdit>(this, e.id);
         edit->setMaxLength(e.maxLength);
-        edit->setValidator(textValidator(e.digitsOnly, edit));
+        edit->setValidator(e.digitsOnly ? WireValidators::digits(edit) : WireValidators::text(edit));
         connect(edit, &QLineEdit::textEdited, this, [this] { MarkChanged(); });
         m_edits.append(edit);
     }

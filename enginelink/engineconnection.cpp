@@ -401,7 +401,7 @@ void EngineConnection::registerHandlers()
                 return Outcome::Continue;
         }
         session().alertLogServerName = wire::text(reader.remainder());
-        emit alertLogServerReported();
+        emit loggingReported(QByteArray(rest.data(), qsizetype(rest.size())));
         return Outcome::Continue;
     };
     m_dispatcher.setHandler(151, logging);

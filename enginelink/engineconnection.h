@@ -135,8 +135,10 @@ signals:
     void eventsChanged(const EventChanges& changes);
     // The alarm list was emptied (a registration, or the console left the engine).
     void alarmsCleared();
-    // The engine reported its logging settings (151 or 152) with the alert log server.
-    void alertLogServerReported();
+    // The engine reported its logging settings (151 or 152): the body, whose alert log
+    // server is already in the shared state. An open viewer reloads, an open logging
+    // dialog shows the settings.
+    void loggingReported(const QByteArray& body);
 
 private:
     void registerHandlers();

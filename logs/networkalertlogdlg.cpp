@@ -100,7 +100,7 @@ CNetworkAlertLogDlg::CNetworkAlertLogDlg(Setup setup, QWidget* parent)
     connect(controlById<QPushButton>(this, 1014), &QPushButton::clicked, this,
             [this] { done(QDialog::Accepted); });
     if (m_setup.engine)
-        connect(m_setup.engine, &EngineConnection::alertLogServerReported, this,
+        connect(m_setup.engine, &EngineConnection::loggingReported, this,
                 &CNetworkAlertLogDlg::reload);
     connect(&m_client, &NalClient::blockHandled, this, &CNetworkAlertLogDlg::showRowsNowAndThen);
 }
