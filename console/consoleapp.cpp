@@ -29,6 +29,7 @@
 #include "platform/ipc/windowchannel.h"
 #include "platform/profile/profilefile.h"
 #include "platform/system/systeminfo.h"
+#include "settings/pagingsetupdlg.h"
 #include "shell/gwmessagebox.h"
 #include "shell/installpaths.h"
 #include "shell/languagetable.h"
@@ -490,6 +491,15 @@ void ConsoleApp::webUpdateSettings()
     CWebUpdateSettingsDlg::run(
         settings, session().loggedIn != 0,
         [path](QWidget* parent) { return runUpdateCheck(path, parent); }, m_mainWindow.get());
+}
+
+void ConsoleApp::pagingSettings()
+{
+    CPagingSetupDlg dialog(
+        m_connection ? &m_connection->dispatcher() : nullptr,
+        [this](QDialog* editor) { registerToolDialog(editor); }, m_mainWindow.get());
+    registerToolDialog(&dialog);
+    dialog.exec();
 }
 
 void ConsoleApp::runLogDialog(QDialog& dialog)

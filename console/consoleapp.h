@@ -97,6 +97,7 @@ public:
     void eventSummary() override;
     void configureSystemList() override;
     void webUpdateSettings() override;
+    void pagingSettings() override;
     void graphs() override;
     void dataLog() override;
     void eventLog() override;

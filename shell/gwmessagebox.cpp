@@ -152,7 +152,7 @@ struct Prepared {
 
 Prepared prepare(const QString& text, const QString& caption, unsigned flags)
 {
-    Prepared p{{Translate(text),
+    Prepared p{{(flags & Verbatim) ? text : Translate(text),
                 caption.isEmpty() ? QApplication::applicationName() : Translate(caption), flags},
                g_scripted};
     if (p.scripted)

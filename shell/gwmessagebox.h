@@ -27,6 +27,7 @@ enum Flag : unsigned {
     IconInformation = 0x40,
     DefaultButton2 = 0x100,
     SystemModal = 0x1000,
+    Verbatim = 0x10000, // the text is shown as given, without the language lookup
 };
 constexpr unsigned kButtonMask = 0xF;
 constexpr unsigned kIconMask = 0xF0;

@@ -192,6 +192,7 @@ TEST(Dispatcher, HandledIgnoredAndUnknown)
     EXPECT_TRUE(MessageDispatcher::isRecognisedAndIgnored(1021));
     EXPECT_TRUE(MessageDispatcher::isRecognisedAndIgnored(905));
     EXPECT_TRUE(MessageDispatcher::isRecognisedAndIgnored(221)) << "thresholds with no dialog open";
+    EXPECT_TRUE(MessageDispatcher::isRecognisedAndIgnored(1120)) << "paging with no dialog open";
     EXPECT_FALSE(MessageDispatcher::isRecognisedAndIgnored(201));
 }
 

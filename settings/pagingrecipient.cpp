@@ -1,0 +1,119 @@
+#include "settings/pagingrecipient.h"
+
+#include "wire/fieldreader.h"
+#include "wire/wiremessage.h"
+
+#include <algorithm>
+
+namespace paging {
+
+namespace {
+
+QString cut(std::string_view field, int limit)
+{
+    return wire::text(field).left(limit);
+}
+
+// A delay in seconds read as the C library reads a number.
+int delayField(std::string_view field)
+{
+    return delayPosition(
+        wire::FieldReader(field).number(wire::FieldReader::LastMayEnd).value_or(0));
+}
+
+bool containsName(const QStringList& names, const QString& name)
+{
+    return names.contains(name, Qt::CaseInsensitive);
+}
+
+} // namespace
+
+int delayPosition(int seconds)
+{
+    return std::clamp(seconds - 1, 0, kLastDelayPosition);
+}
+
+int delaySeconds(int position)
+{
+    return std::clamp(position, 0, kLastDelayPosition) + 1;
+}
+
+QString delayText(int position, const QString& second, const QString& seconds)
+{
+    const int value = delaySeconds(position);
+    return QString::number(value) + QLatin1Char(' ') + (value == 1 ? second : seconds);
+}
+
+std::optional<Recipient> parseRecipient(std::string_view rest)
+{
+    const wire::Fields fields(rest);
+    Recipient r;
+    r.name = cut(fields.at(0), kMaxName);
+    if (r.name.isEmpty())
+        return std::nullopt;
+    r.pager = cut(fields.at(1), kMaxPager);
+    r.pin = cut(fields.at(2), kMaxPin);
+    if (fields.count() > 3)
+        r.pinDelay = delayField(fields.at(3));
+    if (fields.count() > 4)
+        r.messageDelay = delayField(fields.at(4));
+    return r;
+}
+
+PagingSettings parsePagingSettings(std::string_view rest)
+{
+    const wire::Fields fields(rest);
+    PagingSettings s;
+    s.recipient1 = cut(fields.at(0), kMaxName);
+    s.recipient2 = cut(fields.at(1), kMaxName);
+    for (size_t i = 2; i < fields.count(); ++i) {
+        const QString name = cut(fields.at(i), kMaxName);
+        if (!name.isEmpty() && !containsName(s.names, name))
+            s.names << name;
+    }
+    return s;
+}
+
+std::optional<CheckFailure> check(Recipient& recipient, bool adding, const QStringList& existing)
+{
+    if (adding) {
+        while (recipient.name.endsWith(QLatin1Char(' ')))
+            recipient.name.chop(1);
+        if (recipient.name.isEmpty())
+            return CheckFailure{"A recipient name is required.  Please specify a name for the new "
+                                "recipient.",
+                                CheckFailure::Name};
+        if (containsName(existing, recipient.name))
+            return CheckFailure{
+                "This recipient already exists.  Please specify a new recipient name.",
+                CheckFailure::Name};
+    }
+    if (recipient.pager.isEmpty())
+        return CheckFailure{
+            "A pager number is required.  Please specify a pager number for this recipient.",
+            CheckFailure::Pager};
+    if (recipient.pager.size() < kMinPager)
+        return CheckFailure{"Invalid pager number.  Please specify a pager number that is seven "
+                            "digits long.",
+                            CheckFailure::Pager};
+    return std::nullopt;
+}
+
+QByteArray recipientMessage(Code code, const Recipient& r)
+{
+    return QByteArray::number(int(code)) + ',' + r.name.toLatin1() + ',' + r.pager.toLatin1() +
+           ',' + r.pin.toLatin1() + ',' + QByteArray::number(delaySeconds(r.pinDelay)) + ',' +
+           QByteArray::number(delaySeconds(r.messageDelay));
+}
+
+QByteArray askMessage(const QString& name)
+{
+    return QByteArray::number(kAsk) + ',' + name.toLatin1();
+}
+
+QByteArray deleteMessage(const QString& name)
+{
+    return QByteArray::number(kDelete) + ',' + name.toLatin1();
+}
+
+} // namespace paging
