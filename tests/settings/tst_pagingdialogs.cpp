@@ -175,18 +175,22 @@ TEST_F(PagingDialogs, PendingChangesAreAppliedOrDiscardedBeforeAnotherRecipient)
 {
     auto setup = openSetup();
     inEditor(*setup, "Ann", [&](CRecipientDlg& editor) {
-        // Details of another recipient than the one selected are ignored.
+        // Details of another recipient than the one selected are ignored; a list that
+        // arrives meanwhile reaches both dialogs and keeps the recipient shown.
         engine.send("1110,Bob,5559876,,1,10");
-        engine.send("1110,Ann,5551111,42,2,15");
-        ASSERT_TRUE(waitFor([&] { return editor.pagerEdit()->text() == "5551111"; }));
+        engine.send("1120,Ann,,Ann,Bob,Zed");
+        ASSERT_TRUE(waitFor([&] { return setup->combo(1)->count() == 4; }));
+        EXPECT_EQ(entries(editor.recipientBox()), QStringList({"Ann", "Bob", "Zed"}));
+        EXPECT_EQ(editor.recipientBox()->currentText(), "Ann");
         EXPECT_EQ(editor.nameEdit()->text(), "Ann");
+        EXPECT_EQ(editor.pagerEdit()->text(), "5551234");
 
         QTest::keyClicks(editor.pagerEdit(), "9");
         EXPECT_TRUE(editor.applyButton()->isEnabled());
         GwMessageBox::Script::answerWith({GwMessageBox::IdNo, GwMessageBox::IdYes});
         choose(editor.recipientBox(), "Bob");
         ASSERT_TRUE(waitFor([&] { return editor.nameEdit()->text() == "Bob"; }));
-        EXPECT_EQ(editor.pagerEdit()->text(), "5559876") << "No discards the change";
+        EXPECT_EQ(editor.pagerEdit()->text(), "5559876");
         EXPECT_FALSE(editor.applyButton()->isEnabled());
 
         QTest::keyClicks(editor.pinEdit(), "77");

@@ -1,4 +1,5 @@
 #include "shell/gwmessagebox.h"
+#include "shell/languagetable.h"
 #include "tests/support/qtprinters.h"
 
 #include <gtest/gtest.h>
@@ -7,7 +8,9 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTimer>
 
 namespace {
@@ -100,6 +103,26 @@ TEST(MessageBox, ScriptAnswersAndRecords)
     ASSERT_EQ(Script::shown().size(), 3);
     EXPECT_EQ(Script::shown()[0].caption, "Gridwarden") << "application name for no caption";
     EXPECT_EQ(Script::shown()[2].text, "Note");
+    Script::stop();
+    Script::clearShown();
+}
+
+TEST(MessageBox, VerbatimTextSkipsTheLanguageLookup)
+{
+    QTemporaryDir dir;
+    QFile file(dir.filePath("DE.lng"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("[Apply?]\nAnwenden?\n");
+    file.close();
+    languageTable().setDirectory(dir.path() + "/");
+    ASSERT_TRUE(languageTable().load("DE"));
+    Script::answerWith({IdYes, IdNo});
+    EXPECT_EQ(show("Apply?", nullptr, {}, YesNo | SystemModal), IdYes);
+    EXPECT_EQ(show("Apply?", nullptr, {}, YesNo | SystemModal | Verbatim), IdNo);
+    languageTable().load("EN");
+    ASSERT_EQ(Script::shown().size(), 2);
+    EXPECT_EQ(Script::shown()[0].text, "Anwenden?");
+    EXPECT_EQ(Script::shown()[1].text, "Apply?");
     Script::stop();
     Script::clearShown();
 }
