@@ -91,9 +91,18 @@ TEST_F(PagingDialogs, ARecipientIsChosenOnlyOnceAndNoneIsSentEmpty)
     EXPECT_EQ(entries(setup->combo(1)), QStringList({"(None)", "Ann", "Bob"}));
     choose(setup->combo(1), "(None)");
     EXPECT_EQ(entries(setup->combo(2)), QStringList({"(None)", "Ann", "Bob", "Carl"}));
+    EXPECT_EQ(engine.count(1121), 1);
+
+    // The editor opens with the recipient of the combo that had the focus last.
+    replies["1111,Carl"] = "1110,Carl,5550001,,1,10";
+    setup->activateWindow();
+    setup->combo(2)->setFocus();
+    ASSERT_TRUE(waitFor([&] { return setup->combo(2)->hasFocus(); }));
+    inEditor(*setup, "Carl", [](CRecipientDlg& editor) {
+        EXPECT_EQ(editor.recipientBox()->currentText(), "Carl");
+    });
     setup->accept();
     EXPECT_TRUE(received("1122,,Carl"));
-    EXPECT_EQ(engine.count(1121), 1);
 }
 
 TEST_F(PagingDialogs, WithoutLogInTheChoicesAreOnlyShown)
