@@ -2,6 +2,7 @@
 // sent, the answers read and the checks of a recipient.
 #include "settings/pagingchoices.h"
 #include "settings/pagingrecipient.h"
+#include "tests/support/qtprinters.h"
 
 #include <gtest/gtest.h>
 

@@ -5,6 +5,7 @@
 #include "shell/dialogcontrols.h"
 #include "tests/console/docimages.h"
 #include "tests/support/enginedialogsession.h"
+#include "tests/support/qtprinters.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -159,6 +160,24 @@ TEST_F(PagingDialogs, ARecipientAddedWhileNoneIsChosenBecomesRecipientOne)
     EXPECT_EQ(entries(setup->combo(2)), QStringList({"(None)", "Ann", "Bob"}));
     setup->accept();
     EXPECT_TRUE(received("1122,Night shift,"));
+}
+
+TEST_F(PagingDialogs, ARecipientAddedAndDeletedAgainIsNotChosen)
+{
+    replies["1121"] = "1120,,,Ann,Bob";
+    auto setup = openSetup();
+    inEditor(*setup, "Ann", [&](CRecipientDlg& editor) {
+        editor.add();
+        type(editor.nameEdit(), "Zed");
+        type(editor.pagerEdit(), "5551234");
+        ASSERT_TRUE(editor.apply());
+        EXPECT_EQ(editor.recipientBox()->currentText(), "Zed");
+        editor.remove();
+        EXPECT_TRUE(received("1114,Zed"));
+        ASSERT_TRUE(waitFor([&] { return editor.nameEdit()->text() == "Ann"; }));
+    });
+    EXPECT_EQ(setup->combo(1)->currentText(), "(None)");
+    EXPECT_EQ(entries(setup->combo(1)), QStringList({"(None)", "Ann", "Bob"}));
 }
 
 TEST_F(PagingDialogs, ANewNameMustDifferOtherThanInCase)
