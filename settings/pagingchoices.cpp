@@ -1,5 +1,7 @@
 #include "settings/pagingchoices.h"
 
+#include <QSet>
+
 #include <algorithm>
 
 namespace {
@@ -71,9 +73,12 @@ void PagingChoices::editorClosed(const Choices& before, const QString& added)
 void PagingChoices::fill()
 {
     QStringList entries;
+    QSet<QString> seen;
     for (const QString& name : std::as_const(m_names)) {
-        if (!name.isEmpty() && entryFor(entries, name).isEmpty())
+        if (!name.isEmpty() && !seen.contains(name.toCaseFolded())) {
+            seen.insert(name.toCaseFolded());
             entries << name;
+        }
     }
     std::sort(entries.begin(), entries.end(), [](const QString& a, const QString& b) {
         return a.compare(b, Qt::CaseInsensitive) < 0;

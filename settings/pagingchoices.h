@@ -21,7 +21,6 @@ public:
 
     // Combo 1 or 2 got the focus; the recipient editor opens with its recipient.
     void setLastFocused(int combo) { m_lastFocused = combo == 2 ? 2 : 1; }
-    int lastFocused() const { return m_lastFocused; }
     const QString& editorRecipient() const { return m_lastFocused == 2 ? m_choice2 : m_choice1; }
 
     // The recipient editor closed. `before` are the choices when it opened (answers

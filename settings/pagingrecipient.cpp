@@ -3,6 +3,8 @@
 #include "wire/fieldreader.h"
 #include "wire/wiremessage.h"
 
+#include <QSet>
+
 #include <algorithm>
 
 namespace paging {
@@ -21,16 +23,11 @@ int delayField(std::string_view field)
         wire::FieldReader(field).number(wire::FieldReader::LastMayEnd).value_or(0));
 }
 
-bool containsName(const QStringList& names, const QString& name)
-{
-    return names.contains(name, Qt::CaseInsensitive);
-}
-
 } // namespace
 
 int delayPosition(int seconds)
 {
-    return std::clamp(seconds - 1, 0, kLastDelayPosition);
+    return std::clamp(seconds, 1, kLastDelayPosition + 1) - 1;
 }
 
 int delaySeconds(int position)
@@ -66,10 +63,13 @@ PagingSettings parsePagingSettings(std::string_view rest)
     PagingSettings s;
     s.recipient1 = cut(fields.at(0), kMaxName);
     s.recipient2 = cut(fields.at(1), kMaxName);
-    for (size_t i = 2; i < fields.count(); ++i) {
+    QSet<QString> seen;
+    for (size_t i = 2; i < fields.count() && s.names.size() < kMaxRecipients; ++i) {
         const QString name = cut(fields.at(i), kMaxName);
-        if (!name.isEmpty() && !containsName(s.names, name))
+        if (!name.isEmpty() && !seen.contains(name.toCaseFolded())) {
+            seen.insert(name.toCaseFolded());
             s.names << name;
+        }
     }
     return s;
 }
@@ -83,7 +83,7 @@ std::optional<CheckFailure> check(Recipient& recipient, bool adding, const QStri
             return CheckFailure{"A recipient name is required.  Please specify a name for the new "
                                 "recipient.",
                                 CheckFailure::Name};
-        if (containsName(existing, recipient.name))
+        if (existing.contains(recipient.name, Qt::CaseInsensitive))
             return CheckFailure{
                 "This recipient already exists.  Please specify a new recipient name.",
                 CheckFailure::Name};

@@ -15,6 +15,8 @@ constexpr int kMaxName = 40;
 constexpr int kMaxPager = 50;
 constexpr int kMinPager = 7;
 constexpr int kMaxPin = 7;
+// The most recipient names taken from one answer; an engine that sends more is wrong.
+constexpr int kMaxRecipients = 4096;
 
 // Delays are shown as spin positions 0..29, standing for 1..30 seconds.
 constexpr int kLastDelayPosition = 29;
@@ -37,7 +39,7 @@ struct Recipient {
 std::optional<Recipient> parseRecipient(std::string_view rest);
 
 // 1120: recipient 1, recipient 2 (empty for none) and every recipient's name; the names
-// without empty ones and without repeats.
+// without empty ones and without repeats (regardless of case), at most kMaxRecipients.
 struct PagingSettings {
     QString recipient1;
     QString recipient2;

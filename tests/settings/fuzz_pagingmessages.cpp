@@ -20,7 +20,7 @@ void checkCombos(const PagingChoices& choices, const QString& none)
 {
     for (const QStringList* combo : {&choices.combo1(), &choices.combo2()}) {
         require(!combo->isEmpty() && combo->first() == none);
-        require(combo->size() <= 1 + 1024 * 1024);
+        require(combo->size() <= 2 + paging::kMaxRecipients);
     }
     require(choices.combo1().contains(choices.choice1()));
     require(choices.combo2().contains(choices.choice2()));
@@ -40,6 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         require(r->messageDelay >= 0 && r->messageDelay <= paging::kLastDelayPosition);
     }
     const paging::PagingSettings s = paging::parsePagingSettings(rest);
+    require(s.names.size() <= paging::kMaxRecipients);
     for (const QString& name : s.names)
         require(!name.isEmpty() && name.size() <= paging::kMaxName);
     const QString none = QStringLiteral("(None)");

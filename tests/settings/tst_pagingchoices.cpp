@@ -160,6 +160,11 @@ TEST(PagingRecipient, AnswersAreReadWithinTheLimits)
     EXPECT_EQ(s.recipient1, "Ann");
     EXPECT_EQ(s.recipient2, "");
     EXPECT_EQ(s.names, QStringList({"Bob", "Ann"}));
+
+    std::string many = ",";
+    for (int i = 0; i < 2 * paging::kMaxRecipients; ++i)
+        many += ",R" + std::to_string(i);
+    EXPECT_EQ(paging::parsePagingSettings(many).names.size(), paging::kMaxRecipients);
 }
 
 struct CheckCase {
