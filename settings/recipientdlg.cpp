@@ -198,6 +198,9 @@ void CRecipientDlg::selectRecipient(int index)
 {
     const QString chosen = m_combo->itemText(index);
     const QString previous = m_selected;
+    // Choosing the recipient shown again changes nothing.
+    if (chosen == previous && !m_adding)
+        return;
     if (!settlePendingChanges()) {
         selectName(previous);
         return;

@@ -215,6 +215,9 @@ TEST_F(PagingDialogs, PendingChangesAreAppliedOrDiscardedBeforeAnotherRecipient)
 
         QTest::keyClicks(editor.pagerEdit(), "9");
         EXPECT_TRUE(editor.applyButton()->isEnabled());
+        choose(editor.recipientBox(), "Ann"); // the one shown: nothing to settle
+        EXPECT_TRUE(GwMessageBox::Script::shown().isEmpty());
+        EXPECT_EQ(editor.pagerEdit()->text(), "55512349");
         GwMessageBox::Script::answerWith({GwMessageBox::IdNo, GwMessageBox::IdYes});
         choose(editor.recipientBox(), "Bob");
         ASSERT_TRUE(waitFor([&] { return editor.nameEdit()->text() == "Bob"; }));
