@@ -47,6 +47,18 @@ void type(QLineEdit* edit, const QString& text)
     QTest::keyClicks(edit, text);
 }
 
+// The resource ids of the controls Tab reaches, in order, from the first.
+QList<int> tabOrder(QWidget* dialog)
+{
+    QList<int> ids;
+    QWidget* w = dialog;
+    while ((w = w->nextInFocusChain()) != dialog) {
+        if ((w->focusPolicy() & Qt::TabFocus) && w->property("ctrlId").isValid())
+            ids << w->property("ctrlId").toInt();
+    }
+    return ids;
+}
+
 class PagingDialogs : public ::testing::Test, public gwtest::EngineDialogSession {
 protected:
     void SetUp() override
@@ -104,6 +116,20 @@ TEST_F(PagingDialogs, ARecipientIsChosenOnlyOnceAndNoneIsSentEmpty)
     });
     setup->accept();
     EXPECT_TRUE(received("1122,,Carl"));
+}
+
+TEST_F(PagingDialogs, EveryControlIsReachedByTabInOrder)
+{
+    auto setup = openSetup();
+    EXPECT_EQ(tabOrder(setup.get()), QList<int>({1258, 1260, 1261, 1, 2}));
+    inEditor(*setup, "Ann", [](CRecipientDlg& editor) {
+        EXPECT_EQ(tabOrder(&editor),
+                  QList<int>({1140, 1011, 1003, 1145, 1267, 1148, 1270, 1201, 1093, 1, 2}));
+        // The spins step by keyboard too.
+        editor.delaySpin(0)->setFocus();
+        QTest::keyClick(editor.delaySpin(0), Qt::Key_Up);
+        EXPECT_EQ(editor.delayReadout(0)->text(), "3 Seconds");
+    });
 }
 
 TEST_F(PagingDialogs, WithoutLogInTheChoicesAreOnlyShown)
