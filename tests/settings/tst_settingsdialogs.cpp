@@ -123,8 +123,8 @@ TEST_F(SettingsDialogs, SnmpDuplicateRowsKeepTheDialogOpenWithTheFocusOnTheLater
     edit(&dialog, 1202)->setText("10.20.0.7");
     edit(&dialog, 1236)->setText("gridops");
     edit(&dialog, 1018)->setText("1162");
-    edit(&dialog, 1205)->clear();
     picture(dialog, "setup-snmp.png");
+    edit(&dialog, 1205)->clear();
     click(&dialog, 1);
     ASSERT_TRUE(received("1352,nms.example.com,,162,,,162,10.20.0.7,gridops,1162,,,162"));
     EXPECT_EQ(edit(&dialog, 1205)->text(), "public");
@@ -176,7 +176,9 @@ TEST_F(SettingsDialogs, LoggingLimitsTheIntervalAndChecksNoArchiveForMinusOne)
     EXPECT_EQ(edit(&dialog, 1092)->text(), "1 Hour");
     EXPECT_EQ(session().alertLogServerName, "loghost");
     edit(&dialog, 1145)->setText("nal.example.com");
+    controlById<QCheckBox>(&dialog, 1072)->click();
     controlById<QRadioButton>(&dialog, 1080)->click();
+    controlById<QRadioButton>(&dialog, 1085)->click();
     picture(dialog, "setup-logging.png");
 
     click(&dialog, 2);
