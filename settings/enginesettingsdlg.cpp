@@ -92,7 +92,7 @@ void CEngineSettingsDlg::answerShown()
 
 void CEngineSettingsDlg::showProblem(const InputProblem& problem)
 {
-    GwMessageBox::show(QString::fromLatin1(problem.text), this);
+    GwMessageBox::show(wire::text(problem.text), this);
     if (QWidget* control = controlById(this, problem.ctrlId))
         control->setFocus();
 }

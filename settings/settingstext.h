@@ -22,6 +22,6 @@ QByteArray sent(const QString& text);
 // the control that gets the focus.
 struct InputProblem {
     int ctrlId = 0;
-    const char* text = nullptr;
+    std::string_view text;
     bool operator==(const InputProblem&) const = default;
 };

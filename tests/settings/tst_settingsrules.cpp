@@ -9,6 +9,13 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
+void PrintTo(const InputProblem& problem, std::ostream* os)
+{
+    *os << problem.ctrlId << " \"" << problem.text << '"';
+}
+
 namespace {
 
 const QString k81(81, QLatin1Char('x'));
