@@ -1,5 +1,7 @@
 #pragma once
 
+#include "settings/settingstext.h"
+
 #include <QByteArray>
 #include <QDialog>
 #include <QList>
@@ -10,7 +12,6 @@
 
 class MessageDispatcher;
 class QPushButton;
-struct InputProblem;
 
 // What the dialogs that show and change settings kept by the engine have in common.
 // `start` translates the dialog, applies the caption rule, takes over the answer codes
