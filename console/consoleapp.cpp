@@ -17,19 +17,23 @@
 #include "enginelink/engineconnection.h"
 #include "enginelink/engineio.h"
 #include "enginelink/upsdatamodel.h"
-#include "logs/nalrecord.h"
-#include "logs/networkalertlogdlg.h"
 #include "logs/datalogdlg.h"
 #include "logs/eventcalendardlg.h"
 #include "logs/eventlogdlg.h"
 #include "logs/graphdlg.h"
 #include "logs/logservice.h"
+#include "logs/nalrecord.h"
+#include "logs/networkalertlogdlg.h"
 #include "pages/stateicons.h"
 #include "platform/ipc/namedmutex.h"
 #include "platform/ipc/windowchannel.h"
 #include "platform/profile/profilefile.h"
 #include "platform/system/systeminfo.h"
+#include "settings/displayoptionsdlg.h"
+#include "settings/emailsetupdlg.h"
+#include "settings/loggingsetupdlg.h"
 #include "settings/pagingsetupdlg.h"
+#include "settings/snmpsetupdlg.h"
 #include "shell/gwmessagebox.h"
 #include "shell/installpaths.h"
 #include "shell/languagetable.h"
@@ -493,11 +497,40 @@ void ConsoleApp::webUpdateSettings()
         [path](QWidget* parent) { return runUpdateCheck(path, parent); }, m_mainWindow.get());
 }
 
+void ConsoleApp::emailSettings()
+{
+    CEmailSetupDlg dialog(&m_connection->dispatcher(), m_mainWindow.get());
+    registerToolDialog(&dialog);
+    dialog.exec();
+}
+
+void ConsoleApp::snmpSettings()
+{
+    CSnmpSetupDlg dialog(&m_connection->dispatcher(), m_mainWindow.get());
+    registerToolDialog(&dialog);
+    dialog.exec();
+}
+
+void ConsoleApp::loggingSettings()
+{
+    CLoggingSetupDlg dialog(m_connection.get(), m_mainWindow.get());
+    registerToolDialog(&dialog);
+    dialog.exec();
+}
+
+void ConsoleApp::displayOptions()
+{
+    CDisplayOptionsDlg dialog(session().display, m_mainWindow.get());
+    registerToolDialog(&dialog);
+    if (dialog.exec() == QDialog::Accepted)
+        m_mainWindow->saveDisplayOptions(dialog.chosen());
+}
+
 void ConsoleApp::pagingSettings()
 {
     CPagingSetupDlg dialog(
-        m_connection ? &m_connection->dispatcher() : nullptr,
-        [this](QDialog* editor) { registerToolDialog(editor); }, m_mainWindow.get());
+        &m_connection->dispatcher(), [this](QDialog* editor) { registerToolDialog(editor); },
+        m_mainWindow.get());
     registerToolDialog(&dialog);
     dialog.exec();
 }

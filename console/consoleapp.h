@@ -97,6 +97,10 @@ public:
     void eventSummary() override;
     void configureSystemList() override;
     void webUpdateSettings() override;
+    void emailSettings() override;
+    void snmpSettings() override;
+    void loggingSettings() override;
+    void displayOptions() override;
     void pagingSettings() override;
     void graphs() override;
     void dataLog() override;

@@ -3,10 +3,13 @@
 #include "enginelink/captionfacts.h"
 #include "enginelink/engineio.h"
 #include "enginelink/messagedispatcher.h"
+#include "settings/settingstext.h"
 #include "shell/captionrule.h"
 #include "shell/dialogcontrols.h"
+#include "shell/gwmessagebox.h"
 #include "shell/sessionstate.h"
 #include "shell/translatewindow.h"
+#include "wire/wiremessage.h"
 
 #include <QApplication>
 #include <QPushButton>
@@ -18,8 +21,7 @@ constexpr int kLongestWait = 5000; // ms
 
 CEngineSettingsDlg::CEngineSettingsDlg(MessageDispatcher* dispatcher, QWidget* parent)
     : QDialog(parent), m_dispatcher(dispatcher)
-{
-}
+{}
 
 CEngineSettingsDlg::~CEngineSettingsDlg()
 {
@@ -82,9 +84,33 @@ void CEngineSettingsDlg::endWait()
     }
 }
 
+void CEngineSettingsDlg::answerShown()
+{
+    endWait();
+    enableEditing();
+}
+
+void CEngineSettingsDlg::showProblem(const InputProblem& problem)
+{
+    GwMessageBox::show(wire::text(problem.text), this);
+    if (QWidget* control = controlById(this, problem.ctrlId))
+        control->setFocus();
+}
+
 void CEngineSettingsDlg::send(std::string_view message)
 {
     enginelink::sendRequest(message);
+}
+
+void CEngineSettingsDlg::sendOrShow(const std::optional<InputProblem>& problem,
+                                    const QByteArray& message)
+{
+    if (problem) {
+        showProblem(*problem);
+        return;
+    }
+    send(wire::view(message));
+    QDialog::accept();
 }
 
 bool CEngineSettingsDlg::loggedIn()

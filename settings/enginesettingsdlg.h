@@ -1,8 +1,12 @@
 #pragma once
 
+#include "settings/settingstext.h"
+
+#include <QByteArray>
 #include <QDialog>
 #include <QList>
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -39,8 +43,16 @@ protected:
     void enableEditing();
     // Ends the wait cursor (at the first answer, or when the dialog ends).
     void endWait();
+    // An answer has filled the fields: the wait ends and the editing controls and OK
+    // follow the log-in state again.
+    void answerShown();
+    // Tells the operator what to correct and puts the focus on that control.
+    void showProblem(const InputProblem& problem);
     // Sends a set message to the engine.
     static void send(std::string_view message);
+    // The end of OK: with a problem the operator is told and the dialog stays open,
+    // otherwise the set message is sent and the dialog closes.
+    void sendOrShow(const std::optional<InputProblem>& problem, const QByteArray& message);
     static bool loggedIn();
 
     QPushButton* okButton() const;

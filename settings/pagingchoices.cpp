@@ -1,5 +1,7 @@
 #include "settings/pagingchoices.h"
 
+#include "settings/settingstext.h"
+
 #include <QSet>
 
 #include <algorithm>
@@ -106,7 +108,7 @@ void PagingChoices::fill()
 QByteArray PagingChoices::setMessage() const
 {
     const auto sent = [this](const QString& choice) {
-        return isNone(choice) ? QByteArray() : choice.toLatin1();
+        return isNone(choice) ? QByteArray() : SettingsText::sent(choice);
     };
     return "1122," + sent(m_choice1) + ',' + sent(m_choice2);
 }

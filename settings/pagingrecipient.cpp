@@ -1,7 +1,7 @@
 #include "settings/pagingrecipient.h"
 
+#include "settings/settingstext.h"
 #include "wire/fieldreader.h"
-#include "wire/wiremessage.h"
 
 #include <QSet>
 
@@ -10,11 +10,6 @@
 namespace paging {
 
 namespace {
-
-QString cut(std::string_view field, int limit)
-{
-    return wire::text(field).left(limit);
-}
 
 // A delay in seconds read as the C library reads a number.
 int delayField(std::string_view field)
@@ -45,11 +40,11 @@ std::optional<Recipient> parseRecipient(std::string_view rest)
 {
     const wire::Fields fields(rest);
     Recipient r;
-    r.name = cut(fields.at(0), kMaxName);
+    r.name = SettingsText::shown(fields.at(0), kMaxName);
     if (r.name.isEmpty())
         return std::nullopt;
-    r.pager = cut(fields.at(1), kMaxPager);
-    r.pin = cut(fields.at(2), kMaxPin);
+    r.pager = SettingsText::shown(fields.at(1), kMaxPager);
+    r.pin = SettingsText::shown(fields.at(2), kMaxPin);
     if (fields.count() > 3)
         r.pinDelay = delayField(fields.at(3));
     if (fields.count() > 4)
@@ -61,11 +56,11 @@ PagingSettings parsePagingSettings(std::string_view rest)
 {
     const wire::Fields fields(rest);
     PagingSettings s;
-    s.recipient1 = cut(fields.at(0), kMaxName);
-    s.recipient2 = cut(fields.at(1), kMaxName);
+    s.recipient1 = SettingsText::shown(fields.at(0), kMaxName);
+    s.recipient2 = SettingsText::shown(fields.at(1), kMaxName);
     QSet<QString> seen;
     for (size_t i = 2; i < fields.count() && s.names.size() < kMaxRecipients; ++i) {
-        const QString name = cut(fields.at(i), kMaxName);
+        const QString name = SettingsText::shown(fields.at(i), kMaxName);
         if (!name.isEmpty() && !seen.contains(name.toCaseFolded())) {
             seen.insert(name.toCaseFolded());
             s.names << name;
@@ -101,19 +96,20 @@ std::optional<CheckFailure> check(Recipient& recipient, bool adding, const QStri
 
 QByteArray recipientMessage(Code code, const Recipient& r)
 {
-    return QByteArray::number(int(code)) + ',' + r.name.toLatin1() + ',' + r.pager.toLatin1() +
-           ',' + r.pin.toLatin1() + ',' + QByteArray::number(delaySeconds(r.pinDelay)) + ',' +
+    using SettingsText::sent;
+    return QByteArray::number(int(code)) + ',' + sent(r.name) + ',' + sent(r.pager) + ',' +
+           sent(r.pin) + ',' + QByteArray::number(delaySeconds(r.pinDelay)) + ',' +
            QByteArray::number(delaySeconds(r.messageDelay));
 }
 
 QByteArray askMessage(const QString& name)
 {
-    return QByteArray::number(kAsk) + ',' + name.toLatin1();
+    return QByteArray::number(kAsk) + ',' + SettingsText::sent(name);
 }
 
 QByteArray deleteMessage(const QString& name)
 {
-    return QByteArray::number(kDelete) + ',' + name.toLatin1();
+    return QByteArray::number(kDelete) + ',' + SettingsText::sent(name);
 }
 
 } // namespace paging

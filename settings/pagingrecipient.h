@@ -8,7 +8,8 @@
 #include <string_view>
 
 // What the engine keeps of a paging recipient and of the paging choices, and the
-// messages that carry them. Texts from the engine longer than the console allows are cut.
+// messages that carry them. Texts from the engine longer than the console allows are cut;
+// texts sent leave "," and "|" out (SettingsText::sent).
 namespace paging {
 
 constexpr int kMaxName = 40;

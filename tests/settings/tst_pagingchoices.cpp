@@ -222,6 +222,13 @@ TEST(PagingRecipient, MessagesCarryTheDelaysInSeconds)
     EXPECT_EQ(paging::recipientMessage(paging::kChange, r), "1113,Ann %1,5551234,42,1,10");
     EXPECT_EQ(paging::deleteMessage("Ann"), "1114,Ann");
     EXPECT_EQ(paging::askMessage("Ann"), "1111,Ann");
+    // A name the engine sent with "|" cannot end the message early.
+    const paging::PagingSettings s = paging::parsePagingSettings("Ann|,,Ann|");
+    EXPECT_EQ(s.names, QStringList{"Ann|"});
+    EXPECT_EQ(paging::askMessage(s.names.first()), "1111,Ann");
+    PagingChoices choices(kNone);
+    choices.takeAnswer(s.recipient1, s.recipient2, s.names);
+    EXPECT_EQ(choices.setMessage(), "1122,Ann,");
 }
 
 } // namespace
