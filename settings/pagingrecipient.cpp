@@ -69,28 +69,24 @@ PagingSettings parsePagingSettings(std::string_view rest)
     return s;
 }
 
-std::optional<CheckFailure> check(Recipient& recipient, bool adding, const QStringList& existing)
+std::optional<InputProblem> check(Recipient& recipient, bool adding, const QStringList& existing)
 {
     if (adding) {
         while (recipient.name.endsWith(QLatin1Char(' ')))
             recipient.name.chop(1);
         if (recipient.name.isEmpty())
-            return CheckFailure{"A recipient name is required.  Please specify a name for the new "
-                                "recipient.",
-                                CheckFailure::Name};
+            return InputProblem{kNameEdit, "A recipient name is required.  Please specify a "
+                                           "name for the new recipient."};
         if (existing.contains(recipient.name, Qt::CaseInsensitive))
-            return CheckFailure{
-                "This recipient already exists.  Please specify a new recipient name.",
-                CheckFailure::Name};
+            return InputProblem{kNameEdit, "This recipient already exists.  Please specify a "
+                                           "new recipient name."};
     }
     if (recipient.pager.isEmpty())
-        return CheckFailure{
-            "A pager number is required.  Please specify a pager number for this recipient.",
-            CheckFailure::Pager};
+        return InputProblem{kPagerEdit, "A pager number is required.  Please specify a pager "
+                                        "number for this recipient."};
     if (recipient.pager.size() < kMinPager)
-        return CheckFailure{"Invalid pager number.  Please specify a pager number that is seven "
-                            "digits long.",
-                            CheckFailure::Pager};
+        return InputProblem{kPagerEdit, "Invalid pager number.  Please specify a pager number "
+                                        "that is seven digits long."};
     return std::nullopt;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "settings/settingstext.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -48,15 +50,14 @@ struct PagingSettings {
 };
 PagingSettings parsePagingSettings(std::string_view rest);
 
-// The checks of a recipient before it is saved, in the order the operator is told.
-struct CheckFailure {
-    enum Field { Name, Pager };
-    const char* message; // English; shown through the language lookup
-    Field field;
-};
-// When adding, trailing blanks are removed from the name first. `existing` are the
-// names already in the list (compared without regard to case).
-std::optional<CheckFailure> check(Recipient& recipient, bool adding, const QStringList& existing);
+// The edits the checks put the focus into.
+constexpr int kNameEdit = 1145;
+constexpr int kPagerEdit = 1267;
+
+// The checks of a recipient before it is saved, in the order the operator is told. When
+// adding, trailing blanks are removed from the name first. `existing` are the names
+// already in the list (compared without regard to case).
+std::optional<InputProblem> check(Recipient& recipient, bool adding, const QStringList& existing);
 
 enum Code {
     kAskSettings = 1121,

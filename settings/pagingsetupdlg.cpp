@@ -5,6 +5,7 @@
 #include "shell/dialogcontrols.h"
 #include "shell/languagetable.h"
 #include "ui_pagingsetupdlg.h"
+#include "wire/wiremessage.h"
 
 #include <QComboBox>
 #include <QEvent>
@@ -76,8 +77,7 @@ void CPagingSetupDlg::onAnswer(int code, std::string_view rest)
     const paging::PagingSettings settings = paging::parsePagingSettings(rest);
     m_choices.takeAnswer(settings.recipient1, settings.recipient2, settings.names);
     showChoices();
-    endWait();
-    enableEditing();
+    answerShown();
     // The recipient editor asks for the same answer and cannot take the code while this
     // dialog holds it.
     if (m_editor)
@@ -105,6 +105,6 @@ void CPagingSetupDlg::accept()
 {
     if (!loggedIn())
         return;
-    send(m_choices.setMessage().toStdString());
+    send(wire::view(m_choices.setMessage()));
     QDialog::accept();
 }

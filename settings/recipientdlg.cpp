@@ -6,6 +6,7 @@
 #include "shell/languagetable.h"
 #include "shell/wirevalidators.h"
 #include "ui_recipientdlg.h"
+#include "wire/wiremessage.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -36,8 +37,8 @@ CRecipientDlg::CRecipientDlg(MessageDispatcher* dispatcher, const QString& recip
     Ui::CRecipientDlg ui;
     ui.setupUi(this);
     m_combo = controlById<QComboBox>(this, 1140);
-    m_name = controlById<QLineEdit>(this, 1145);
-    m_pager = controlById<QLineEdit>(this, 1267);
+    m_name = controlById<QLineEdit>(this, paging::kNameEdit);
+    m_pager = controlById<QLineEdit>(this, paging::kPagerEdit);
     m_pin = controlById<QLineEdit>(this, 1148);
     m_readouts[0] = controlById<QLabel>(this, 1269);
     m_readouts[1] = controlById<QLabel>(this, 1199);
@@ -135,7 +136,7 @@ void CRecipientDlg::askDetails(const QString& name)
 {
     const QString asked = name.isEmpty() ? m_combo->currentText() : name;
     if (!asked.isEmpty())
-        send(paging::askMessage(asked).toStdString());
+        send(wire::view(paging::askMessage(asked)));
 }
 
 paging::Recipient CRecipientDlg::shownValues() const
@@ -227,7 +228,7 @@ void CRecipientDlg::remove()
     const QString name = m_combo->currentText();
     if (name.isEmpty())
         return;
-    send(paging::deleteMessage(name).toStdString());
+    send(wire::view(paging::deleteMessage(name)));
     // A deleted recipient is not handed back as one to choose.
     if (m_addedName && m_addedName->compare(name, Qt::CaseInsensitive) == 0)
         m_addedName->clear();
@@ -247,9 +248,8 @@ bool CRecipientDlg::apply()
 bool CRecipientDlg::save()
 {
     paging::Recipient recipient = shownValues();
-    if (const auto failure = paging::check(recipient, m_adding, names())) {
-        GwMessageBox::show(QString::fromLatin1(failure->message), this);
-        (failure->field == paging::CheckFailure::Name ? m_name : m_pager)->setFocus();
+    if (const std::optional<InputProblem> problem = paging::check(recipient, m_adding, names())) {
+        showProblem(*problem);
         return false;
     }
     if (m_addedName)
@@ -262,7 +262,7 @@ bool CRecipientDlg::save()
         selectName(recipient.name);
         code = paging::kAdd;
     }
-    send(paging::recipientMessage(code, recipient).toStdString());
+    send(wire::view(paging::recipientMessage(code, recipient)));
     m_adding = false;
     showValues(recipient);
     enableFields(true);

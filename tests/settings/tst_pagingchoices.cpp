@@ -172,7 +172,7 @@ struct CheckCase {
     bool adding;
     QString recipientName;
     QString pager;
-    const char* message; // nullptr: accepted
+    std::optional<InputProblem> problem; // none: accepted
 };
 
 class Check : public ::testing::TestWithParam<CheckCase> {};
@@ -181,31 +181,26 @@ TEST_P(Check, RefusesInTheOrderTheOperatorIsTold)
 {
     const CheckCase& c = GetParam();
     paging::Recipient r{c.recipientName, c.pager, "", 0, 9};
-    const auto failure = paging::check(r, c.adding, {"Operations", "Bob"});
-    if (!c.message) {
-        EXPECT_FALSE(failure) << failure->message;
-        return;
-    }
-    ASSERT_TRUE(failure);
-    EXPECT_STREQ(failure->message, c.message);
+    EXPECT_EQ(paging::check(r, c.adding, {"Operations", "Bob"}), c.problem);
 }
 
-const char* const kNoName =
-    "A recipient name is required.  Please specify a name for the new recipient.";
-const char* const kExists = "This recipient already exists.  Please specify a new recipient name.";
-const char* const kNoPager =
-    "A pager number is required.  Please specify a pager number for this recipient.";
-const char* const kShortPager =
-    "Invalid pager number.  Please specify a pager number that is seven digits long.";
+const InputProblem kNoName{
+    1145, "A recipient name is required.  Please specify a name for the new recipient."};
+const InputProblem kExists{1145,
+                           "This recipient already exists.  Please specify a new recipient name."};
+const InputProblem kNoPager{
+    1267, "A pager number is required.  Please specify a pager number for this recipient."};
+const InputProblem kShortPager{
+    1267, "Invalid pager number.  Please specify a pager number that is seven digits long."};
 
 INSTANTIATE_TEST_SUITE_P(
     Recipients, Check,
     ::testing::Values(CheckCase{"BlankName", true, "   ", "", kNoName},
                       CheckCase{"SameNameOtherCase", true, "OPERATIONS ", "5551234", kExists},
-                      CheckCase{"PrefixOfAName", true, "Oper", "5551234", nullptr},
+                      CheckCase{"PrefixOfAName", true, "Oper", "5551234", std::nullopt},
                       CheckCase{"NoPager", true, "Ann", "", kNoPager},
                       CheckCase{"SixDigits", false, "Bob", "555123", kShortPager},
-                      CheckCase{"SevenDigits", false, "Bob", "5551234", nullptr}),
+                      CheckCase{"SevenDigits", false, "Bob", "5551234", std::nullopt}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(PagingRecipient, AddingDropsTrailingBlanksFromTheName)
