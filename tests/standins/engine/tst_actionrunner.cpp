@@ -25,7 +25,6 @@ protected:
         sinks.pagingLog = dir.filePath("paging.log");
         sinks.commandDirectory = dir.filePath("commands");
         sinks.syslog = false;
-        sinks.pagingRecipients = {"5551234"};
         core.setBroadcast([this](const QByteArray& m) { broadcasts.append(m); });
         runner = std::make_unique<CActionRunner>(core, sinks);
         core.setActionRunner(runner.get());
