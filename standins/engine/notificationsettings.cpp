@@ -136,8 +136,17 @@ QStringList CNotificationSettings::load(const QString& path)
     if (path.isEmpty())
         return warnings;
     const platform::ProfileFile file(path);
+    // A text a message field can carry; anything else is left out, as it would shift or
+    // end the messages that carry it.
     auto text = [&](const QString& section, const QString& key) {
-        return file.readString(section, key).toLatin1();
+        const QByteArray value = file.readString(section, key).toLatin1();
+        if (isPlainText(value, kMaxText) && !value.contains(','))
+            return value;
+        warnings << QStringLiteral("[%1] %2 left out: longer than %3 characters or holding a "
+                                   "control character, \",\" or \"|\"")
+                        .arg(section, key)
+                        .arg(kMaxText);
+        return QByteArray();
     };
     m_mailServer = text(kEmail, QStringLiteral("MailServer"));
     m_mailTo = text(kEmail, QStringLiteral("To"));
@@ -164,7 +173,8 @@ QStringList CNotificationSettings::load(const QString& path)
         }
         QString why;
         const QByteArray name = key.toLatin1();
-        const auto r = parseRecipient(name, text(kRecipients, key).split(','), &why);
+        const auto r =
+            parseRecipient(name, file.readString(kRecipients, key).toLatin1().split(','), &why);
         if (!r || indexOf(r->name) >= 0) {
             warnings << QStringLiteral("[Recipients] %1 left out: %2")
                             .arg(quoted(name), r ? QStringLiteral("a second entry") : why);

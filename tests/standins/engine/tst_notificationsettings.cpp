@@ -194,13 +194,15 @@ TEST_F(NotificationSettings, EntriesOfTheFileThatDoNotReadAreLeftOutAndNamed)
 {
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("[SNMP]\nDestination1=10.0.0.5\nPort1=abc\n"
+    f.write("[Email]\nMailServer=a||b\nTo=a,b\n[Paging]\nRecipient1=x|\n"
+            "[SNMP]\nDestination1=10.0.0.5\nPort1=abc\n"
             "[Recipients]\nShort=555,,1,1\nA=5551234567,,1,10\na=5557654321,,1,10\n"
             "NoDelays=5551234567\n");
     f.close();
     const QStringList warnings = settings.load(path);
-    EXPECT_EQ(warnings.size(), 4) << qPrintable(warnings.join('\n'));
+    EXPECT_EQ(warnings.size(), 7) << qPrintable(warnings.join('\n'));
     QString why;
+    EXPECT_EQ(settings.answer(1301, {}, &why), QByteArray("1300,,,"));
     EXPECT_EQ(settings.answer(1351, {}, &why),
               QByteArray("1350,10.0.0.5,public,162,,public,162,,public,162,,public,162"));
     EXPECT_EQ(settings.answer(1121, {}, &why), QByteArray("1120,,,A"));
