@@ -3,7 +3,6 @@
 
 #include "standins/engine/credentials.h"
 #include "tests/support/rawconsole.h"
-#include "wire/receivebuffer.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -11,12 +10,9 @@
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
-#include <QTcpSocket>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
-
-#include <functional>
 
 namespace {
 
