@@ -47,6 +47,30 @@ fi
 # View > Logs > Network Alert Log asks; the engine's settings are put back at the end.
 [ -f "$engine_ini.demo-saved" ] || cp "$engine_ini" "$engine_ini.demo-saved"
 sed -i 's/^NetAlertServer=.*/NetAlertServer=localhost/' "$engine_ini"
+# Something for System > Setup > Email, SNMP and Paging to show: receivers on this
+# machine (docs/engine-standin.md tells how to watch them) and two paging recipients.
+if ! grep -q '^\[Recipients\]' "$engine_ini"; then
+    cat >> "$engine_ini" <<'DEMO'
+
+[Email]
+MailServer=127.0.0.1:2525
+To=facilities@example.com
+From=
+
+[SNMP]
+Destination1=127.0.0.1
+Community1=public
+Port1=16162
+
+[Paging]
+Recipient1=Duty Engineer
+Recipient2=
+
+[Recipients]
+Duty Engineer=5550142000,1234,2,10
+Facilities=5550157000,,1,10
+DEMO
+fi
 
 for standin in portdesk netlogsvc gwserver; do
     args=()

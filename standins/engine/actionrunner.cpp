@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHostAddress>
+#include <QHostInfo>
 #include <QProcess>
 #include <QTcpSocket>
 #include <QTimer>
@@ -188,33 +189,6 @@ CActionSinks CActionSinks::load(const QString& iniPath, const QString& rootDir)
     s.pagingLog = path("PagingLog", "log/paging.log");
     s.commandDirectory = path("CommandDirectory", "engine/commands");
     s.syslog = file.readInt(actions, QStringLiteral("Syslog"), 1) != 0;
-    const QString email = QStringLiteral("Email");
-    s.mailServer = file.readString(email, QStringLiteral("MailServer")).toLatin1();
-    const QByteArray from = file.readString(email, QStringLiteral("From")).toLatin1();
-    if (!from.isEmpty())
-        s.mailFrom = from;
-    s.mailTo = file.readString(email, QStringLiteral("To")).toLatin1();
-    const QString snmp = QStringLiteral("SNMP");
-    for (int k = 1; k <= 4; ++k) {
-        TrapDestination d;
-        d.host = file.readString(snmp, QStringLiteral("Destination%1").arg(k)).toLatin1().trimmed();
-        if (d.host.isEmpty())
-            continue;
-        const QByteArray community =
-            file.readString(snmp, QStringLiteral("Community%1").arg(k)).toLatin1();
-        if (!community.isEmpty())
-            d.community = community;
-        const int port = file.readInt(snmp, QStringLiteral("Port%1").arg(k), 162);
-        d.port = quint16(port > 0 && port < 65536 ? port : 162);
-        s.trapDestinations.append(d);
-    }
-    for (int k = 1; k <= 2; ++k) {
-        const QByteArray r =
-            file.readString(QStringLiteral("Paging"), QStringLiteral("Recipient%1").arg(k))
-                .toLatin1();
-        if (!r.isEmpty())
-            s.pagingRecipients.append(r);
-    }
     return s;
 }
 
@@ -469,23 +443,24 @@ void CActionRunner::sendMail(int event, bool set, const QByteArray& recipient,
                              const QByteArray& body)
 {
     const QString what = QStringLiteral("email");
-    const QByteArray to = recipient.isEmpty() ? m_sinks.mailTo : recipient;
-    if (m_sinks.mailServer.isEmpty() || to.isEmpty())
+    const CNotificationSettings& settings = m_core.notifications();
+    const QByteArray to = recipient.isEmpty() ? settings.mailTo() : recipient;
+    if (settings.mailServer().isEmpty() || to.isEmpty())
         return record(what, event, set, QStringLiteral("refused: no mail server or recipient"));
     if (m_busy >= kMaxRunning)
         return record(what, event, set, QStringLiteral("refused: too many running"));
-    QByteArray host = m_sinks.mailServer;
+    QByteArray host = settings.mailServer().trimmed();
     quint16 port = 25;
     if (const qsizetype colon = host.lastIndexOf(':'); colon > 0) {
         port = quint16(host.mid(colon + 1).toUInt());
         host = host.left(colon);
     }
     auto clean = [](QByteArray t) { return t.replace('\r', ' ').replace('\n', ' '); };
-    const QByteArray from = m_sinks.mailFrom.contains('@')
-                                ? m_sinks.mailFrom
-                                : "gwserver@" + m_core.computerName().toLower();
+    const QByteArray sender = settings.mailFrom();
+    const QByteArray from =
+        sender.contains('@') ? sender : "gwserver@" + m_core.computerName().toLower();
     const QByteArray subject = clean(messageOf(event, set));
-    QByteArray text = "From: " + clean(m_sinks.mailFrom) + " <" + from + ">\r\nTo: <" + clean(to) +
+    QByteArray text = "From: " + clean(sender) + " <" + from + ">\r\nTo: <" + clean(to) +
                       ">\r\nSubject: " + subject + "\r\n\r\n" + clean(body) +
                       "\r\nUPS: " + clean(m_core.simulation().wireValue(17)) + "\r\nTime: " +
                       m_core.now().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")).toLatin1() +
@@ -510,24 +485,47 @@ void CActionRunner::sendMail(int event, bool set, const QByteArray& recipient,
 
 void CActionRunner::sendTraps(int event, bool set)
 {
-    if (m_sinks.trapDestinations.isEmpty())
-        return record(QStringLiteral("SNMP trap"), event, set,
-                      QStringLiteral("refused: no destination"));
-    QUdpSocket socket;
-    for (const CActionSinks::TrapDestination& d : m_sinks.trapDestinations) {
+    bool any = false;
+    for (const CTrapDestination& d : m_core.notifications().trapDestinations()) {
+        if (d.host.isEmpty())
+            continue;
+        any = true;
         const QByteArray packet = snmpTrapPacket(d.community, m_trapRequest++, quint32(m_now * 100),
                                                  event, set, messageOf(event, set));
-        QHostAddress address(QString::fromLatin1(d.host));
-        if (address.isNull() && d.host == "localhost")
-            address = QHostAddress::LocalHost;
-        const bool sent =
-            !address.isNull() && socket.writeDatagram(packet, address, d.port) == packet.size();
-        record(QStringLiteral("SNMP trap"), event, set,
-               QStringLiteral("%1 to %2:%3")
-                   .arg(sent ? QStringLiteral("sent") : QStringLiteral("failed"),
-                        QString::fromLatin1(d.host))
-                   .arg(d.port));
+        const quint16 port = quint16(d.port.toUInt());
+        const QString host = QString::fromLatin1(d.host);
+        const QString to = QStringLiteral("%1:%2").arg(host).arg(port);
+        if (const QHostAddress address(host); !address.isNull()) {
+            sendTrap(event, set, address, port, packet, to);
+            continue;
+        }
+        // A name is looked up without waiting; the clock goes on meanwhile.
+        QHostInfo::lookupHost(host, this, [=, this](const QHostInfo& info) {
+            // The first IPv4 address, as receivers commonly listen there; else the first one.
+            QHostAddress address;
+            for (const QHostAddress& a : info.addresses())
+                if (address.isNull() || (a.protocol() == QAbstractSocket::IPv4Protocol &&
+                                         address.protocol() != QAbstractSocket::IPv4Protocol))
+                    address = a;
+            sendTrap(event, set, address, port, packet, to);
+        });
     }
+    if (!any)
+        record(QStringLiteral("SNMP trap"), event, set, QStringLiteral("refused: no destination"));
+}
+
+void CActionRunner::sendTrap(int event, bool set, const QHostAddress& address, quint16 port,
+                             const QByteArray& packet, const QString& to)
+{
+    QUdpSocket socket;
+    const bool sent =
+        !address.isNull() && socket.writeDatagram(packet, address, port) == packet.size();
+    record(QStringLiteral("SNMP trap"), event, set,
+           (sent ? QStringLiteral("sent to ")
+            : address.isNull()
+                ? QStringLiteral("failed: no address for ")
+                : QStringLiteral("failed: ") + socket.errorString() + QStringLiteral(" to ")) +
+               to);
 }
 
 void CActionRunner::writeOsLog(int event, bool set)
@@ -544,18 +542,32 @@ void CActionRunner::writeOsLog(int event, bool set)
 
 void CActionRunner::page(int event, bool set, const QByteArray& message)
 {
-    if (m_sinks.pagingRecipients.isEmpty())
-        return record(QStringLiteral("page"), event, set, QStringLiteral("refused: no recipient"));
-    for (const QByteArray& recipient : m_sinks.pagingRecipients) {
+    const CNotificationSettings& settings = m_core.notifications();
+    bool any = false;
+    for (int k = 1; k <= 2; ++k) {
+        const QByteArray name = settings.chosenRecipient(k);
+        if (name.isEmpty())
+            continue;
+        any = true;
+        const CPagingRecipient* r = settings.recipient(name);
+        if (!r) {
+            record(QStringLiteral("page"), event, set,
+                   QStringLiteral("refused: no recipient %1 in [Recipients]")
+                       .arg(QString::fromLatin1(name)));
+            continue;
+        }
         const QByteArray line =
             m_core.now().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")).toLatin1() + ' ' +
-            recipient + ' ' + (message.isEmpty() ? QByteArray("0") : message);
+            r->name + " pager=" + r->pager + " pin=" + r->pin + ' ' +
+            (message.isEmpty() ? QByteArray("0") : message);
         const bool written = appendLine(m_sinks.pagingLog, line);
         record(QStringLiteral("page"), event, set,
-               QStringLiteral("%1 %2").arg(written ? QStringLiteral("paged")
-                                                   : QStringLiteral("failed"),
-                                           QString::fromLatin1(recipient)));
+               QStringLiteral("%1 %2 at %3")
+                   .arg(written ? QStringLiteral("paged") : QStringLiteral("failed"),
+                        QString::fromLatin1(r->name), QString::fromLatin1(r->pager)));
     }
+    if (!any)
+        record(QStringLiteral("page"), event, set, QStringLiteral("refused: no recipient"));
 }
 
 } // namespace gwserver

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QHostAddress>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -9,24 +10,15 @@ namespace gwserver {
 
 class CEngineCore;
 
-// Where the engine's event actions go; read from the settings file's [Actions],
-// [Email], [SNMP] and [Paging] sections.
+// Where the engine's event actions go; read from the settings file's [Actions] section.
+// The mail server, trap receivers and paging recipients are the engine's notification
+// settings, read as they are at each action, so what a console sets applies at once.
 struct CActionSinks {
     QString actionLog;        // every action carried out, refused or failed
     QString osEventLog;       // the operating system event log's stand-in file
     bool syslog = true;       // the OS event log also goes to syslog
     QString pagingLog;        // pages "sent"
     QString commandDirectory; // the only place commands run from
-    QByteArray mailServer;    // host[:port]; empty: no e-mail
-    QByteArray mailFrom = "Gridwarden UPS Monitor";
-    QByteArray mailTo;
-    struct TrapDestination {
-        QByteArray host;
-        quint16 port = 162;
-        QByteArray community = "public";
-    };
-    QList<TrapDestination> trapDestinations;
-    QList<QByteArray> pagingRecipients;
     int commandTimeoutMs = 60000;
     int mailTimeoutMs = 15000;
 
@@ -75,6 +67,8 @@ private:
     void runCommand(int event, bool set, const QByteArray& file);
     void sendMail(int event, bool set, const QByteArray& recipient, const QByteArray& body);
     void sendTraps(int event, bool set);
+    void sendTrap(int event, bool set, const QHostAddress& address, quint16 port,
+                  const QByteArray& packet, const QString& to);
     void writeOsLog(int event, bool set);
     void page(int event, bool set, const QByteArray& message);
     QByteArray messageOf(int event, bool set) const;

@@ -49,6 +49,7 @@ CEngineCore::CEngineCore(CEngineSettings settings, QByteArray computerName)
     if (!m_settings.outlets.isEmpty())
         m_simulation.setOutlets(m_settings.outlets);
     m_actions.load(m_settings.path, m_simulation.eventCount());
+    m_settings.warnings += m_notifications.load(m_settings.path);
     m_lastStatus = statusMessage();
     m_lastOutlets = outletStatusMessage();
 }

@@ -4,6 +4,7 @@
 #include "standins/engine/enginesettings.h"
 #include "standins/engine/eventactionstore.h"
 #include "standins/engine/logrecorder.h"
+#include "standins/engine/notificationsettings.h"
 #include "standins/engine/upssimulation.h"
 #include "standins/engine/upssource.h"
 
@@ -78,6 +79,10 @@ public:
     QByteArray eventActionsMessage(int code, int event) const; // 1010 or 510
     QByteArray outletStatusMessage() const;                    // 1375
 
+    // How e-mail, traps and pages are sent; the actions read them as they are now.
+    CNotificationSettings& notifications() { return m_notifications; }
+    const CNotificationSettings& notifications() const { return m_notifications; }
+
     // The events' action settings and the messages that carry them.
     CEventActionStore& actions() { return m_actions; }
     QByteArray actionReplyMessage(const CActionKindCodes& kind, int event) const;
@@ -133,6 +138,7 @@ private:
 
     CEngineSettings m_settings;
     CEventActionStore m_actions;
+    CNotificationSettings m_notifications;
     CActionRunner* m_runner = nullptr;
     bool m_globalKindsChanged = false;
     CLogRecorder m_logs;

@@ -83,9 +83,31 @@ QList<QByteArray> CEngineSession::handle(const QByteArray& text)
         (this->*route.handler)(CWireFields(message.rest), message.rest, out);
         return out;
     }
-    if (m_registered)
-        handleActionMessage(m_core, *this, message.code, message.rest, out);
+    if (m_registered && !handleActionMessage(m_core, *this, message.code, message.rest, out))
+        onNotification(message.code, message.rest, out);
     return out;
+}
+
+// E-mail, SNMP and paging settings: every console may read them, a console that may
+// change settings changes them; a refusal is logged and gets no answer.
+void CEngineSession::onNotification(int code, const QByteArray& rest, QList<QByteArray>& out)
+{
+    if (!CNotificationSettings::handles(code))
+        return;
+    QString why;
+    std::optional<QByteArray> reply;
+    if (!CNotificationSettings::isChange(code))
+        reply = m_core.notifications().answer(code, rest, &why);
+    else if (!mayChange())
+        why = QStringLiteral("the console may not change settings");
+    else
+        reply = m_core.notifications().change(code, rest, &why);
+    if (reply)
+        out.append(*reply);
+    else
+        m_core.log(QStringLiteral("notification settings %1 refused: %2 (\"%3\")")
+                       .arg(code)
+                       .arg(why, QString::fromLatin1(rest.left(128))));
 }
 
 bool CEngineSession::mayChange() const
@@ -183,6 +205,7 @@ void CEngineSession::onLogging(const CWireFields&, const QByteArray&, QList<QByt
 void CEngineSession::onSaveLogging(const CWireFields& f, const QByteArray&, QList<QByteArray>& out)
 {
     if (!mayChange()) {
+        m_core.log(QStringLiteral("logging settings refused: the console may not change settings"));
         out.append(m_core.loggingMessage(151));
         return;
     }
@@ -193,6 +216,8 @@ void CEngineSession::onSaveLogging(const CWireFields& f, const QByteArray&, QLis
     if (!enabled || !dataArchive || !interval || !eventArchive || *enabled < 0 || *enabled > 1 ||
         *dataArchive < -1 || *dataArchive > 2 || *interval < 1 || *interval > 86400 ||
         *eventArchive < -1 || *eventArchive > 2 || f.count() < 5) {
+        m_core.log(QStringLiteral("logging settings refused: \"%1\"")
+                       .arg(QString::fromLatin1(f.remainder(0).left(128))));
         out.append(m_core.loggingMessage(151));
         return;
     }

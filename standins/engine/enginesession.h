@@ -82,6 +82,7 @@ private:
     void onLogFiles(const CWireFields&, const QByteArray&, QList<QByteArray>&);
     void onSendLogFile(const CWireFields&, const QByteArray&, QList<QByteArray>&);
     void onTransferEnd(const CWireFields&, const QByteArray&, QList<QByteArray>&);
+    void onNotification(int code, const QByteArray& rest, QList<QByteArray>& out);
 
     CEngineCore& m_core;
     bool m_registered = false;

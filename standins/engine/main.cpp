@@ -83,8 +83,6 @@ int main(int argc, char* argv[])
     gwserver::CEngineSettings settings = gwserver::CEngineSettings::load(iniPath, &error);
     if (!error.isEmpty())
         say(QStringLiteral("%1: %2").arg(iniPath, error));
-    for (const QString& warning : settings.warnings)
-        say(QStringLiteral("%1: %2").arg(iniPath, warning));
     if (parser.isSet(scenarioOption)) {
         settings.scenarioText = parser.value(scenarioOption);
         if (!gwserver::CScenario::parse(settings.scenarioText, settings.simulation.scenario,
@@ -138,6 +136,8 @@ int main(int argc, char* argv[])
     if (nut) // a real UPS follows no scenario
         settings.simulation.scenario = {};
     gwserver::CEngineCore core(settings, platform::computerName().toLatin1());
+    for (const QString& warning : core.settings().warnings)
+        say(QStringLiteral("%1: %2").arg(iniPath, warning));
     if (settings.historyDays > 0) {
         QElapsedTimer filling;
         filling.start();

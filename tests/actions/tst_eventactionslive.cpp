@@ -5,6 +5,7 @@
 #include "actions/actionpages.h"
 #include "actions/eventmanagerdlg.h"
 #include "tests/support/controlsession.h"
+#include "tests/support/notificationsinks.h"
 #include "tests/support/standinprocess.h"
 #include "tests/support/waitfor.h"
 
@@ -12,56 +13,12 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
-#include <QProcess>
-#include <QTcpServer>
-#include <QTcpSocket>
-#include <QUdpSocket>
 
 #include <gtest/gtest.h>
 
 using gwtest::waitFor;
 
 namespace {
-
-quint16 freeTcpPort()
-{
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost);
-    return probe.serverPort();
-}
-
-quint16 freeUdpPort()
-{
-    QUdpSocket probe;
-    probe.bind(QHostAddress::LocalHost, 0);
-    return probe.localPort();
-}
-
-QByteArray readAll(const QString& path)
-{
-    QFile f(path);
-    f.open(QIODevice::ReadOnly);
-    return f.readAll();
-}
-
-// A program of the machine, run for the test and stopped with it.
-struct Helper {
-    explicit Helper(const QString& output) { process.setStandardOutputFile(output); }
-    ~Helper()
-    {
-        process.terminate();
-        if (!process.waitForFinished(3000))
-            process.kill();
-        process.waitForFinished(3000);
-    }
-    bool start(const QString& program, const QStringList& arguments)
-    {
-        process.setProcessChannelMode(QProcess::MergedChannels);
-        process.start(program, arguments);
-        return process.waitForStarted(5000);
-    }
-    QProcess process;
-};
 
 class EventActionsLive : public ::testing::Test, public gwtest::ControlSession {
 protected:
@@ -77,27 +34,9 @@ protected:
 TEST_F(EventActionsLive, AUtilityFailureCarriesOutTheActionsSetInTheEventManager)
 {
     // The mail and trap receivers of the machine, on free ports of 127.0.0.1.
-    const quint16 smtpPort = freeTcpPort();
-    const quint16 trapPort = freeUdpPort();
-    Helper smtp(path("smtp.out"));
-    ASSERT_TRUE(smtp.start("/usr/bin/python3", {"-m", "aiosmtpd", "-n", "-l",
-                                                QStringLiteral("127.0.0.1:%1").arg(smtpPort), "-c",
-                                                "aiosmtpd.handlers.Debugging"}))
-        << "python3-aiosmtpd is needed";
-    QFile conf(path("snmptrapd.conf"));
-    ASSERT_TRUE(conf.open(QIODevice::WriteOnly));
-    conf.write("disableAuthorization yes\n");
-    conf.close();
-    Helper traps(path("traps.out"));
-    ASSERT_TRUE(traps.start("/usr/sbin/snmptrapd",
-                            {"-f", "-Lo", "-n", "-C", "-c", conf.fileName(), "-m", "", "-M",
-                             dir.path(), QStringLiteral("udp:127.0.0.1:%1").arg(trapPort)}))
-        << "snmptrapd is needed";
-    ASSERT_TRUE(waitFor([&] {
-        QTcpSocket probe;
-        probe.connectToHost(QHostAddress::LocalHost, smtpPort);
-        return probe.waitForConnected(200);
-    }));
+    gwtest::NotificationSinks receivers(dir.path());
+    const QString missing = receivers.start();
+    ASSERT_TRUE(missing.isEmpty()) << qPrintable(missing);
 
     QDir().mkpath(path("commands"));
     QFile script(path("commands/on-battery.sh"));
@@ -110,9 +49,9 @@ TEST_F(EventActionsLive, AUtilityFailureCarriesOutTheActionsSetInTheEventManager
         "[Actions]\nEvent0=1000101111\nCommandDirectory=" + path("commands").toUtf8() +
         "\nActionLog=" + path("actions.log").toUtf8() +
         "\nOsEventLog=" + path("oseventlog.txt").toUtf8() +
-        "\nSyslog=0\n[Email]\nMailServer=127.0.0.1:" + QByteArray::number(smtpPort) +
+        "\nSyslog=0\n[Email]\nMailServer=127.0.0.1:" + QByteArray::number(receivers.smtpPort) +
         "\nTo=ops@example.com\n[SNMP]\n" +
-        "Destination1=127.0.0.1\nPort1=" + QByteArray::number(trapPort) +
+        "Destination1=127.0.0.1\nPort1=" + QByteArray::number(receivers.trapPort) +
         // The broadcast repeats while the utility is out, so the console
         // hears it however long its registration takes.
         "\n[Event0]\nBroadcastInterval=15\n";
@@ -135,8 +74,9 @@ TEST_F(EventActionsLive, AUtilityFailureCarriesOutTheActionsSetInTheEventManager
     page->edit(0)->setText("on-battery.sh");
     page->MarkChanged();
     ASSERT_TRUE(manager.OnApply());
-    ASSERT_TRUE(waitFor(
-        [&] { return readAll(gwserver.iniPath()).contains("ExecuteSetFile=on-battery.sh"); }));
+    ASSERT_TRUE(waitFor([&] {
+        return gwtest::fileBytes(gwserver.iniPath()).contains("ExecuteSetFile=on-battery.sh");
+    }));
 
     // Then the utility fails.
     QStringList broadcasts;
@@ -147,17 +87,18 @@ TEST_F(EventActionsLive, AUtilityFailureCarriesOutTheActionsSetInTheEventManager
     ASSERT_TRUE(connectTo(gwserver.port()));
 
     EXPECT_TRUE(waitFor([&] { return broadcasts.contains("Utility Power Failure"); }, 20000));
-    EXPECT_TRUE(waitFor(
-        [&] { return readAll(path("commands/ran.txt")) == "set Utility Power Failure\n"; }));
-    EXPECT_TRUE(waitFor(
-        [&] { return readAll(path("oseventlog.txt")).contains(" Utility Power Failure\n"); }));
-    EXPECT_TRUE(waitFor(
-        [&] { return readAll(path("smtp.out")).contains("Subject: Utility Power Failure"); }));
     EXPECT_TRUE(waitFor([&] {
-        return readAll(path("traps.out"))
-            .contains("32473.1.1.3 = STRING: \"Utility Power Failure\"");
-    })) << readAll(path("traps.out")).constData();
-    EXPECT_TRUE(readAll(path("actions.log"))
+        return gwtest::fileBytes(path("commands/ran.txt")) == "set Utility Power Failure\n";
+    }));
+    EXPECT_TRUE(waitFor([&] {
+        return gwtest::fileBytes(path("oseventlog.txt")).contains(" Utility Power Failure\n");
+    }));
+    EXPECT_TRUE(
+        waitFor([&] { return receivers.mails().contains("Subject: Utility Power Failure"); }));
+    EXPECT_TRUE(waitFor([&] {
+        return receivers.traps().contains("32473.1.1.3 = STRING: \"Utility Power Failure\"");
+    })) << receivers.traps().constData();
+    EXPECT_TRUE(gwtest::fileBytes(path("actions.log"))
                     .contains("execute command \"on-battery.sh\": ran, exit code 0"));
 }
 

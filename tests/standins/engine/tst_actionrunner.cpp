@@ -6,7 +6,12 @@
 
 #include <QDir>
 #include <QFile>
+#include <QNetworkDatagram>
+#include <QRegularExpression>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
+#include <QUdpSocket>
 
 #include <gtest/gtest.h>
 
@@ -25,7 +30,6 @@ protected:
         sinks.pagingLog = dir.filePath("paging.log");
         sinks.commandDirectory = dir.filePath("commands");
         sinks.syslog = false;
-        sinks.pagingRecipients = {"5551234"};
         core.setBroadcast([this](const QByteArray& m) { broadcasts.append(m); });
         runner = std::make_unique<CActionRunner>(core, sinks);
         core.setActionRunner(runner.get());
@@ -42,6 +46,11 @@ protected:
         return QString::fromUtf8(f.readAll()).split('\n', Qt::SkipEmptyParts);
     }
     QString logLine(int i) const { return logLines().value(i).section(": ", 1); }
+    void notification(int code, const QByteArray& body)
+    {
+        QString why;
+        ASSERT_TRUE(core.notifications().change(code, body, &why)) << qPrintable(why);
+    }
     void script(const char* name, const QByteArray& text, bool executable = true)
     {
         QFile f(QDir(sinks.commandDirectory).filePath(name));
@@ -162,6 +171,98 @@ TEST_F(ActionRunner, OutletsSwitchTheirGroupAfterTheDelay)
     // Outlet 3 and its group partner 4 are off.
     EXPECT_EQ(core.simulation().outletStates().mid(3, 2), "00");
     EXPECT_EQ(logLine(0), "outlet control: done: Turn Outlet 3 Off");
+}
+
+TEST_F(ActionRunner, PagesNameTheRecipientsPagerAndPinAsTheyAreNow)
+{
+    core.setEventFlags(0, Kind::Paging);
+    settings(Kind::Paging, "0,0,123,456");
+    notification(1112, "Duty Engineer,5551234567,42,2,10");
+    notification(1122, "Duty Engineer,");
+    runner->eventChanged(0, true, 0);
+    runner->tick(0);
+    // A change a console makes applies to the next page, without a restart.
+    notification(1113, "Duty Engineer,5550000000,,2,10");
+    runner->eventChanged(0, false, 1);
+    QFile log(sinks.pagingLog);
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = log.readAll().split('\n');
+    ASSERT_EQ(lines.size(), 3);
+    EXPECT_TRUE(lines[0].endsWith(" Duty Engineer pager=5551234567 pin=42 123")) << lines[0].data();
+    EXPECT_TRUE(lines[1].endsWith(" Duty Engineer pager=5550000000 pin= 456")) << lines[1].data();
+    EXPECT_EQ(logLine(0), "page: paged Duty Engineer at 5551234567");
+
+    // A chosen name the file holds without an entry of its own is not paged.
+    QFile ini(dir.filePath("gwserver.ini"));
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write("[Paging]\nRecipient2=Ghost\n");
+    ini.close();
+    core.notifications().load(ini.fileName());
+    runner->eventChanged(0, true, 2);
+    runner->tick(2);
+    EXPECT_EQ(logLines().last().section(": ", 1),
+              "page: refused: no recipient Ghost in [Recipients]");
+}
+
+// A mail server that is not there, says no, closes or says nothing: the mail is given
+// up and logged, and the clock never waits for it.
+TEST_F(ActionRunner, AMailServerThatMisbehavesIsLoggedWithoutStallingTheClock)
+{
+    sinks.mailTimeoutMs = 300;
+    runner = std::make_unique<CActionRunner>(core, sinks);
+    core.setActionRunner(runner.get());
+    core.setEventFlags(0, Kind::Email);
+    enum Behaviour { Absent, Refuses, Closes, Hangs };
+    const QList<QPair<Behaviour, QString>> cases = {
+        {Absent, "failed: Connection refused"},
+        {Refuses, "failed: the server answered \"554 no service\""},
+        {Closes, "failed: The remote host closed the connection"},
+        {Hangs, "failed: no answer in time"},
+    };
+    for (int i = 0; i < cases.size(); ++i) {
+        QTcpServer server;
+        ASSERT_TRUE(server.listen(QHostAddress::LocalHost));
+        const quint16 port = server.serverPort();
+        const Behaviour behaviour = cases[i].first;
+        if (behaviour == Absent)
+            server.close();
+        QList<QTcpSocket*> held;
+        QObject::connect(&server, &QTcpServer::newConnection, [&] {
+            QTcpSocket* s = server.nextPendingConnection();
+            if (behaviour == Refuses)
+                s->write("554 no service\r\n");
+            else if (behaviour == Closes)
+                s->close();
+            held.append(s);
+        });
+        notification(1302, "127.0.0.1:" + QByteArray::number(port) + ",ops@example.com,");
+        runner->eventChanged(0, true, 10 * i);
+        runner->tick(10 * i);
+        EXPECT_EQ(runner->busy(), 1) << "the mail goes on beside the clock";
+        runner->tick(10 * i + 1);
+        ASSERT_TRUE(waitFor([&] { return runner->busy() == 0; }));
+        EXPECT_TRUE(logLines().last().endsWith(cases[i].second)) << qPrintable(logLines().last());
+    }
+}
+
+TEST_F(ActionRunner, TrapsGoToNamedDestinationsAndUnknownNamesAreLogged)
+{
+    core.setEventFlags(0, Kind::Snmp);
+    QUdpSocket receiver;
+    ASSERT_TRUE(receiver.bind(QHostAddress::LocalHost, 0));
+    notification(1352, "localhost,private," + QByteArray::number(receiver.localPort()) +
+                           ",no-such-host.invalid,,162,,,,,,");
+    runner->eventChanged(0, true, 0);
+    runner->tick(0);
+    ASSERT_TRUE(waitFor([&] { return logLines().size() == 2; }));
+    EXPECT_EQ(logLines()
+                  .filter(QRegularExpression(
+                      "set: SNMP trap: failed: no address for no-such-host.invalid:162$"))
+                  .size(),
+              1)
+        << qPrintable(logLines().join('\n'));
+    ASSERT_TRUE(waitFor([&] { return receiver.hasPendingDatagrams(); }));
+    EXPECT_TRUE(receiver.receiveDatagram().data().contains("\x04\x07private"));
 }
 
 TEST(SnmpTrap, EncodesItsFieldsInBer)
