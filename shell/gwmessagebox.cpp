@@ -178,6 +178,11 @@ QDialog* showModeless(const QString& text, QWidget* parent, const QString& capti
         return nullptr;
     CGwMessageBox* box = createBox(p.shown, parent);
     box->setAttribute(Qt::WA_DeleteOnClose);
+    // While a modal dialog runs, every other window is blocked: a box shown then could
+    // be neither read to the end nor closed until that dialog ends, and it may cover the
+    // dialog's buttons. It becomes modal itself, so the operator closes it first.
+    if (QApplication::activeModalWidget())
+        box->setWindowModality(Qt::ApplicationModal);
     box->show();
     box->raise();
     box->activateWindow();

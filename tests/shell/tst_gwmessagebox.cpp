@@ -7,8 +7,10 @@
 #include <QRegularExpression>
 
 #include <QApplication>
+#include <QDialog>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -69,6 +71,26 @@ TEST(MessageBox, ModelessBoxesReturnAtOnceAndLiveTogether)
 }
 
 // However long a peer's text, a box shows a bounded part of it in bounded lines.
+TEST(MessageBox, ModelessBoxOverAModalDialogCanBeClosed)
+{
+    // A broadcast arriving while a tool dialog runs modally.
+    QDialog tool;
+    tool.setWindowModality(Qt::ApplicationModal);
+    tool.show();
+    ASSERT_EQ(QApplication::activeModalWidget(), &tool);
+    QPointer<QDialog> box(showModeless("Utility Power Failure", nullptr, "Broadcast", Ok));
+    ASSERT_TRUE(box);
+    EXPECT_EQ(QApplication::activeModalWidget(), box.data()) << "the box takes the input";
+    box->close();
+    EXPECT_EQ(QApplication::activeModalWidget(), &tool);
+    // Without a modal dialog the box stays modeless.
+    tool.close();
+    box = showModeless("Utility Power Restored", nullptr, "Broadcast", Ok);
+    ASSERT_TRUE(box);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    box->close();
+}
+
 TEST(MessageBox, ShownTextIsCutAndBroken)
 {
     const QString word(250, 'w');
