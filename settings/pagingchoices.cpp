@@ -40,10 +40,9 @@ void PagingChoices::takeAnswer(const QString& recipient1, const QString& recipie
                                const QStringList& names)
 {
     m_names = names;
-    if (!m_answered) {
+    if (!m_chosenHere) {
         m_choice1 = recipient1;
         m_choice2 = recipient2;
-        m_answered = true;
     }
     fill();
 }
@@ -51,12 +50,14 @@ void PagingChoices::takeAnswer(const QString& recipient1, const QString& recipie
 void PagingChoices::choose1(const QString& name)
 {
     m_choice1 = name;
+    m_chosenHere = true;
     fill();
 }
 
 void PagingChoices::choose2(const QString& name)
 {
     m_choice2 = name;
+    m_chosenHere = true;
     fill();
 }
 
@@ -66,6 +67,7 @@ void PagingChoices::editorClosed(const Choices& before, const QString& added)
     m_choice2 = before.choice2;
     if (isNone(m_choice1) && isNone(m_choice2) && !isNone(added)) {
         m_choice1 = added;
+        m_chosenHere = true;
         if (entryFor(m_combo1, added).isEmpty() && entryFor(m_combo2, added).isEmpty())
             m_names << added;
     }

@@ -12,7 +12,9 @@ public:
     // `none` is the translated "(None)".
     explicit PagingChoices(QString none);
 
-    // An answer (1120): the first one sets the choices, later ones keep the operator's.
+    // An answer (1120): the engine's choices are taken until the operator chooses here
+    // (or the recipient editor hands back a new recipient 1); then answers keep the
+    // operator's. So an answer meant for an earlier request cannot fix the choices.
     void takeAnswer(const QString& recipient1, const QString& recipient2, const QStringList& names);
 
     // The operator chose in combo 1 or 2; an unknown name counts as "(None)".
@@ -52,5 +54,5 @@ private:
     QString m_choice1;
     QString m_choice2;
     int m_lastFocused = 1;
-    bool m_answered = false;
+    bool m_chosenHere = false;
 };

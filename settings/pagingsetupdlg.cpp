@@ -99,6 +99,9 @@ void CPagingSetupDlg::editRecipients()
     m_editor = nullptr;
     m_choices.editorClosed(before, added);
     showChoices();
+    // The editor may have added or changed recipients that no answer told this dialog
+    // about; the engine's list comes again, the choices made here stay.
+    send("1121");
 }
 
 void CPagingSetupDlg::accept()

@@ -56,7 +56,11 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(PagingChoices, LaterAnswersKeepTheOperatorsChoices)
 {
     PagingChoices choices(kNone);
+    // Until the operator chooses, the engine's choices are shown, even after an answer
+    // meant for an earlier request.
+    choices.takeAnswer("", "", {"A"});
     choices.takeAnswer("A", "", {"A", "B", "C"});
+    EXPECT_EQ(choices.choice1(), "A");
     choices.choose2("C");
     EXPECT_EQ(choices.combo1(), QStringList({kNone, "A", "B"}));
     choices.choose1("B");

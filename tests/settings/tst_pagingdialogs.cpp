@@ -188,6 +188,22 @@ TEST_F(PagingDialogs, ARecipientAddedWhileNoneIsChosenBecomesRecipientOne)
     EXPECT_TRUE(received("1122,Night shift,"));
 }
 
+TEST_F(PagingDialogs, ARecipientAddedWhileOneIsChosenCanBeChosenAtOnce)
+{
+    replies["1121"] = "1120,Ann,,Ann,Bob";
+    auto setup = openSetup();
+    inEditor(*setup, "Ann", [&](CRecipientDlg& editor) {
+        editor.add();
+        type(editor.nameEdit(), "Carl");
+        type(editor.pagerEdit(), "5551234");
+        ASSERT_TRUE(editor.apply());
+        replies["1121"] = "1120,Ann,,Ann,Bob,Carl";
+    });
+    EXPECT_TRUE(waitFor([&] { return entries(setup->combo(2)).contains("Carl"); }));
+    EXPECT_EQ(setup->combo(1)->currentText(), "Ann");
+    EXPECT_EQ(setup->combo(2)->currentText(), "(None)");
+}
+
 TEST_F(PagingDialogs, ARecipientAddedAndDeletedAgainIsNotChosen)
 {
     replies["1121"] = "1120,,,Ann,Bob";
