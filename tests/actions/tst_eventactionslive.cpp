@@ -93,11 +93,8 @@ TEST_F(EventActionsLive, AUtilityFailureCarriesOutTheActionsSetInTheEventManager
     EXPECT_TRUE(waitFor([&] {
         return gwtest::fileBytes(path("oseventlog.txt")).contains(" Utility Power Failure\n");
     }));
-    EXPECT_TRUE(
-        waitFor([&] { return receivers.mails().contains("Subject: Utility Power Failure"); }));
-    EXPECT_TRUE(waitFor([&] {
-        return receivers.traps().contains("32473.1.1.3 = STRING: \"Utility Power Failure\"");
-    })) << receivers.traps().constData();
+    EXPECT_TRUE(receivers.mailArrives("Utility Power Failure"));
+    EXPECT_TRUE(receivers.trapArrives("Utility Power Failure"));
     EXPECT_TRUE(gwtest::fileBytes(path("actions.log"))
                     .contains("execute command \"on-battery.sh\": ran, exit code 0"));
 }

@@ -99,17 +99,8 @@ TEST_F(SettingsLive, WhatTheDialogsSetIsKeptAndUsedByTheActions)
     auto snmp = opened<CSnmpSetupDlg>(*c);
     EXPECT_EQ(edit(snmp.get(), 1200)->text(), "gw-traps");
 
-    EXPECT_TRUE(waitFor(
-        [&] {
-            const QByteArray mails = receivers.mails();
-            return mails.contains("Subject: Utility Power Failure") &&
-                   mails.contains("To: <ops@example.com>");
-        },
-        20000))
-        << receivers.mails().constData();
-    EXPECT_TRUE(waitFor([&] {
-        return receivers.traps().contains("32473.1.1.3 = STRING: \"Utility Power Failure\"");
-    })) << receivers.traps().constData();
+    EXPECT_TRUE(receivers.mailArrives("Utility Power Failure", "ops@example.com"));
+    EXPECT_TRUE(receivers.trapArrives("Utility Power Failure"));
     EXPECT_TRUE(waitFor([&] {
         return gwtest::fileBytes(pagingLog).contains(" Duty Engineer pager=5551234567 pin=42 ");
     })) << gwtest::fileBytes(pagingLog).constData();

@@ -1,40 +1,21 @@
 #pragma once
 
-#include "enginelink/engineconnection.h"
-#include "enginelink/upsdatamodel.h"
-#include "shell/consolesettings.h"
-#include "shell/gwmessagebox.h"
-#include "shell/sessionstate.h"
-#include "tests/support/consolesession.h"
+#include "enginelink/messagedispatcher.h"
+#include "tests/support/consolelink.h"
 #include "tests/support/scriptedengine.h"
-#include "tests/support/shownboxes.h"
-#include "tests/support/waitfor.h"
 
 #include <QByteArray>
 #include <QMap>
-#include <QTemporaryDir>
-
-#include <memory>
 
 namespace gwtest {
 
-// What a dialog that shows and changes the engine's settings needs of a console: an
-// engine link over a real socket, a scripted engine that registers every console and
-// answers the requests found in `replies`, and message boxes answered by script.
-class EngineDialogSession {
+// What a dialog that shows and changes the engine's settings needs of a console: its
+// engine link and a scripted engine that registers every console and answers the
+// requests found in `replies`.
+class EngineDialogSession : public ConsoleLink {
 public:
-    EngineDialogSession()
-    {
-        resetConsoleSession();
-        EngineConnection::Timing timing;
-        timing.keepAlivePeriodMs = 3600 * 1000;
-        link = std::make_unique<EngineConnection>(model, settings, timing);
-    }
-    ~EngineDialogSession()
-    {
-        link.reset();
-        GwMessageBox::Script::stop();
-    }
+    // The link goes before the engine it may be connected to.
+    ~EngineDialogSession() { link.reset(); }
     // Connects to the scripted engine and waits for the registration.
     bool connectToScripted()
     {
@@ -45,18 +26,6 @@ public:
                 engine.send(replies.value(m));
         };
         return connectTo(engine.serverPort());
-    }
-    // Connects to an engine (scripted or a stand-in) and waits for the registration.
-    bool connectTo(quint16 port)
-    {
-        return link->connectTo(QStringLiteral("127.0.0.1"), port) &&
-               waitFor([] { return session().registered == 1; });
-    }
-    // Logs in as the stand-in's administrator.
-    bool logIn()
-    {
-        link->sendLogIn(QStringLiteral("admin"), QStringLiteral("gridwarden"));
-        return waitFor([] { return session().loggedIn == 1; });
     }
     MessageDispatcher* dispatcher() { return &link->dispatcher(); }
     // The messages the engine received that start with `prefix`, in order.
@@ -73,12 +42,7 @@ public:
     {
         return waitFor([&] { return engine.messages.contains(message); });
     }
-    static QStringList shownTexts() { return shownBoxTexts(); }
 
-    QTemporaryDir dir;
-    ConsoleSettings settings{dir.filePath(QStringLiteral("gwclient.ini"))};
-    UpsDataModel model;
-    std::unique_ptr<EngineConnection> link;
     ScriptedEngine engine;
     QMap<QByteArray, QByteArray> replies; // request -> the engine's answer
 };

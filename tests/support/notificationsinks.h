@@ -10,6 +10,8 @@
 #include <QTcpSocket>
 #include <QUdpSocket>
 
+#include <gtest/gtest.h>
+
 namespace gwtest {
 
 inline quint16 freeTcpPort()
@@ -96,6 +98,30 @@ public:
 
     QByteArray mails() const { return fileBytes(m_dir.filePath(QStringLiteral("smtp.out"))); }
     QByteArray traps() const { return fileBytes(m_dir.filePath(QStringLiteral("traps.out"))); }
+
+    // Waits for a mail about an event (its message is the subject), to `to` when given;
+    // a failure shows the mails that came.
+    ::testing::AssertionResult mailArrives(const QByteArray& message,
+                                           const QByteArray& to = {}) const
+    {
+        const bool arrived = waitFor(
+            [&] {
+                const QByteArray all = mails();
+                return all.contains("Subject: " + message) &&
+                       (to.isEmpty() || all.contains("To: <" + to + ">"));
+            },
+            20000);
+        return arrived ? ::testing::AssertionSuccess()
+                       : ::testing::AssertionFailure() << mails().constData();
+    }
+    // Waits for a trap that carries an event's message; a failure shows the traps.
+    ::testing::AssertionResult trapArrives(const QByteArray& message) const
+    {
+        const bool arrived =
+            waitFor([&] { return traps().contains("32473.1.1.3 = STRING: \"" + message + "\""); });
+        return arrived ? ::testing::AssertionSuccess()
+                       : ::testing::AssertionFailure() << traps().constData();
+    }
 
     const quint16 smtpPort = freeTcpPort();
     const quint16 trapPort = freeUdpPort();

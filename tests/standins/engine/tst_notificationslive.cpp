@@ -111,17 +111,8 @@ TEST_F(NotificationsLive, AUtilityFailureReachesTheReceiversAConsoleSet)
     gwserver.stop();
     ASSERT_TRUE(gwserver.start({"--scenario", "fail 1 600", "--speed", "5"}));
 
-    EXPECT_TRUE(waitFor(
-        [&] {
-            const QByteArray mails = receivers.mails();
-            return mails.contains("Subject: Utility Power Failure") &&
-                   mails.contains("To: <ops@example.com>");
-        },
-        20000))
-        << receivers.mails().constData();
-    EXPECT_TRUE(waitFor([&] {
-        return receivers.traps().contains("32473.1.1.3 = STRING: \"Utility Power Failure\"");
-    })) << receivers.traps().constData();
+    EXPECT_TRUE(receivers.mailArrives("Utility Power Failure", "ops@example.com"));
+    EXPECT_TRUE(receivers.trapArrives("Utility Power Failure"));
     EXPECT_TRUE(waitFor([&] {
         return gwtest::fileBytes(pagingLog).contains(" Duty Engineer pager=5551234567 pin=42 0\n");
     })) << gwtest::fileBytes(pagingLog).constData();
