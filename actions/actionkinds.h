@@ -39,10 +39,13 @@ public:
     // The tab's English text.
     const char* text(int tab) const;
 
+    bool operator==(const ActionTabs& other) const = default;
+
 private:
     struct Tab {
         quint32 kinds;
         const char* text;
+        bool operator==(const Tab& other) const = default;
     };
     QList<Tab> m_tabs;
 };

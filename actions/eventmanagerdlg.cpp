@@ -69,11 +69,7 @@ CEventManagerDlg::CEventManagerDlg(ActionLink& actions, int event, int firstTab,
     setWindowTitle(captionFor(windowTitle(), currentCaptionFacts()));
     m_apply->setEnabled(false);
     m_ok->setEnabled(false);
-    {
-        const QSignalBlocker quiet(m_tabWidget);
-        for (int tab = 0; tab < m_tabs.count(); ++tab)
-            m_tabWidget->addTab(new QWidget, Translate(m_tabs.text(tab)));
-    }
+    addTabs();
     connect(m_tabWidget, &QTabWidget::currentChanged, this, &CEventManagerDlg::onTabChanged);
     fillEvents();
     ShowPage(m_firstTab >= 0 && m_firstTab < m_tabs.count() ? m_firstTab : 0);
@@ -420,7 +416,62 @@ void CEventManagerDlg::RefreshFlags(int event)
 
 void CEventManagerDlg::RefreshSets()
 {
-    refreshLoadedPages();
+    const ActionTabs tabs(session().availableActionKinds);
+    if (tabs == m_tabs)
+        refreshLoadedPages();
+    else
+        rebuildTabs(tabs);
+}
+
+void CEventManagerDlg::addTabs()
+{
+    const QSignalBlocker quiet(m_tabWidget);
+    for (int tab = 0; tab < m_tabs.count(); ++tab)
+        m_tabWidget->addTab(new QWidget, Translate(m_tabs.text(tab)));
+}
+
+void CEventManagerDlg::rebuildTabs(const ActionTabs& tabs)
+{
+    const quint32 shown = m_tabs.kindsOn(m_currentTab);
+    int keep = -1;
+    for (int tab = 0; tab < tabs.count() && shown; ++tab) {
+        if (tabs.kindsOn(tab) == shown)
+            keep = tab;
+    }
+    QWidget* kept = keep >= 0 ? m_tabWidget->widget(m_currentTab) : nullptr;
+    if (!kept)
+        closePages();
+    {
+        const QSignalBlocker quiet(m_tabWidget);
+        while (m_tabWidget->count() > 0) {
+            QWidget* area = m_tabWidget->widget(0);
+            m_tabWidget->removeTab(0);
+            if (area != kept)
+                delete area;
+        }
+    }
+    m_tabs = tabs;
+    if (kept) {
+        const QSignalBlocker quiet(m_tabWidget);
+        for (int tab = 0; tab < m_tabs.count(); ++tab)
+            m_tabWidget->addTab(tab == keep ? kept : new QWidget, Translate(m_tabs.text(tab)));
+        m_currentTab = keep;
+        m_tabWidget->setCurrentIndex(keep);
+        refreshLoadedPages();
+        return;
+    }
+    addTabs();
+    // The page shown went: a tab that still has one of its kinds takes its place, else
+    // the first tab, for the same event.
+    int next = 0;
+    for (quint32 bit = 1; bit && shown; bit <<= 1) {
+        if ((shown & bit) && m_tabs.tabOf(bit) >= 0) {
+            next = m_tabs.tabOf(bit);
+            break;
+        }
+    }
+    m_currentTab = -1;
+    ShowPage(next);
 }
 
 void CEventManagerDlg::ApplyOldSettings(const OldEngineSettings& settings)

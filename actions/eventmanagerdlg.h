@@ -70,6 +70,9 @@ protected:
 private:
     void placeBeside(QWidget* window);
     void fillEvents();
+    void addTabs();
+    // Tabs for other available kinds; the page shown stays when its tab does.
+    void rebuildTabs(const ActionTabs& tabs);
     void closePages();
     void onTabChanged(int tab);
     void onEventChosen(int index);

@@ -1,6 +1,7 @@
 #include "logs/eventcalendardlg.h"
 
 #include "logs/kbcalmonth.h"
+#include "logs/listcolumnwidth.h"
 #include "logs/listctrlext.h"
 #include "logs/logart.h"
 #include "logs/logfilerules.h"
@@ -10,6 +11,7 @@
 #include "shell/translatewindow.h"
 #include "ui_eventcalendardlg.h"
 
+#include <QFontMetrics>
 #include <QLabel>
 #include <QPushButton>
 
@@ -58,8 +60,10 @@ CEventCalendarDlg::CEventCalendarDlg(CLogService& service, QWidget* parent)
     m_list->setSortable(false);
     m_list->setWholeRowSelection(true);
     m_list->insertColumn(0, QString(), Qt::AlignLeft, 0);
-    m_list->insertColumn(1, Translate("Time"), Qt::AlignHCenter, kTimeWidth);
-    m_list->insertColumn(2, Translate("Event"), Qt::AlignLeft, w - kTimeWidth - kCategoryWidth);
+    const int time = ListColumnWidth::forTimes(QFontMetrics(m_list->font()),
+                                               LogPresentation::current().use24Hour, kTimeWidth);
+    m_list->insertColumn(1, Translate("Time"), Qt::AlignHCenter, time);
+    m_list->insertColumn(2, Translate("Event"), Qt::AlignLeft, w - time - kCategoryWidth);
     m_list->insertColumn(3, Translate("Category"), Qt::AlignLeft, kCategoryWidth);
 
     connect(controlById<QPushButton>(this, 1021), &QPushButton::clicked, this,

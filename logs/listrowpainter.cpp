@@ -100,7 +100,10 @@ void CListRowPainter::paint(const CListRow& row, const RowState& state, const QL
             QRect inside = cell;
             if (look.gridLines)
                 inside.adjust(0, 0, -line, -line);
-            m_painter.fillRect(inside, look.background);
+            // A shaded column stays shaded behind its check marks: the Event Summary greys
+            // the column of a kind switched off for all events, marks and all.
+            m_painter.fillRect(inside,
+                               cells.isShadedColumn(place.column) ? look.shade : look.background);
             if (cell.width() > scaled(kCheckMinWidth))
                 drawCheckMark(inside);
             continue;

@@ -1,5 +1,6 @@
 #include "logs/lograngedlg.h"
 
+#include "logs/listcolumnwidth.h"
 #include "logs/listctrlext.h"
 #include "logs/loglines.h"
 #include "shell/dialogcontrols.h"
@@ -41,14 +42,10 @@ void CLogRangeDlg::setUpRange()
 int CLogRangeDlg::insertDateTimeColumns()
 {
     constexpr int kMinimumWidth = 70;
-    constexpr int kMargin = 12;
     const LogPresentation shown = LogPresentation::current();
     const QFontMetrics metrics(m_list->font());
-    const auto width = [&](const QString& sample) {
-        return std::max(kMinimumWidth, metrics.horizontalAdvance(sample) + kMargin);
-    };
-    const int date = width(shown.date(QDate(2026, 12, 28)));
-    const int time = width(shown.time(QTime(23, 58, 58)));
+    const int date = ListColumnWidth::forDates(metrics, shown.dateFormat, kMinimumWidth);
+    const int time = ListColumnWidth::forTimes(metrics, shown.use24Hour, kMinimumWidth);
     m_list->insertColumn(1, Translate("Date"), Qt::AlignHCenter, date);
     m_list->insertColumn(2, Translate("Time"), Qt::AlignHCenter, time);
     return date + time;

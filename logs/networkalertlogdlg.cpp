@@ -2,6 +2,7 @@
 
 #include "enginelink/captionfacts.h"
 #include "enginelink/engineconnection.h"
+#include "logs/listcolumnwidth.h"
 #include "logs/listctrlext.h"
 #include "platform/system/systeminfo.h"
 #include "shell/datedisplay.h"
@@ -14,6 +15,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QImageReader>
 #include <QLabel>
 #include <QLineEdit>
@@ -27,7 +29,10 @@ static void initNalArtwork()
 namespace {
 
 enum Column { PictureColumn, DateColumn, TimeColumn, SystemColumn, EventsColumn };
-constexpr int kFixedColumnsWidth = 310;
+// The picture and system columns; the date and time columns take at least 70 pixels.
+constexpr int kPictureWidth = 20;
+constexpr int kSystemWidth = 150;
+constexpr int kDateTimeMinimum = 70;
 constexpr int kIconSize = 16;
 
 // Blank, red, yellow, green, blue and black squares, by picture number.
@@ -115,14 +120,18 @@ void CNetworkAlertLogDlg::setUpList()
 {
     m_list->setSmallImages(alertPictures());
     m_list->setColumnCount(0);
-    m_list->insertColumn(PictureColumn, QString(), Qt::AlignHCenter, 20);
-    m_list->insertColumn(DateColumn, Translate("Date"), Qt::AlignHCenter, 70);
-    m_list->insertColumn(TimeColumn, Translate("Time"), Qt::AlignHCenter, 70);
-    m_list->insertColumn(SystemColumn, Translate("System"), Qt::AlignHCenter, 150);
+    const QFontMetrics metrics(m_list->font());
+    const int date = ListColumnWidth::forDates(metrics, m_dateFormat, kDateTimeMinimum);
+    const int time = ListColumnWidth::forTimes(metrics, m_use24Hour, kDateTimeMinimum);
+    m_list->insertColumn(PictureColumn, QString(), Qt::AlignHCenter, kPictureWidth);
+    m_list->insertColumn(DateColumn, Translate("Date"), Qt::AlignHCenter, date);
+    m_list->insertColumn(TimeColumn, Translate("Time"), Qt::AlignHCenter, time);
+    m_list->insertColumn(SystemColumn, Translate("System"), Qt::AlignHCenter, kSystemWidth);
     // The dialog's layout gives the list its size before it is shown.
     if (layout())
         layout()->activate();
-    m_eventsWidth = std::max(0, m_list->contentsRect().width() - kFixedColumnsWidth);
+    const int fixed = kPictureWidth + date + time + kSystemWidth;
+    m_eventsWidth = std::max(0, m_list->contentsRect().width() - fixed);
     m_list->insertColumn(EventsColumn, Translate("Events"), Qt::AlignLeft, m_eventsWidth);
     m_list->setWholeRowSelection(true);
 }

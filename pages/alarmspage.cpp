@@ -1,11 +1,11 @@
 #include "pages/alarmspage.h"
 
 #include "enginelink/eventdata.h"
+#include "logs/listcolumnwidth.h"
 #include "logs/listctrlext.h"
 #include "pages/eventrows.h"
 #include "pages/pagelist.h"
 #include "pages/stateicons.h"
-#include "shell/datedisplay.h"
 #include "shell/dialogcontrols.h"
 #include "shell/languagetable.h"
 #include "shell/sessionstate.h"
@@ -19,8 +19,6 @@
 namespace {
 
 constexpr int kCategoryColumn = 4;
-// Room around a cell's text.
-constexpr int kCellMargin = 12;
 
 } // namespace
 
@@ -53,12 +51,8 @@ void CAlarmsPage::layOutColumns()
     // The widest date and time the display formats give, in the list's font.
     const DisplaySettings& display = session().display;
     const QFontMetrics metrics(m_list->font());
-    const int dateNeeds = metrics.horizontalAdvance(DateDisplay::dateToShown(
-                              QDate(2026, 12, 28), display.dateFormat, display.dateFormat)) +
-                          kCellMargin;
-    const int timeNeeds = metrics.horizontalAdvance(DateDisplay::timeOfDayToShown(
-                              QTime(12, 58, 58), display.use24Hour != 0)) +
-                          kCellMargin;
+    const int dateNeeds = ListColumnWidth::forDates(metrics, display.dateFormat);
+    const int timeNeeds = ListColumnWidth::forTimes(metrics, display.use24Hour != 0);
     const EventRows::AlarmColumns widths =
         EventRows::alarmColumns(PageList::clientWidthInFrame(this, m_list), dateNeeds, timeNeeds);
     m_list->insertColumn(0, QString(), Qt::AlignHCenter, widths.icon);

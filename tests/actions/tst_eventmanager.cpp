@@ -295,6 +295,50 @@ TEST_F(ActionSession, TheSummaryFollowsSavesAndFlagsAtOnce)
     saveDocImage(&summary, "event-summary.png");
 }
 
+TEST_F(ActionSession, AnOpenManagerFollowsTheAvailableKinds)
+{
+    replies["1061,3"] = "1060,3," + kAll + ',' + flags(Execute) + ",0,a.sh,b.sh";
+    replies["1031,3"] = "1030,3," + kAll + ',' + flags(OsShutdown) + ",120";
+    replies["1041,3"] = "1040,3," + kAll + ',' + flags(OsShutdown) + ",60";
+    replies["1051,3"] = "1050,3," + kAll + ',' + flags(OsShutdown) + ",0";
+    scriptedEngine();
+    auto manager = openManager(3, Execute);
+    ASSERT_TRUE(loaded(*manager, Execute));
+    const CActionPage* executePage = manager->page(Execute);
+    struct Case {
+        quint32 available;
+        QStringList tabs;
+        quint32 shown; // a kind of the page shown afterwards
+        bool samePage; // the Execute page stays as it was, without a new request
+    };
+    const Case cases[] = {
+        {0x3D | Email, {"Broadcasting", "Shutdown", "Execute Command", "Email"}, Execute, true},
+        {0x3C | Email, {"Shutdown", "Execute Command", "Email"}, Execute, true},
+        {0x38 | Email, {"Shutdown", "Email"}, OsShutdown, false},
+        {0x28 | Email, {"Shutdown", "Email"}, RemoteShutdown, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tabs.join(", ").toStdString());
+        const qsizetype asked = engine.messages.size();
+        engine.send("1000," + kAll + ',' + flags(c.available));
+        ASSERT_TRUE(waitFor([&] { return tabTexts(*manager) == c.tabs; }));
+        ASSERT_TRUE(manager->page(c.shown));
+        EXPECT_EQ(manager->tabWidget()->currentIndex(), ActionTabs(c.available).tabOf(c.shown));
+        EXPECT_EQ(manager->currentTab(), manager->tabWidget()->currentIndex());
+        EXPECT_EQ(manager->selectedEvent(), 3);
+        EXPECT_EQ(manager->eventBox()->currentIndex(), 3);
+        if (c.samePage) {
+            EXPECT_EQ(manager->page(Execute), executePage);
+            EXPECT_FALSE(engine.messages.mid(asked).contains("1061,3"));
+        } else {
+            const QByteArray request = QByteArray::number(kindByBit(c.shown)->request) + ",3";
+            EXPECT_TRUE(waitFor([&] { return engine.messages.mid(asked).contains(request); }));
+            EXPECT_TRUE(loaded(*manager, c.shown));
+        }
+    }
+    EXPECT_FALSE(manager->page(UpsShutdown)) << "the shutdown tab lost the UPS page";
+}
+
 TEST_F(ActionSession, AnOldEngineIsAskedOnceAndSavesOne517)
 {
     replies["516,1"] = "515,1," + flags(OsShutdown) + ",30,kept,15,60,45,a.sh,b.sh,120,300,30";

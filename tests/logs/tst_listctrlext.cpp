@@ -166,6 +166,7 @@ private slots:
 
     void drawsCheckMarksShadingAndGrid();
     void shadedRowsModeShadesHeadingsNotSelection();
+    void checkCellsOfAShadedColumnStayShaded();
 
     void printsThreeColumnsInTwoParts();
     void printsSubtitleInFirstLineWhenTitleEmpty();
@@ -681,6 +682,28 @@ void ListCtrlExtTest::shadedRowsModeShadesHeadingsNotSelection()
     QCOMPARE(rgbAt(image, QPoint(f.list.cellRect(0, 0).bottomRight() - QPoint(3, 3))),
              QColor(QColor(192, 192, 192)).rgb());
     QCOMPARE(rgbAt(image, QPoint(blank)), QColor(f.list.palette().color(QPalette::Base)).rgb());
+}
+
+void ListCtrlExtTest::checkCellsOfAShadedColumnStayShaded()
+{
+    ListFixture f(3);
+    f.addRow({"a", "", ""});
+    f.addRow({"b", "", ""});
+    for (int row = 0; row < 2; ++row) {
+        f.list.makeCheckCell(row, 1, row == 0);
+        f.list.makeCheckCell(row, 2, row == 0);
+    }
+    f.list.shadeColumn(2);
+    const QImage image = f.shot();
+    const QRgb shade = QColor(192, 192, 192).rgb();
+    const QRgb base = QColor(f.list.palette().color(QPalette::Base)).rgb();
+    const auto corner = [](const QRect& cell) { return cell.topLeft() + QPoint(2, 2); };
+
+    for (int row = 0; row < 2; ++row)
+        QCOMPARE(rgbAt(image, corner(f.list.cellRect(row, 2))), shade);
+    QVERIFY2(inkSpan(image, f.list.cellRect(0, 2).adjusted(1, 1, -2, -2)).first >= 0,
+             "the mark still shows on the shade");
+    QCOMPARE(rgbAt(image, corner(f.list.cellRect(0, 1))), base);
 }
 
 void ListCtrlExtTest::printsThreeColumnsInTwoParts()

@@ -13,6 +13,7 @@
 #include "platform/shm/sharedblock.h"
 #include "tests/console/docimages.h"
 #include "tests/logs/logsession.h"
+#include "tests/support/listfit.h"
 #include "tests/support/standinprocess.h"
 #include "wire/sharedblocktext.h"
 
@@ -186,6 +187,27 @@ TEST_F(LogViewers, UtilityFailureInTheEventLogAndOnTheCalendar)
     EXPECT_TRUE(listed);
     calendar.resize(calendar.sizeHint());
     saveDocImage(&calendar, "event-calendar.png");
+}
+
+TEST_F(LogViewers, DatesAndTimesShowWholeInEveryDisplayFormat)
+{
+    ASSERT_TRUE(startEngine({"--history", "0"}));
+    ASSERT_TRUE(connectToEngine());
+    const DisplaySettings saved = session().display;
+    for (const gwtest::LongDateTime& c : gwtest::kLongDateTimes) {
+        SCOPED_TRACE(c.date);
+        session().display.dateFormat = c.dateFormat;
+        session().display.use24Hour = c.use24Hour;
+        CEventLogDlg events(*service, {});
+        CDataLogDlg data(*service, model.variables());
+        for (const CListCtrlExt* list : {events.list(), data.list()}) {
+            EXPECT_TRUE(gwtest::showsWhole(*list, 1, c.date));
+            EXPECT_TRUE(gwtest::showsWhole(*list, 2, c.time));
+        }
+        CEventCalendarDlg calendar(*service);
+        EXPECT_TRUE(gwtest::showsWhole(*calendar.dayList(), 1, c.time));
+    }
+    session().display = saved;
 }
 
 TEST_F(LogViewers, WeeklyAndMonthlyArchives)

@@ -13,6 +13,7 @@
 #include "standins/netlogsvc/nalstore.h"
 #include "tests/enginelink/portdeskprocess.h"
 #include "tests/logs/nalpeer.h"
+#include "tests/support/listfit.h"
 #include "tests/support/netlogsvcprocess.h"
 #include "tests/support/qtprinters.h"
 #include "tests/support/shownboxes.h"
@@ -137,10 +138,12 @@ TEST_F(AlertLogServers, OpensOnTodayAndListsItsAlertsNewestFirstWithTheirPicture
     EXPECT_FALSE(dialog.applyButton()->isEnabled());
     CListCtrlExt* list = dialog.list();
     ASSERT_EQ(list->columnCount(), 5);
-    EXPECT_EQ(QList<int>({list->columnWidth(0), list->columnWidth(1), list->columnWidth(2),
-                          list->columnWidth(3)}),
-              QList<int>({20, 70, 70, 150}));
-    EXPECT_EQ(list->columnWidth(4), list->contentsRect().width() - 310);
+    EXPECT_EQ(list->columnWidth(0), 20);
+    EXPECT_GE(list->columnWidth(1), 70);
+    EXPECT_GE(list->columnWidth(2), 70);
+    EXPECT_EQ(list->columnWidth(3), 150);
+    EXPECT_EQ(list->columnWidth(4),
+              list->contentsRect().width() - 170 - list->columnWidth(1) - list->columnWidth(2));
     EXPECT_EQ(list->headerItem()->text(4), "Events");
     EXPECT_TRUE(list->wholeRowSelection());
     EXPECT_FALSE(entries(dialog.systemFilter()).contains("(template entry)"));
@@ -170,6 +173,20 @@ TEST_F(AlertLogServers, OpensOnTodayAndListsItsAlertsNewestFirstWithTheirPicture
     EXPECT_EQ(column(list, 4), QStringList({"UPS Overload", "Replace Battery"}));
     EXPECT_EQ(column(list, 3), QStringList({"beta", "BETA"}));
     EXPECT_TRUE(gwtest::shownBoxTexts().isEmpty());
+}
+
+TEST_F(AlertLogServers, DatesAndTimesShowWholeInEveryDisplayFormat)
+{
+    start();
+    for (const gwtest::LongDateTime& c : gwtest::kLongDateTimes) {
+        SCOPED_TRACE(c.date);
+        CNetworkAlertLogDlg::Setup s = setup();
+        s.dateFormat = c.dateFormat;
+        s.use24Hour = c.use24Hour;
+        CNetworkAlertLogDlg dialog(s);
+        EXPECT_TRUE(gwtest::showsWhole(*dialog.list(), 1, c.date));
+        EXPECT_TRUE(gwtest::showsWhole(*dialog.list(), 2, c.time));
+    }
 }
 
 TEST_F(AlertLogServers, ApplyRefusesImpossibleDatesAndAReversedRange)

@@ -10,6 +10,7 @@
 #include "shell/consolesettings.h"
 #include "shell/dialogcontrols.h"
 #include "shell/sessionstate.h"
+#include "tests/support/listfit.h"
 #include "tests/support/qtprinters.h"
 #include "tests/support/scriptedengine.h"
 #include "tests/support/waitfor.h"
@@ -100,6 +101,20 @@ TEST_F(Pages, AlarmColumnsFitTheListAndTheScrollBarIsTakenOnce)
     EXPECT_EQ(page.list()->rowCount(), 0);
     EXPECT_EQ(events.alarms().count(), 0);
     EXPECT_EQ(page.list()->columnWidth(4), expected.category);
+}
+
+TEST_F(Pages, AlarmDatesAndTimesShowWholeInEveryDisplayFormat)
+{
+    const DisplaySettings saved = session().display;
+    for (const gwtest::LongDateTime& c : gwtest::kLongDateTimes) {
+        SCOPED_TRACE(c.date);
+        session().display.dateFormat = c.dateFormat;
+        session().display.use24Hour = c.use24Hour;
+        CAlarmsPage page(events, &frame);
+        EXPECT_TRUE(gwtest::showsWhole(*page.list(), 1, c.date));
+        EXPECT_TRUE(gwtest::showsWhole(*page.list(), 2, c.time));
+    }
+    session().display = saved;
 }
 
 TEST_F(Pages, HiddenCrossingsAreKeptAndComeBack)
