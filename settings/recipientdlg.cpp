@@ -248,7 +248,9 @@ bool CRecipientDlg::apply()
 bool CRecipientDlg::save()
 {
     paging::Recipient recipient = shownValues();
-    if (const std::optional<InputProblem> problem = paging::check(recipient, m_adding, names())) {
+    // "(None)" stands for no recipient in Setup Paging, so no recipient may be called so.
+    const QStringList taken = names() << Translate("(None)");
+    if (const std::optional<InputProblem> problem = paging::check(recipient, m_adding, taken)) {
         showProblem(*problem);
         return false;
     }

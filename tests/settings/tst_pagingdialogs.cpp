@@ -227,11 +227,15 @@ TEST_F(PagingDialogs, ANewNameMustDifferOtherThanInCase)
     auto setup = openSetup();
     inEditor(*setup, "Ann", [&](CRecipientDlg& editor) {
         editor.add();
-        type(editor.nameEdit(), "BOB");
         type(editor.pagerEdit(), "5550000");
-        EXPECT_FALSE(editor.apply());
-        EXPECT_EQ(shownTexts(), QStringList{"This recipient already exists.  Please specify a "
-                                            "new recipient name."});
+        const QString exists =
+            "This recipient already exists.  Please specify a new recipient name.";
+        // "(None)" is taken by the choice of no recipient.
+        for (const QString& name : {QString("BOB"), QString("(none)")}) {
+            type(editor.nameEdit(), name);
+            EXPECT_FALSE(editor.apply()) << name.toStdString();
+        }
+        EXPECT_EQ(shownTexts(), QStringList({exists, exists}));
         EXPECT_EQ(editor.focusWidget(), editor.nameEdit());
         type(editor.nameEdit(), "Bo");
         EXPECT_TRUE(editor.apply());
