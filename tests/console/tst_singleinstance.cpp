@@ -1,6 +1,7 @@
 // Two real console processes on their own installation tree and session namespace.
 #include "platform/ipc/windowchannel.h"
 
+#include "tests/support/listeningport.h"
 #include "tests/support/qtprinters.h"
 #include "tests/support/waitfor.h"
 
@@ -12,7 +13,6 @@
 #include <QFile>
 #include <QLocalSocket>
 #include <QProcess>
-#include <QRegularExpression>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
@@ -210,14 +210,11 @@ TEST_F(SingleInstance, MainWindowFollowsTheEngineStandIn)
     processes << engine;
     engine->setStandardErrorFile(root.filePath("gwserver.log"));
     engine->start(GWSERVER_PATH, {"--ini", root.filePath("ini/gwserver.ini"), "--port", "0"});
-    QString port;
+    quint16 port = 0;
     ASSERT_TRUE(waitFor(
         [&] {
-            QFile log(root.filePath("gwserver.log"));
-            log.open(QIODevice::ReadOnly);
-            static const QRegularExpression listening("listening on 127\\.0\\.0\\.1:(\\d+)");
-            port = listening.match(QString::fromLocal8Bit(log.readAll())).captured(1);
-            return !port.isEmpty();
+            port = gwtest::listeningPortInFile(root.filePath("gwserver.log"));
+            return port != 0;
         },
         10000));
     writeFile("ini/gwclient.ini",

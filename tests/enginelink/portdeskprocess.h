@@ -1,5 +1,6 @@
 #pragma once
 
+#include "tests/support/listeningport.h"
 #include "tests/support/terminateprocess.h"
 #include "tests/support/waitfor.h"
 
@@ -11,7 +12,6 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
-#include <QRegularExpression>
 #include <QTemporaryDir>
 
 class PortDeskProcess {
@@ -54,15 +54,11 @@ public:
         m_process.start();
         if (!m_process.waitForStarted(5000))
             return false;
-        const QRegularExpression listening(
-            QStringLiteral("listening on %1:(\\d+)").arg(QRegularExpression::escape(m_address)));
         QDeadlineTimer deadline(10000);
         while (!deadline.hasExpired()) {
-            const QRegularExpressionMatch m = listening.match(log());
-            if (m.hasMatch()) {
-                m_port = quint16(m.captured(1).toUInt());
+            m_port = gwtest::listeningPort(log(), m_address);
+            if (m_port != 0)
                 return true;
-            }
             m_process.waitForReadyRead(100);
         }
         return false;

@@ -7,13 +7,13 @@
 #include "shell/gwmessagebox.h"
 #include "tests/console/docimages.h"
 #include "tests/enginelink/portdeskprocess.h"
+#include "tests/support/listeningport.h"
 #include "tests/support/netlogsvcprocess.h"
 #include "tests/support/shownboxes.h"
 
 #include <QComboBox>
 #include <QFile>
 #include <QProcess>
-#include <QRegularExpression>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 
@@ -51,9 +51,8 @@ public:
                                 "--scenario", scenario, "--clock-start",
                                 day.toString("yyyy-MM-dd") + " 12:00:00"});
         m_process.start();
-        static const QRegularExpression listening("listening on 127\\.0\\.0\\.1:\\d+");
         return m_process.waitForStarted(5000) &&
-               waitFor([&] { return listening.match(log()).hasMatch(); });
+               waitFor([&] { return gwtest::listeningPort(log()) != 0; });
     }
     QString log()
     {

@@ -1,12 +1,12 @@
 #pragma once
 
+#include "tests/support/listeningport.h"
 #include "tests/support/terminateprocess.h"
 #include "tests/support/waitfor.h"
 
 #include <QDir>
 #include <QFile>
 #include <QProcess>
-#include <QRegularExpression>
 #include <QTemporaryDir>
 
 namespace gwtest {
@@ -41,10 +41,8 @@ public:
         m_process.start();
         if (!m_process.waitForStarted(5000))
             return false;
-        static const QRegularExpression listening("listening on 127\\.0\\.0\\.1:(\\d+)");
         return waitFor([&] {
-                   const QRegularExpressionMatch m = listening.match(log());
-                   m_port = m.hasMatch() ? quint16(m.captured(1).toUInt()) : 0;
+                   m_port = listeningPort(log());
                    return m_port != 0 || m_process.state() == QProcess::NotRunning;
                }) &&
                m_port != 0;

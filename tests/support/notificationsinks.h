@@ -1,5 +1,6 @@
 #pragma once
 
+#include "tests/support/terminateprocess.h"
 #include "tests/support/waitfor.h"
 
 #include <QDir>
@@ -40,13 +41,7 @@ inline QByteArray fileBytes(const QString& path)
 class HelperProgram {
 public:
     explicit HelperProgram(const QString& output) { m_process.setStandardOutputFile(output); }
-    ~HelperProgram()
-    {
-        m_process.terminate();
-        if (!m_process.waitForFinished(3000))
-            m_process.kill();
-        m_process.waitForFinished(3000);
-    }
+    ~HelperProgram() { terminateProcess(m_process); }
     bool start(const QString& program, const QStringList& arguments)
     {
         m_process.setProcessChannelMode(QProcess::MergedChannels);

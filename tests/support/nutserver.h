@@ -1,5 +1,6 @@
 #pragma once
 
+#include "tests/support/terminateprocess.h"
 #include "tests/support/waitfor.h"
 
 #include <QDateTime>
@@ -116,15 +117,7 @@ private:
         process.start(program, arguments);
         return process.waitForStarted(5000);
     }
-    static void stop(QProcess& process)
-    {
-        if (process.state() == QProcess::NotRunning)
-            return;
-        process.terminate();
-        if (!process.waitForFinished(5000))
-            process.kill();
-        process.waitForFinished(5000);
-    }
+    static void stop(QProcess& process) { terminateProcess(process); }
     // The server is up and has the UPS's data from the driver.
     bool answers() const
     {

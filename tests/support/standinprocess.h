@@ -1,11 +1,12 @@
 #pragma once
 
+#include "tests/support/listeningport.h"
+#include "tests/support/terminateprocess.h"
 #include "tests/support/waitfor.h"
 
 #include <QDir>
 #include <QFile>
 #include <QProcess>
-#include <QRegularExpression>
 #include <QStringList>
 
 namespace gwtest {
@@ -41,24 +42,12 @@ public:
         m_process.start(m_program, QStringList{"--ini", iniPath(), "--port", "0"} + arguments);
         if (!m_process.waitForStarted(5000))
             return false;
-        static const QRegularExpression listening("listening on 127\\.0\\.0\\.1:(\\d+)");
         return waitFor([&] {
-            QFile log(logPath());
-            log.open(QIODevice::ReadOnly);
-            const auto match = listening.match(QString::fromLocal8Bit(log.readAll()));
-            m_port = match.hasMatch() ? quint16(match.captured(1).toUInt()) : 0;
+            m_port = listeningPortInFile(logPath());
             return m_port != 0;
         });
     }
-    void stop()
-    {
-        if (m_process.state() != QProcess::NotRunning) {
-            m_process.terminate();
-            if (!m_process.waitForFinished(5000))
-                m_process.kill();
-            m_process.waitForFinished(5000);
-        }
-    }
+    void stop() { terminateProcess(m_process); }
     quint16 port() const { return m_port; }
     QString iniPath() const { return QDir(m_dir).filePath(QStringLiteral("gwserver.ini")); }
     QString logPath() const { return QDir(m_dir).filePath(QStringLiteral("gwserver.log")); }

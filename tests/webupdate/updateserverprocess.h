@@ -1,11 +1,11 @@
 #pragma once
 
+#include "tests/support/listeningport.h"
 #include "tests/support/waitfor.h"
 
 #include <QDir>
 #include <QFile>
 #include <QProcess>
-#include <QRegularExpression>
 #include <QStringList>
 
 namespace gwtest {
@@ -27,12 +27,8 @@ public:
         m_process.start(QStringLiteral(GW_ROOT_DIR "/engine/updatehttpd"), args);
         if (!m_process.waitForStarted(5000))
             return false;
-        static const QRegularExpression listening("listening on 127\\.0\\.0\\.1:(\\d+)");
         return waitFor([&] {
-                   QFile log(m_log);
-                   log.open(QIODevice::ReadOnly);
-                   const auto match = listening.match(QString::fromLocal8Bit(log.readAll()));
-                   m_port = match.hasMatch() ? quint16(match.captured(1).toUInt()) : 0;
+                   m_port = gwtest::listeningPortInFile(m_log);
                    return m_port != 0 || m_process.state() == QProcess::NotRunning;
                }) &&
                m_port != 0;
