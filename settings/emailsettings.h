@@ -1,6 +1,7 @@
 #pragma once
 
 #include "settings/settingstext.h"
+#include "wire/notificationrules.h"
 
 #include <QByteArray>
 #include <QString>
@@ -10,13 +11,13 @@
 
 // The engine's e-mail settings as "Setup Email" shows them.
 struct EmailSettings {
-    static constexpr int kMaxLength = 80;
+    static constexpr int kMaxLength = wire::notify::kMaxText;
     // Edits 1058, 1063 and 1061.
     static constexpr int kMailServerId = 1058;
     static constexpr int kToId = 1063;
     static constexpr int kFromId = 1061;
     // The "From" address the engine uses when it is given none.
-    static QString defaultFrom() { return QStringLiteral("Gridwarden UPS Monitor"); }
+    static QString defaultFrom() { return QString::fromLatin1(wire::notify::kDefaultFrom); }
 
     QString mailServer;
     QString to;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "settings/settingstext.h"
+#include "wire/notificationrules.h"
 
 #include <QByteArray>
 #include <QString>
@@ -14,15 +15,15 @@
 // texts sent leave "," and "|" out (SettingsText::sent).
 namespace paging {
 
-constexpr int kMaxName = 40;
-constexpr int kMaxPager = 50;
-constexpr int kMinPager = 7;
-constexpr int kMaxPin = 7;
+constexpr int kMaxName = wire::notify::kMaxRecipientName;
+constexpr int kMaxPager = wire::notify::kMaxPager;
+constexpr int kMinPager = wire::notify::kMinPager;
+constexpr int kMaxPin = wire::notify::kMaxPin;
 // The most recipient names taken from one answer; an engine that sends more is wrong.
 constexpr int kMaxRecipients = 4096;
 
 // Delays are shown as spin positions 0..29, standing for 1..30 seconds.
-constexpr int kLastDelayPosition = 29;
+constexpr int kLastDelayPosition = wire::notify::kMaxDelay - wire::notify::kMinDelay;
 int delayPosition(int seconds);
 int delaySeconds(int position);
 // "%d Second" for one second, "%d Seconds" otherwise; the words come translated.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "settings/settingstext.h"
+#include "wire/notificationrules.h"
 
 #include <QByteArray>
 #include <QString>
@@ -11,8 +12,11 @@
 
 // One SNMP trap destination; every entry starts blank.
 struct SnmpEntry {
-    static QString defaultCommunity() { return QStringLiteral("public"); }
-    static QString defaultPort() { return QStringLiteral("162"); }
+    static QString defaultCommunity()
+    {
+        return QString::fromLatin1(wire::notify::kDefaultCommunity);
+    }
+    static QString defaultPort() { return QString::fromLatin1(wire::notify::kDefaultTrapPort); }
 
     QString destination;
     QString community = defaultCommunity();
@@ -24,8 +28,8 @@ struct SnmpEntry {
 
 // The engine's four SNMP trap destinations as "Setup SNMP" shows them.
 struct SnmpSettings {
-    static constexpr int kEntries = 4;
-    static constexpr int kMaxLength = 80; // destination and community
+    static constexpr int kEntries = wire::notify::kTrapEntries;
+    static constexpr int kMaxLength = wire::notify::kMaxText; // destination and community
     // A port has at most five digits (every TCP/UDP port fits).
     static constexpr int kMaxPortDigits = 5;
     // The edits of each entry: destination, community, port.

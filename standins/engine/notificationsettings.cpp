@@ -28,10 +28,11 @@ const QString kSnmp = QStringLiteral("SNMP");
 const QString kPaging = QStringLiteral("Paging");
 const QString kRecipients = QStringLiteral("Recipients");
 
-constexpr int kMaxDelay = 30;
-constexpr int kMinPager = 7;
-constexpr int kMaxPager = 50;
-constexpr int kMaxPin = 7;
+using wire::notify::kMaxDelay;
+using wire::notify::kMaxPager;
+using wire::notify::kMaxPin;
+using wire::notify::kMinDelay;
+using wire::notify::kMinPager;
 constexpr int kMaxPort = 65535;
 
 // A text that travels as a message field and may be written to a mail's lines: no
@@ -110,11 +111,12 @@ std::optional<CPagingRecipient> parseRecipient(const QByteArray& name,
     if (!isDigits(r.pin, 0, kMaxPin))
         return refuse(
             QStringLiteral("the PIN %1 is not up to %2 digits").arg(quoted(r.pin)).arg(kMaxPin));
-    const auto pinDelay = boundedNumber(values[2], 1, kMaxDelay);
-    const auto messageDelay = boundedNumber(values[3], 1, kMaxDelay);
+    const auto pinDelay = boundedNumber(values[2], kMinDelay, kMaxDelay);
+    const auto messageDelay = boundedNumber(values[3], kMinDelay, kMaxDelay);
     if (!pinDelay || !messageDelay)
-        return refuse(
-            QStringLiteral("a delay is not a whole number of 1 to %1 seconds").arg(kMaxDelay));
+        return refuse(QStringLiteral("a delay is not a whole number of %1 to %2 seconds")
+                          .arg(kMinDelay)
+                          .arg(kMaxDelay));
     r.pinDelay = *pinDelay;
     r.messageDelay = *messageDelay;
     return r;

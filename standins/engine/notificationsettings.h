@@ -1,5 +1,7 @@
 #pragma once
 
+#include "wire/notificationrules.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -21,8 +23,8 @@ struct CPagingRecipient {
 // One SNMP trap receiver: [SNMP] Destination<k>, Community<k>, Port<k>.
 struct CTrapDestination {
     QByteArray host; // empty: the entry is not used
-    QByteArray community = "public";
-    QByteArray port = "162"; // digits, 1 to 65535
+    QByteArray community = wire::notify::kDefaultCommunity;
+    QByteArray port = wire::notify::kDefaultTrapPort; // digits, 1 to 65535
 
     bool operator==(const CTrapDestination&) const = default;
 };
@@ -34,11 +36,11 @@ struct CTrapDestination {
 // written to the settings file in one atomic write and kept, or refused as a whole.
 class CNotificationSettings {
 public:
-    static constexpr int kTrapEntries = 4;
+    static constexpr int kTrapEntries = wire::notify::kTrapEntries;
     static constexpr int kMaxRecipients = 100;
-    static constexpr int kMaxText = 80;
-    static constexpr int kMaxName = 40;
-    static constexpr const char* kDefaultFrom = "Gridwarden UPS Monitor";
+    static constexpr int kMaxText = wire::notify::kMaxText;
+    static constexpr int kMaxName = wire::notify::kMaxRecipientName;
+    static constexpr const char* kDefaultFrom = wire::notify::kDefaultFrom;
 
     // Reads the four sections of the settings file (empty path: the defaults, and changes
     // are kept in memory only); what cannot be read is left out and named in the result.
