@@ -4,7 +4,7 @@
 #include "enginelink/captionfacts.h"
 #include "enginelink/engineio.h"
 #include "enginelink/eventtable.h"
-#include "logs/listctrlext.h"
+#include "listctrl/listctrlext.h"
 #include "shell/captionrule.h"
 #include "shell/dialogcontrols.h"
 #include "shell/languagetable.h"

@@ -5,7 +5,7 @@
 #include "control/outletconfiguration.h"
 #include "enginelink/engineio.h"
 #include "enginelink/eventtable.h"
-#include "logs/listctrlext.h"
+#include "listctrl/listctrlext.h"
 #include "shell/dialogcontrols.h"
 #include "shell/gwmessagebox.h"
 #include "shell/languagetable.h"

@@ -4,7 +4,7 @@
 #include "control/controlart.h"
 #include "enginelink/captionfacts.h"
 #include "enginelink/engineio.h"
-#include "logs/listctrlext.h"
+#include "listctrl/listctrlext.h"
 #include "shell/dialogcontrols.h"
 #include "shell/gwmessagebox.h"
 #include "shell/languagetable.h"

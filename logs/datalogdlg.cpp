@@ -1,6 +1,6 @@
 #include "logs/datalogdlg.h"
 
-#include "logs/listctrlext.h"
+#include "listctrl/listctrlext.h"
 #include "logs/logreaders.h"
 #include "shell/gwmessagebox.h"
 #include "shell/languagetable.h"

@@ -1,6 +1,6 @@
 #include "logs/eventlogdlg.h"
 
-#include "logs/listctrlext.h"
+#include "listctrl/listctrlext.h"
 #include "logs/logreaders.h"
 #include "shell/dialogcontrols.h"
 #include "shell/gwmessagebox.h"

@@ -1,6 +1,6 @@
 #include "logs/graphstatsdlg.h"
 
-#include "logs/listctrlext.h"
+#include "listctrl/listctrlext.h"
 #include "shell/dialogcontrols.h"
 #include "shell/languagetable.h"
 #include "shell/translatewindow.h"

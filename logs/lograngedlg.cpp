@@ -1,7 +1,7 @@
 #include "logs/lograngedlg.h"
 
-#include "logs/listcolumnwidth.h"
-#include "logs/listctrlext.h"
+#include "listctrl/listcolumnwidth.h"
+#include "listctrl/listctrlext.h"
 #include "logs/loglines.h"
 #include "shell/dialogcontrols.h"
 #include "shell/gwmessagebox.h"

@@ -1,8 +1,8 @@
 #include "pages/alarmspage.h"
 
 #include "enginelink/eventdata.h"
-#include "logs/listcolumnwidth.h"
-#include "logs/listctrlext.h"
+#include "listctrl/listcolumnwidth.h"
+#include "listctrl/listctrlext.h"
 #include "pages/eventrows.h"
 #include "pages/pagelist.h"
 #include "pages/stateicons.h"

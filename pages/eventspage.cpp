@@ -1,7 +1,7 @@
 #include "pages/eventspage.h"
 
 #include "enginelink/eventdata.h"
-#include "logs/listctrlext.h"
+#include "listctrl/listctrlext.h"
 #include "pages/eventrows.h"
 #include "pages/pagelist.h"
 #include "pages/stateicons.h"

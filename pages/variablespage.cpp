@@ -1,7 +1,7 @@
 #include "pages/variablespage.h"
 
 #include "enginelink/upsdatamodel.h"
-#include "logs/listctrlext.h"
+#include "listctrl/listctrlext.h"
 #include "pages/metertexts.h"
 #include "pages/pagelist.h"
 #include "pages/stateicons.h"

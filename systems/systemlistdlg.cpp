@@ -1,6 +1,6 @@
 #include "systems/systemlistdlg.h"
 
-#include "logs/listctrlext.h"
+#include "listctrl/listctrlext.h"
 #include "shell/consolesettings.h"
 #include "shell/dialogcontrols.h"
 #include "shell/gwmessagebox.h"

@@ -1,6 +1,6 @@
 #include "webupdate/webupdatedlg.h"
 
-#include "logs/listctrlext.h"
+#include "listctrl/listctrlext.h"
 #include "shell/dialogcontrols.h"
 #include "shell/gwmessagebox.h"
 #include "shell/languagetable.h"

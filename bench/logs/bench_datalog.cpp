@@ -2,9 +2,9 @@
 // graph's four series, and loading and drawing the graph; besides, filling the Data Log
 // list with the month's rows.
 #include "bench/support/ratioreporter.h"
+#include "listctrl/listctrlext.h"
 #include "logs/chart2d.h"
 #include "logs/graphmodel.h"
-#include "logs/listctrlext.h"
 #include "logs/logfilerules.h"
 #include "logs/loglines.h"
 #include "logs/logreaders.h"

@@ -1,11 +1,11 @@
 // 20 000 alerts of one day from a local alert log server stand-in into the Network Alert
 // Log viewer (offscreen), against the same conversation with the records only decoded
 // (no list) and against decoding the record bodies in memory.
+#include "alertlog/nalclient.h"
+#include "alertlog/nalrecord.h"
+#include "alertlog/networkalertlogdlg.h"
 #include "bench/support/ratioreporter.h"
-#include "logs/listctrlext.h"
-#include "logs/nalclient.h"
-#include "logs/nalrecord.h"
-#include "logs/networkalertlogdlg.h"
+#include "listctrl/listctrlext.h"
 #include "standins/netlogsvc/nalstore.h"
 #include "tests/enginelink/portdeskprocess.h"
 #include "tests/support/netlogsvcprocess.h"

@@ -6,7 +6,7 @@
 #include "actions/eventsummarydlg.h"
 #include "actions/outletactionpage.h"
 #include "control/delayscale.h"
-#include "logs/listctrlext.h"
+#include "listctrl/listctrlext.h"
 #include "tests/console/docimages.h"
 #include "tests/support/controlsession.h"
 #include "tests/support/scriptedengine.h"

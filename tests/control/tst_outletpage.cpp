@@ -3,7 +3,7 @@
 #include "control/outletpage.h"
 #include "enginelink/engineconnection.h"
 #include "enginelink/upsdatamodel.h"
-#include "logs/listctrlext.h"
+#include "listctrl/listctrlext.h"
 #include "shell/consolesettings.h"
 #include "shell/gwmessagebox.h"
 #include "shell/sessionstate.h"

@@ -1,8 +1,8 @@
 // The network alert log conversation, whatever its peer sends: the console's reading of
 // the server's blocks and records (the input cut into receives of at most 1024 bytes),
 // and the server stand-in's reading of a query and of an engine's alert.
-#include "logs/nalconversation.h"
-#include "logs/nalrecordtable.h"
+#include "alertlog/nalconversation.h"
+#include "alertlog/nalrecordtable.h"
 #include "standins/netlogsvc/nalalert.h"
 
 #include <algorithm>

@@ -1,16 +1,16 @@
 // The log viewers and the graph against the engine stand-in over loopback: a history
 // day, a utility failure in the event log and on the calendar, the local engine's copy
 // form, weekly and monthly archives, and the printouts.
+#include "listctrl/listctrlext.h"
 #include "logs/chart2d.h"
 #include "logs/datalogdlg.h"
 #include "logs/eventcalendardlg.h"
 #include "logs/eventlogdlg.h"
 #include "logs/graphdlg.h"
-#include "logs/kbcalmonth.h"
-#include "logs/listctrlext.h"
 #include "logs/progressdlg.h"
 #include "pages/stateicons.h"
 #include "platform/shm/sharedblock.h"
+#include "shell/kbcalmonth.h"
 #include "tests/console/docimages.h"
 #include "tests/logs/logsession.h"
 #include "tests/support/listfit.h"

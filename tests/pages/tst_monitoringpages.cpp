@@ -1,7 +1,7 @@
 // The Events, Alarms and Contacts pages against the event data and the engine link.
 #include "enginelink/engineconnection.h"
 #include "enginelink/upsdatamodel.h"
-#include "logs/listctrlext.h"
+#include "listctrl/listctrlext.h"
 #include "pages/alarmspage.h"
 #include "pages/contactspage.h"
 #include "pages/eventrows.h"

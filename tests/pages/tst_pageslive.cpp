@@ -3,7 +3,7 @@
 #include "console/statusbaricons.h"
 #include "enginelink/engineconnection.h"
 #include "enginelink/upsdatamodel.h"
-#include "logs/listctrlext.h"
+#include "listctrl/listctrlext.h"
 #include "pages/alarmspage.h"
 #include "pages/contactspage.h"
 #include "pages/controlhost.h"

@@ -1,5 +1,5 @@
 #include "enginelink/upsdatamodel.h"
-#include "logs/listctrlext.h"
+#include "listctrl/listctrlext.h"
 #include "pages/variablespage.h"
 
 #include "tests/support/qtprinters.h"

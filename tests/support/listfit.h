@@ -1,7 +1,7 @@
 #pragma once
 
-#include "logs/listctrlext.h"
-#include "logs/listrowpainter.h"
+#include "listctrl/listctrlext.h"
+#include "listctrl/listrowpainter.h"
 
 #include <QFontMetrics>
 

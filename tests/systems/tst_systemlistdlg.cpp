@@ -1,6 +1,6 @@
 // Configure System List and Add System, driven as the operator would, against a real
 // settings file.
-#include "logs/listctrlext.h"
+#include "listctrl/listctrlext.h"
 #include "shell/consolesettings.h"
 #include "shell/gwmessagebox.h"
 #include "systems/addsystemdlg.h"

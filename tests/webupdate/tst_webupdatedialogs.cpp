@@ -1,6 +1,6 @@
 // The update and settings dialogs and the periodic check, against the update server
 // stand-in.
-#include "logs/listctrlext.h"
+#include "listctrl/listctrlext.h"
 #include "shell/gwmessagebox.h"
 #include "shell/sessionstate.h"
 #include "tests/console/docimages.h"

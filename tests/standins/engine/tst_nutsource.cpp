@@ -4,7 +4,7 @@
 #include "control/controllink.h"
 #include "control/executecommanddlg.h"
 #include "enginelink/engineconnection.h"
-#include "logs/listctrlext.h"
+#include "listctrl/listctrlext.h"
 #include "shell/gwmessagebox.h"
 #include "shell/sessionstate.h"
 #include "tests/support/controlsession.h"
