@@ -126,7 +126,7 @@ int ConsoleApp::run(const ConsoleCommandLine& commandLine)
     }
     if (m_settingsPlace.readOnly)
         GwMessageBox::show(
-            Translate("Your settings cannot be kept: %1. The console runs with the shipped "
+            Translate("Your settings cannot be kept: %1.\nThe console runs with the shipped "
                       "settings and keeps none of your changes.")
                 .arg(m_settingsPlace.problem));
 
