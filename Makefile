@@ -12,6 +12,9 @@ SANITIZE ?= 0
 # Lets ccache reuse objects between clones in different folders (CI builds a fresh clone).
 export CCACHE_BASEDIR := $(CURDIR)
 export CCACHE_NOHASHDIR := 1
+# The precompiled headers are made just before their first use and their macros vary:
+# without these, ccache would cache none of the sources that use them.
+export CCACHE_SLOPPINESS := pch_defines,time_macros,include_file_mtime,include_file_ctime
 JOBS ?= $(shell nproc)
 
 ifeq ($(SANITIZE),1)

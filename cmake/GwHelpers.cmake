@@ -25,6 +25,8 @@ configure_file(${CMAKE_CURRENT_LIST_DIR}/fileversion.c.in ${CMAKE_BINARY_DIR}/gw
 # carries the version mark.
 function(gw_place_in_root target component)
     target_sources(${target} PRIVATE ${CMAKE_BINARY_DIR}/gw_fileversion.c)
+    set_source_files_properties(${CMAKE_BINARY_DIR}/gw_fileversion.c TARGET_DIRECTORY ${target}
+        PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
     set_target_properties(${target} PROPERTIES
         RUNTIME_OUTPUT_DIRECTORY ${GW_ROOT}/${component}
         LIBRARY_OUTPUT_DIRECTORY ${GW_ROOT}/${component}
@@ -42,6 +44,13 @@ function(gw_root_file source component)
     install(FILES ${source} DESTINATION ${component})
 endfunction()
 
+# A test program's own code is compiled without optimisation or debug information in an
+# optimised build: it is most of what a fresh build compiles, and neither would be used
+# (the code under test keeps its flags; the sanitizer build debugs the tests).
+function(gw_test_code_options target)
+    target_compile_options(${target} PRIVATE $<$<CONFIG:RelWithDebInfo,Release>:-O0 -g0>)
+endfunction()
+
 # A test executable run by CTest. GUI tests run on the offscreen platform.
 # Usage: gw_test(name SOURCES a.cpp b.cpp LIBS lib1 lib2 [QT] [MAIN core|widgets] [OWN_MAIN])
 #   QT: a Qt Test program (QTEST_MAIN) rather than a GoogleTest one.
@@ -57,17 +66,20 @@ function(gw_test name)
     endif()
     add_executable(${name} ${T_SOURCES})
     target_link_libraries(${name} PRIVATE ${T_LIBS})
+    gw_test_code_options(${name})
     if(T_QT)
+        set_target_properties(${name} PROPERTIES GW_TEST_KIND qt)
         target_link_libraries(${name} PRIVATE Qt6::Test)
-    elseif(T_OWN_MAIN)
+    else()
+        set_target_properties(${name} PROPERTIES GW_TEST_KIND gtest)
         target_link_libraries(${name} PRIVATE GTest::gtest GTest::gmock)
-        if(T_MAIN STREQUAL "widgets")
+        if(NOT T_OWN_MAIN)
+            target_link_libraries(${name} PRIVATE GTest::gtest_main)
+        elseif(T_MAIN STREQUAL "widgets")
             target_link_libraries(${name} PRIVATE Qt6::Widgets)
         elseif(T_MAIN STREQUAL "gui")
             target_link_libraries(${name} PRIVATE Qt6::Gui)
         endif()
-    else()
-        target_link_libraries(${name} PRIVATE GTest::gtest GTest::gmock GTest::gtest_main)
     endif()
     target_compile_definitions(${name} PRIVATE
         GW_ROOT_DIR="${GW_ROOT}"
