@@ -305,6 +305,38 @@ TEST_F(UpdateDialog, SetupProgramIsSavedWhereTheOperatorChooses)
 }
 
 // From the eighth row on, a scroll bar takes 16 pixels from the widest column.
+TEST_F(UpdateDialog, ASetupSharedByTwoComponentsIsFetchedOnce)
+{
+    // Neither component file is installed, so both need the setup program.
+    UpdateTree::write(tree.site("component.ini"),
+                      "component.ini\n[Tool]\nFile=console/tool\nVersion=1.0\nSetup=toolsetup\n"
+                      "MinimumFileOnlyVersion=0.5\n"
+                      "[Gauge]\nFile=console/gauge\nVersion=1.4\nSetup=toolsetup\n"
+                      "MinimumFileOnlyVersion=1.2\n");
+    GwMessageBox::Script::answerWith({GwMessageBox::IdNo, GwMessageBox::IdOk});
+    const QString chosen = tree.root("../toolsetup.saved");
+    QStringList suggested;
+    UpdateChecker checker(server.baseUrl(), tree.programDir());
+    checker.setShowDialog([&](const UpdatePlaces& places, UpdateFetcher& fetcher, QWidget*) {
+        CWebUpdateDlg dialog(places, fetcher, {});
+        dialog.setChooseSaveFile([&](const QString& name) {
+            suggested << name;
+            return chosen;
+        });
+        ASSERT_EQ(dialog.components()->rowCount(), 2);
+        dialog.toggleComponent(0);
+        dialog.toggleComponent(1);
+        dialog.accept();
+    });
+    ASSERT_TRUE(checker.check(nullptr));
+    EXPECT_EQ(suggested, QStringList{"toolsetup"}) << "one place asked for";
+    EXPECT_EQ(UpdateTree::read(chosen), "#!/bin/sh\n");
+    EXPECT_EQ(UpdateTree::read(tree.site("../updatehttpd.log")).count("GET /setup/toolsetup"), 1);
+    EXPECT_EQ(gwtest::shownBoxTexts().last(),
+              "You have chosen to update:\nTool\nGauge\nTo apply these updates, you must:\n"
+              "run toolsetup\n");
+}
+
 TEST(UpdateDialogColumns, TheEighthRowNarrowsTheWidestColumn)
 {
     for (const int rows : {7, 8, 9}) {
