@@ -111,6 +111,9 @@ bool CActionPage::CheckAllEventsSwitch()
 
 void CActionPage::Request(int event)
 {
+    // What the page shows belongs to the event asked for before: until the new reply
+    // comes, refreshes from the shared state must not open it for changes.
+    m_loaded = false;
     m_owner.Request(m_kind, event);
 }
 

@@ -45,7 +45,7 @@ public:
     ~CActionPage() override;
 
     quint32 kind() const { return m_kind; }
-    // A reply (or an old engine's fields) has been loaded into the page.
+    // The reply (or an old engine's fields) of the last request has been loaded.
     bool loaded() const { return m_loaded; }
 
     virtual void EnableInputs(bool on);

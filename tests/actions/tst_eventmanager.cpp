@@ -80,6 +80,15 @@ protected:
         const ActionTabs tabs(session().availableActionKinds);
         return std::make_unique<CEventManagerDlg>(*actions, event, tabs.tabOf(kind), nullptr);
     }
+    // Connects to a started engine stand-in, logs in and waits for its events and kinds.
+    bool joinStandIn(const gwtest::StandInProcess& gwserver)
+    {
+        const quint32 kinds = Snmp | Email;
+        return connectTo(gwserver.port()) && logIn() && waitFor([this, kinds] {
+                   return actions->events().count() == 8 &&
+                          (session().availableActionKinds & kinds) == kinds;
+               });
+    }
     bool loaded(const CEventManagerDlg& d, quint32 kind)
     {
         return waitFor([&] { return d.page(kind) && d.page(kind)->loaded(); });
@@ -263,6 +272,32 @@ TEST_F(ActionSession, AnswersOfNoKeepOrDiscardAsTheyShould)
     EXPECT_EQ(manager->eventBox()->currentIndex(), 0);
     EXPECT_TRUE(manager->applyButton()->isEnabled());
     EXPECT_TRUE(sent("1032,").isEmpty());
+}
+
+TEST_F(ActionSession, APageOpensForChangesOnlyWithTheReplyOfItsEvent)
+{
+    replies["1021,0"] = "1020,0," + kAll + ',' + flags(Broadcast) + ",30,60";
+    scriptedEngine();
+    auto manager = openManager(0, Broadcast);
+    ASSERT_TRUE(loaded(*manager, Broadcast));
+    auto* page = static_cast<CDelayActionPage*>(manager->page(Broadcast));
+    ASSERT_TRUE(page->spin(0)->isEnabled());
+
+    // Event 1's reply is late; the kinds and the event's flags are refreshed meanwhile,
+    // while the page still shows event 0's delays.
+    manager->SelectEvent(1);
+    engine.send("1000," + kAll + ',' + flags(0x3D));
+    engine.send("1010,1," + flags(Broadcast));
+    ASSERT_TRUE(waitFor([&] { return actions->events().at(1).actionFlags & Broadcast; }));
+    EXPECT_FALSE(page->loaded());
+    EXPECT_FALSE(page->EnabledBox()->isEnabled());
+    EXPECT_FALSE(page->spin(0)->isEnabled());
+    EXPECT_FALSE(manager->applyButton()->isEnabled());
+
+    engine.send("1020,1," + kAll + ',' + flags(Broadcast) + ",120,300");
+    ASSERT_TRUE(loaded(*manager, Broadcast));
+    EXPECT_TRUE(page->spin(0)->isEnabled());
+    EXPECT_EQ(page->spin(0)->value(), DelayScale::positionOf(120));
 }
 
 TEST_F(ActionSession, TheSummaryFollowsSavesAndFlagsAtOnce)
@@ -492,11 +527,7 @@ TEST_F(ActionSession, TheEmailRecipientComesBackFromItsPageUnchanged)
     ASSERT_TRUE(gwserver.start({},
                                "[Event0]\nEmailDelay=30\nEmailRecipient=night-shift@example.com\n"
                                "EmailSetMessage=Power failed\nEmailClearMessage=Power back\n"));
-    ASSERT_TRUE(connectTo(gwserver.port()));
-    ASSERT_TRUE(logIn());
-    ASSERT_TRUE(waitFor([this] {
-        return actions->events().count() == 8 && (session().availableActionKinds & Email);
-    }));
+    ASSERT_TRUE(joinStandIn(gwserver));
     auto manager = openManager(0, Email);
     ASSERT_TRUE(loaded(*manager, Email));
     auto* page = static_cast<CDelayActionPage*>(manager->page(Email));
@@ -705,11 +736,7 @@ TEST_F(ActionSession, AnExecuteCommandSetHereSurvivesARestartOfTheEngine)
 {
     gwtest::StandInProcess gwserver(GWSERVER_PATH, dir.path());
     ASSERT_TRUE(gwserver.start());
-    ASSERT_TRUE(connectTo(gwserver.port()));
-    ASSERT_TRUE(logIn());
-    ASSERT_TRUE(waitFor([this] {
-        return actions->events().count() == 8 && (session().availableActionKinds & Snmp);
-    }));
+    ASSERT_TRUE(joinStandIn(gwserver));
     auto manager = openManager(0, Execute);
     ASSERT_TRUE(loaded(*manager, Execute));
     auto* page = static_cast<CDelayActionPage*>(manager->page(Execute));
