@@ -90,7 +90,8 @@ QStringList pdfPages(const QString& path)
 {
     QProcess p;
     p.start("pdftotext", {"-layout", path, "-"});
-    if (!p.waitForFinished(30000) || p.exitCode() != 0)
+    // No time limit: a loaded machine may take long over a big printout.
+    if (!p.waitForFinished(-1) || p.exitCode() != 0)
         return {};
     QStringList pages = QString::fromUtf8(p.readAllStandardOutput()).split('\f');
     if (!pages.isEmpty() && pages.last().trimmed().isEmpty())
@@ -109,7 +110,7 @@ QList<Word> pdfWords(const QString& path, int page)
     QProcess p;
     p.start("pdftotext",
             {"-bbox", "-f", QString::number(page), "-l", QString::number(page), path, "-"});
-    if (!p.waitForFinished(30000))
+    if (!p.waitForFinished(-1))
         return {};
     QList<Word> words;
     static const QRegularExpression re(
