@@ -47,6 +47,27 @@ void paint(GaugeClient& g, int w = 200, int h = 200)
 
 using Events = std::vector<com::DispId>;
 
+// A default dial of 200 x 200 at 50 that lets its needle be dragged, Change allowed: the
+// needle points up from the centre (100, 100).
+void draggableDial(GaugeClient& g, int writeStyle)
+{
+    g.put("AllowChangeEvent", Variant(true));
+    g.put("WriteStyle", i16(writeStyle));
+    g.put("WarningArea", Variant(false));
+    putValue(g, 50);
+    paint(g);
+}
+
+// The drag's events among those recorded.
+Events dragEvents(const Events& recorded)
+{
+    Events out;
+    for (com::DispId id : recorded)
+        if (id == gauge::EvStartMove || id == gauge::EvChange || id == gauge::EvEndMove)
+            out.push_back(id);
+    return out;
+}
+
 } // namespace
 
 struct StoreCase {
@@ -251,23 +272,12 @@ struct DragCase {
 
 class Drag : public ::testing::TestWithParam<DragCase> {};
 
-// A default dial of 200 x 200 at 50: the needle points up from the centre (100, 100).
 TEST_P(Drag, FiresWhatTheWriteStyleSays)
 {
     GaugeClient g;
-    g.put("AllowChangeEvent", Variant(true));
-    g.put("WriteStyle", i16(GetParam().writeStyle));
-    g.put("WarningArea", Variant(false));
-    putValue(g, 50);
-    paint(g);
+    draggableDial(g, GetParam().writeStyle);
     EventSink sink(*g.control.get());
-    const auto moveEvents = [&] {
-        Events out;
-        for (com::DispId id : sink.take())
-            if (id == gauge::EvStartMove || id == gauge::EvChange || id == gauge::EvEndMove)
-                out.push_back(id);
-        return out;
-    };
+    const auto moveEvents = [&] { return dragEvents(sink.take()); };
     g.control->OnMouse(com::MouseAction::Down, 1, 0, 100, 60);
     const bool starts = GetParam().writeStyle != 0;
     EXPECT_EQ(moveEvents(), starts ? Events{gauge::EvStartMove} : Events{});
@@ -308,19 +318,11 @@ class DragButtons : public ::testing::TestWithParam<ButtonCase> {};
 TEST_P(DragButtons, OnlyTheLeftButtonDrags)
 {
     GaugeClient g;
-    g.put("AllowChangeEvent", Variant(true));
-    g.put("WriteStyle", i16(2));
-    g.put("WarningArea", Variant(false));
-    putValue(g, 50);
-    paint(g);
+    draggableDial(g, 2);
     EventSink sink(*g.control.get());
     for (const ButtonStep& step : GetParam().steps)
         g.control->OnMouse(step.action, step.button, 0, step.x, step.y);
-    Events moves;
-    for (com::DispId id : sink.ids())
-        if (id == gauge::EvStartMove || id == gauge::EvChange || id == gauge::EvEndMove)
-            moves.push_back(id);
-    EXPECT_EQ(moves, GetParam().events);
+    EXPECT_EQ(dragEvents(sink.ids()), GetParam().events);
     EXPECT_DOUBLE_EQ(value(g), GetParam().value);
     EXPECT_FALSE(g.control->Dragging());
 }

@@ -129,7 +129,12 @@ enum class Trigger {
     PutBackToOk,   // value 2 from 60 to 40
     Paint,         // value 2 at 60 painted: the paint's mark check
 };
-enum class Reaction { FewerValues, MoreValues, Range, Type };
+// What the handler puts.
+struct Reaction {
+    const char* name;
+    const char* property;
+    Variant value;
+};
 
 struct ReentryCase {
     std::string name;
@@ -152,17 +157,19 @@ std::vector<ReentryCase> reentryCases()
         {Trigger::Paint, {{EvMarkHighHit, "MarkHighHit"}}},
     };
     const char* triggerNames[] = {"put_into_danger", "put_back_to_ok", "paint"};
-    const std::pair<Reaction, const char*> reactions[] = {{Reaction::FewerValues, "fewer_values"},
-                                                          {Reaction::MoreValues, "more_values"},
-                                                          {Reaction::Range, "range"},
-                                                          {Reaction::Type, "type"}};
+    const Reaction reactions[] = {
+        {"fewer_values", "NumberOfDataValues", i16(1)},
+        {"more_values", "NumberOfDataValues", i16(8)},
+        {"range", "EndValue", Variant(55.0)},
+        {"type", "GaugeType", i16(3)},
+    };
     std::vector<ReentryCase> cases;
     for (const auto& [trigger, events] : triggers)
         for (const auto& [event, eventName] : events)
-            for (const auto& [reaction, reactionName] : reactions)
-                cases.push_back(
-                    {std::string(triggerNames[int(trigger)]) + "_" + eventName + "_" + reactionName,
-                     trigger, event, reaction});
+            for (const Reaction& reaction : reactions)
+                cases.push_back({std::string(triggerNames[int(trigger)]) + "_" + eventName + "_" +
+                                     reaction.name,
+                                 trigger, event, reaction});
     return cases;
 }
 
@@ -200,20 +207,7 @@ TEST_P(Reentry, LeavesNoStaleValueBehind)
         if (id != c.event || reacted)
             return;
         reacted = true;
-        switch (c.reaction) {
-        case Reaction::FewerValues:
-            g.put("NumberOfDataValues", i16(1));
-            break;
-        case Reaction::MoreValues:
-            g.put("NumberOfDataValues", i16(8));
-            break;
-        case Reaction::Range:
-            g.put("EndValue", Variant(55.0));
-            break;
-        case Reaction::Type:
-            g.put("GaugeType", i16(3));
-            break;
-        }
+        EXPECT_EQ(g.put(c.reaction.property, c.reaction.value), com::S_OK);
     };
 
     switch (c.trigger) {

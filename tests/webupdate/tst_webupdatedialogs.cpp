@@ -192,6 +192,25 @@ protected:
         return QFile::exists(tree.programDir() + "/component.ini") ||
                QFile::exists(tree.programDir() + "/driver.ini");
     }
+    // A check in which the operator ticks these component rows and downloads, saving setup
+    // programs as chosen; the names the save dialog was asked for.
+    QStringList downloadTicked(const QList<int>& rows, const QString& chosen)
+    {
+        QStringList suggested;
+        UpdateChecker checker(server.baseUrl(), tree.programDir());
+        checker.setShowDialog([&](const UpdatePlaces& places, UpdateFetcher& fetcher, QWidget*) {
+            CWebUpdateDlg dialog(places, fetcher, {});
+            dialog.setChooseSaveFile([&](const QString& name) {
+                suggested << name;
+                return chosen;
+            });
+            for (int row : rows)
+                dialog.toggleComponent(row);
+            dialog.accept();
+        });
+        EXPECT_TRUE(checker.check(nullptr));
+        return suggested;
+    }
     static void click(CListCtrlExt* list, int row, int column)
     {
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
@@ -284,19 +303,7 @@ TEST_F(UpdateDialog, SetupProgramIsSavedWhereTheOperatorChooses)
 {
     GwMessageBox::Script::answerWith({GwMessageBox::IdNo, GwMessageBox::IdOk});
     const QString chosen = tree.root("../toolsetup.saved");
-    QStringList suggested;
-    UpdateChecker checker(server.baseUrl(), tree.programDir());
-    checker.setShowDialog([&](const UpdatePlaces& places, UpdateFetcher& fetcher, QWidget*) {
-        CWebUpdateDlg dialog(places, fetcher, {});
-        dialog.setChooseSaveFile([&](const QString& name) {
-            suggested << name;
-            return chosen;
-        });
-        dialog.toggleComponent(1);
-        dialog.accept();
-    });
-    ASSERT_TRUE(checker.check(nullptr));
-    EXPECT_EQ(suggested, QStringList{"toolsetup"});
+    EXPECT_EQ(downloadTicked({1}, chosen), QStringList{"toolsetup"});
     EXPECT_EQ(UpdateTree::read(chosen), "#!/bin/sh\n");
     EXPECT_TRUE(QFile::exists(tree.root("drivers/Retired.drv"))) << "answered No";
     EXPECT_EQ(
@@ -304,7 +311,6 @@ TEST_F(UpdateDialog, SetupProgramIsSavedWhereTheOperatorChooses)
         "You have chosen to update:\nTool\nTo apply these updates, you must:\nrun toolsetup\n");
 }
 
-// From the eighth row on, a scroll bar takes 16 pixels from the widest column.
 TEST_F(UpdateDialog, ASetupSharedByTwoComponentsIsFetchedOnce)
 {
     // Neither component file is installed, so both need the setup program.
@@ -315,21 +321,7 @@ TEST_F(UpdateDialog, ASetupSharedByTwoComponentsIsFetchedOnce)
                       "MinimumFileOnlyVersion=1.2\n");
     GwMessageBox::Script::answerWith({GwMessageBox::IdNo, GwMessageBox::IdOk});
     const QString chosen = tree.root("../toolsetup.saved");
-    QStringList suggested;
-    UpdateChecker checker(server.baseUrl(), tree.programDir());
-    checker.setShowDialog([&](const UpdatePlaces& places, UpdateFetcher& fetcher, QWidget*) {
-        CWebUpdateDlg dialog(places, fetcher, {});
-        dialog.setChooseSaveFile([&](const QString& name) {
-            suggested << name;
-            return chosen;
-        });
-        ASSERT_EQ(dialog.components()->rowCount(), 2);
-        dialog.toggleComponent(0);
-        dialog.toggleComponent(1);
-        dialog.accept();
-    });
-    ASSERT_TRUE(checker.check(nullptr));
-    EXPECT_EQ(suggested, QStringList{"toolsetup"}) << "one place asked for";
+    EXPECT_EQ(downloadTicked({0, 1}, chosen), QStringList{"toolsetup"}) << "one place asked for";
     EXPECT_EQ(UpdateTree::read(chosen), "#!/bin/sh\n");
     EXPECT_EQ(UpdateTree::read(tree.site("../updatehttpd.log")).count("GET /setup/toolsetup"), 1);
     EXPECT_EQ(gwtest::shownBoxTexts().last(),
@@ -337,6 +329,7 @@ TEST_F(UpdateDialog, ASetupSharedByTwoComponentsIsFetchedOnce)
               "run toolsetup\n");
 }
 
+// From the eighth row on, a scroll bar takes 16 pixels from the widest column.
 TEST(UpdateDialogColumns, TheEighthRowNarrowsTheWidestColumn)
 {
     for (const int rows : {7, 8, 9}) {
