@@ -2,6 +2,7 @@
 // from its sandbox and outlet switching.
 #include "standins/engine/actionrunner.h"
 #include "standins/engine/enginecore.h"
+#include "standins/engine/snmptrap.h"
 #include "tests/support/waitfor.h"
 
 #include <QDir>
