@@ -5,6 +5,7 @@
 #include "platform/system/terminationsignals.h"
 #include "standins/engine/actionrunner.h"
 #include "standins/engine/enginecore.h"
+#include "standins/engine/enginelog.h"
 #include "standins/engine/engineserver.h"
 #include "standins/engine/loghistory.h"
 #include "standins/engine/nalfeeder.h"
@@ -16,7 +17,6 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 
-#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -32,8 +32,7 @@ QString defaultIniPath()
 
 void say(const QString& text)
 {
-    std::fprintf(stderr, "gwserver: %s\n", text.toLocal8Bit().constData());
-    std::fflush(stderr);
+    gwserver::writeLogLine(text);
 }
 
 } // namespace

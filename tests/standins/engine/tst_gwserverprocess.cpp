@@ -2,15 +2,18 @@
 // talks to it over loopback sockets, as a console does.
 
 #include "standins/engine/credentials.h"
+#include "tests/support/connectionholder.h"
 #include "tests/support/rawconsole.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -189,14 +192,16 @@ TEST_F(GwServerProcess, ConsolesBeyondTheLimitAreTurnedAway)
 {
     start(kIni);
     std::vector<std::unique_ptr<Console>> consoles;
-    for (int i = 0; i < 70; ++i) {
+    for (int i = 0; i < 64; ++i) {
         consoles.push_back(std::make_unique<Console>());
         ASSERT_TRUE(consoles.back()->connectTo(m_port));
+        consoles.back()->send("100,11,0,1,ENGINE,CONSOLE" + QByteArray::number(i) + ",2");
+        ASSERT_EQ(consoles.back()->waitForPrefix("10"), QByteArray("101,11,0,0,0,0,0")) << i;
     }
-    EXPECT_TRUE(consoles.back()->waitClosed(5000));
+    Console turnedAway;
+    ASSERT_TRUE(turnedAway.connectTo(m_port));
+    EXPECT_TRUE(turnedAway.waitClosed(5000));
     EXPECT_TRUE(waitForLog(QRegularExpression(QStringLiteral("refused: 64 consoles connected"))));
-    consoles.front()->send("100,11,0,1,ENGINE,FIRST,2");
-    EXPECT_EQ(consoles.front()->waitForPrefix("10"), QByteArray("101,11,0,0,0,0,0"));
     // Room again once consoles leave.
     consoles.erase(consoles.begin() + 1, consoles.begin() + 20);
     ASSERT_TRUE(waitForLog(QRegularExpression(QStringLiteral("closed: connection ended"))));
@@ -204,6 +209,45 @@ TEST_F(GwServerProcess, ConsolesBeyondTheLimitAreTurnedAway)
     ASSERT_TRUE(late.connectTo(m_port));
     late.send("100,11,0,1,ENGINE,LATE,2");
     EXPECT_EQ(late.waitForPrefix("10"), QByteArray("101,11,0,0,0,0,0"));
+}
+
+// A peer that holds more connections than the engine takes, never registers and opens a
+// new connection for every one dropped or refused: consoles still get in one after the
+// other, and the engine's log grows by a few lines a second however fast the peer churns.
+TEST_F(GwServerProcess, PeersHoldingConnectionsOpenKeepNoConsoleOut)
+{
+    start(kIni);
+    QElapsedTimer flooded;
+    int registered = 0;
+    int churned = 0;
+    {
+        gwtest::ConnectionHolder holder(m_port, 80);
+        flooded.start();
+        // The peer holds what it can and churns before the first console comes.
+        const QDeadlineTimer churning(10000);
+        while (holder.opened() < 160 && !churning.hasExpired())
+            QThread::msleep(5);
+        ASSERT_GE(holder.opened(), 160);
+        for (int i = 0; i < 10; ++i) {
+            Console console;
+            if (!console.connectTo(m_port))
+                continue;
+            console.send("100,11,0,1,ENGINE,CONSOLE" + QByteArray::number(i) + ",2");
+            if (console.waitForPrefix("10", 10000) == "101,11,0,0,0,0,0")
+                ++registered;
+        }
+        churned = holder.opened();
+    }
+    const qint64 seconds = flooded.elapsed() / 1000 + 1;
+    EXPECT_EQ(registered, 10) << churned << " connections of the peer";
+
+    // Of each kind of connection line, at most the first of a second and one count.
+    static const QRegularExpression connectionLine(
+        QStringLiteral("console connected|refused|closed: |more in \\d+ s, the last"));
+    const qsizetype lines = log().split(QLatin1Char('\n')).filter(connectionLine).size();
+    const int kinds = 5; // connected, refused, dropped, ended, not registered in time
+    EXPECT_LE(lines, 2 * kinds * (seconds + 1))
+        << churned << " connections of the peer in " << seconds << " s";
 }
 
 TEST_F(GwServerProcess, GoodbyeFromTheConsoleClosesItsConnection)
