@@ -1,12 +1,17 @@
-// The engine's clock: simulated seconds from the clock's start, what waits for a later
-// second, and the schedule that runs at its minutes.
+// The engine's clock: simulated seconds from the clock's start (in UTC), what waits for a
+// later second, and the schedule that runs at the local minutes of that clock.
 #include "standins/engine/enginecore.h"
 
 namespace gwserver {
 
+QDateTime CEngineCore::nowUtc() const
+{
+    return m_settings.clockStart.toUTC().addSecs(static_cast<qint64>(m_simulation.elapsed()));
+}
+
 QDateTime CEngineCore::now() const
 {
-    return m_settings.clockStart.addSecs(static_cast<qint64>(m_simulation.elapsed()));
+    return nowUtc().toLocalTime();
 }
 
 void CEngineCore::after(double seconds, std::function<void()> action)
@@ -29,12 +34,8 @@ void CEngineCore::runDue()
         const std::function<void()> action = m_pending.takeAt(i).action;
         action();
     }
-    const QDateTime clock = now();
-    const qint64 minute =
-        clock.date().toJulianDay() * 1440 + clock.time().hour() * 60 + clock.time().minute();
-    if (m_lastMinute >= 0 && minute != m_lastMinute)
-        runSchedule(clock);
-    m_lastMinute = minute;
+    for (const CLocalMinute& minute : m_minutes.dueUntil(nowUtc()))
+        runSchedule(minute);
 }
 
 bool CEngineCore::addScheduleEntry(const wire::ScheduleFields& entry)
@@ -56,16 +57,17 @@ bool CEngineCore::removeScheduleEntry(const wire::ScheduleFields& entry)
     return true;
 }
 
-void CEngineCore::runSchedule(const QDateTime& minute)
+void CEngineCore::runSchedule(const CLocalMinute& minute)
 {
-    const QDate day = minute.date();
-    const QTime time = minute.time();
     const QList<wire::ScheduleFields> entries = m_settings.schedule;
     for (const wire::ScheduleFields& e : entries) {
-        if (e.time.hour() != time.hour() || e.time.minute() != time.minute() ||
-            !wire::fallsOn(e.date, e.frequency, day))
+        if (e.time.hour() != minute.time.hour() || e.time.minute() != minute.time.minute() ||
+            !wire::fallsOn(e.date, e.frequency, minute.date))
             continue;
-        log(QStringLiteral("scheduled \"%1\"").arg(QString::fromLatin1(e.action)));
+        log(QStringLiteral("scheduled \"%1\" for %2 %3")
+                .arg(QString::fromLatin1(e.action),
+                     minute.date.toString(QStringLiteral("yyyy-MM-dd")),
+                     e.time.toString(QStringLiteral("HH:mm"))));
         runCommandNamed(e.action);
         if (e.frequency == wire::ScheduleFields::OneTime && removeScheduleEntry(e))
             broadcast("703," + e.text());

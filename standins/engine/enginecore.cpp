@@ -35,7 +35,8 @@ CEngineCore::CEngineCore(CEngineSettings settings, QByteArray computerName)
       m_logs(CLogArchive(m_settings.path.isEmpty()
                              ? QString()
                              : installationRoot(m_settings.path) + QStringLiteral("/log"))),
-      m_simulation(simulationConfig(m_settings)), m_computerName(std::move(computerName))
+      m_minutes(m_settings.clockStart), m_simulation(simulationConfig(m_settings)),
+      m_computerName(std::move(computerName))
 {
     for (auto it = m_settings.thresholds.cbegin(); it != m_settings.thresholds.cend(); ++it)
         m_simulation.setThresholds(it.key(), it.value());
