@@ -24,6 +24,13 @@ namespace {
 constexpr int kMaxRunning = 16; // commands and mails at once
 constexpr int kBatteryCapacity = 9;
 
+// A time limit as people read it: "300 ms", "2 s", "1.5 s".
+QString durationText(int ms)
+{
+    return ms < 1000 ? QStringLiteral("%1 ms").arg(ms)
+                     : QStringLiteral("%1 s").arg(QString::number(ms / 1000.0));
+}
+
 QString stateText(bool set)
 {
     return set ? QStringLiteral("set") : QStringLiteral("cleared");
@@ -284,8 +291,8 @@ void CActionRunner::runCommand(int event, bool set, const QByteArray& file)
                 const bool killed = !limit->isActive() && status == QProcess::CrashExit;
                 limit->stop();
                 record(what, event, set,
-                       killed ? QStringLiteral("failed: killed after %1 s")
-                                    .arg(m_sinks.commandTimeoutMs / 1000)
+                       killed ? QStringLiteral("failed: killed after ") +
+                                    durationText(m_sinks.commandTimeoutMs)
                        : status == QProcess::CrashExit
                            ? QStringLiteral("failed: crashed")
                            : QStringLiteral("ran, exit code %1").arg(code));
@@ -327,12 +334,14 @@ void CActionRunner::sendMail(int event, bool set, const QByteArray& recipient,
                 "\r\nUPS: " + clean(m_core.simulation().wireValue(17)) + "\r\nTime: " +
                 m_core.now().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")).toLatin1() + "\r\n";
     ++m_busy;
-    new CSmtpMail(settings.mailServer(), mail, m_sinks.mailTimeoutMs,
-                  [this, what, event, set, to](const QString& outcome) {
-                      record(what, event, set,
-                             QStringLiteral("to %1 %2").arg(QString::fromLatin1(to), outcome));
-                      endOne();
-                  });
+    new CSmtpMail(
+        settings.mailServer(), mail, m_sinks.mailTimeoutMs,
+        [this, what, event, set, to](const QString& outcome) {
+            record(what, event, set,
+                   QStringLiteral("to %1 %2").arg(QString::fromLatin1(to), outcome));
+            endOne();
+        },
+        this);
 }
 
 void CActionRunner::sendTraps(int event, bool set)

@@ -9,8 +9,8 @@ constexpr qsizetype kMaxReply = 64 * 1024;
 } // namespace
 
 CSmtpMail::CSmtpMail(const QByteArray& server, const CMailMessage& message, int timeoutMs,
-                     Done done)
-    : m_done(std::move(done))
+                     Done done, QObject* parent)
+    : QObject(parent), m_done(std::move(done))
 {
     QByteArray host = server.trimmed();
     quint16 port = 25;
@@ -36,6 +36,14 @@ CSmtpMail::CSmtpMail(const QByteArray& server, const CMailMessage& message, int 
     m_timer.setSingleShot(true);
     m_timer.start(timeoutMs);
     m_socket.connectToHost(QString::fromLatin1(host), port);
+}
+
+CSmtpMail::~CSmtpMail()
+{
+    // Closing the socket must not report an outcome to a parent that is going.
+    m_done = nullptr;
+    m_socket.disconnect(this);
+    m_socket.abort();
 }
 
 void CSmtpMail::onRead()

@@ -19,14 +19,17 @@ struct CMailMessage {
 
 // The SMTP conversation for one message: each step sends a line and waits for the reply
 // code that lets it go on. The outcome ("sent" or "failed: ...") is reported once, then
-// the object deletes itself.
+// the object deletes itself. It belongs to its parent (the one that hears the outcome):
+// when the parent goes first, the conversation ends without a word.
 class CSmtpMail : public QObject {
     Q_OBJECT
 public:
     using Done = std::function<void(const QString& outcome)>;
 
     // server: "host" or "host:port" (port 25 when left out).
-    CSmtpMail(const QByteArray& server, const CMailMessage& message, int timeoutMs, Done done);
+    CSmtpMail(const QByteArray& server, const CMailMessage& message, int timeoutMs, Done done,
+              QObject* parent);
+    ~CSmtpMail() override;
 
 private:
     void onRead();
