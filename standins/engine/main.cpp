@@ -1,6 +1,5 @@
 // gwserver: a simulated smart UPS engine that consoles reach over TCP.
 
-#include "platform/ipc/namedmutex.h"
 #include "platform/system/systeminfo.h"
 #include "platform/system/terminationsignals.h"
 #include "standins/engine/actionrunner.h"
@@ -17,6 +16,7 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 
+#include <cerrno>
 #include <cstring>
 
 namespace {
@@ -179,14 +179,8 @@ int main(int argc, char* argv[])
         return 1;
     }
     // The shared blocks come once the TCP side is up, so a start that fails leaves none.
-    // One engine at a time serves the shared blocks; the lock goes with its process.
-    platform::NamedMutex localLock(QStringLiteral("GridwardenMaxEngine") +
-                                   qEnvironmentVariable("GW_SHM_PREFIX"));
+    // One engine of the machine at a time serves them; the lock goes with its process.
     if (parser.isSet(shmOption) || settings.commMode <= 0) {
-        if (!localLock.wait(0)) {
-            say(QStringLiteral("another engine already serves the shared blocks"));
-            return 2;
-        }
         int error = 0;
         auto local = gwserver::CSharedMemoryConsole::create(
             core, size_t(settings.sharedBlockSize),
@@ -195,6 +189,10 @@ int main(int argc, char* argv[])
                     say(line);
             },
             &error);
+        if (!local && (error == EWOULDBLOCK || error == EACCES)) {
+            say(QStringLiteral("another engine already serves the shared blocks"));
+            return 2;
+        }
         if (!local) {
             say(QStringLiteral("cannot create the shared blocks: %1")
                     .arg(QString::fromLocal8Bit(std::strerror(error))));
