@@ -16,6 +16,7 @@ constexpr qint64 kReadChunk = 64 * 1024;
 constexpr int kMessagesPerPass = 2000;
 // A slow clock must not make the engine replay hours in one tick after a stall.
 constexpr qint64 kMaxStepsPerTick = 600;
+constexpr int kListenBacklog = 256;
 
 } // namespace
 
@@ -44,6 +45,9 @@ CEngineServer::~CEngineServer()
 
 bool CEngineServer::listen()
 {
+    // While a flood waits for places, consoles that connect wait in the system's queue
+    // behind it rather than being turned away there.
+    m_server->setListenBacklogSize(kListenBacklog);
     if (!m_server->listen(m_options.address, static_cast<quint16>(m_options.port)))
         return false;
     m_clock.start();
