@@ -22,8 +22,9 @@ struct CActionSinks {
     int commandTimeoutMs = 60000;
     int mailTimeoutMs = 15000;
 
-    // rootDir: the installation tree, for the default paths.
-    static CActionSinks load(const QString& iniPath, const QString& rootDir);
+    // The default paths: the three logs in logDir, commands from commandDir.
+    static CActionSinks load(const QString& iniPath, const QString& logDir,
+                             const QString& commandDir);
 };
 
 // Carries out the actions of events on the simulation's clock: each kind enabled for the
