@@ -294,6 +294,14 @@ TEST(NetlogsvcHostilePeer, KeepsItsFilesWithinTheSizeAndTheAge)
     EXPECT_EQ(lastRecord, "151,3,2026,03,02,22,21,39") << "the newest alert is kept";
 }
 
+// Under the address sanitizer freed memory waits in its quarantine and is never given
+// back, so the server's resident memory tells nothing there.
+#ifdef __SANITIZE_ADDRESS__
+constexpr bool kPlainAllocator = false;
+#else
+constexpr bool kPlainAllocator = true;
+#endif
+
 // The resident memory of a process, from its status.
 qint64 residentBytes(qint64 pid)
 {
@@ -338,13 +346,17 @@ TEST(NetlogsvcHostilePeer, QueriesThatAreNeverTakenHoldNoAnswerInMemory)
     for (auto& hog : hogs)
         ASSERT_TRUE(hog->next(30000).startsWith("151,3859,2026,03,04,00,00,00,ALPHA"));
     const qint64 asking = residentBytes(server.pid());
-    EXPECT_LT(asking - idle, stored / 2)
-        << "idle " << idle << " bytes, with six answers open " << asking;
+    if (kPlainAllocator) {
+        EXPECT_LT(asking - idle, stored / 2)
+            << "idle " << idle << " bytes, with six answers open " << asking;
+    }
 
     hogs.clear();
     ASSERT_TRUE(waitFor([&] { return server.log().count("closed") == 7; }));
     const qint64 after = residentBytes(server.pid());
-    EXPECT_LT(after - idle, 4 * 1024 * 1024) << "idle " << idle << " bytes, after " << after;
+    if (kPlainAllocator) {
+        EXPECT_LT(after - idle, 4 * 1024 * 1024) << "idle " << idle << " bytes, after " << after;
+    }
 }
 
 struct AnswerCase {
