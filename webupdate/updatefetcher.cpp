@@ -88,6 +88,11 @@ UpdateFetcher::Outcome UpdateFetcher::fetch(const Request& request, QIODevice& s
             fail(badStatus(*reply) ? Outcome::NoAnswer : Outcome::PageInsteadOfFile);
             return;
         }
+        // A length announced past the limit fails before a byte is written.
+        if (received == 0 && request.maxBytes >= 0 && announcedLength(*reply) > request.maxBytes) {
+            fail(Outcome::TooLarge);
+            return;
+        }
         const QByteArray bytes = reply->readAll();
         if (bytes.isEmpty())
             return;
