@@ -208,16 +208,10 @@ int main(int argc, char** argv)
     fixture();
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    const auto find = [&](const char* name) {
-        for (const auto& [key, seconds] : reporter.wall)
-            if (key.rfind(name, 0) == 0)
-                return seconds;
-        return -1.0;
-    };
-    const double baseline = find("BM_ReadTheFile");
+    const double baseline = reporter.wallOf("BM_ReadTheFile");
     for (const auto& [name, benchmark] :
          {std::pair{"event log", "BM_EventLogViewer"}, std::pair{"data log", "BM_DataLogViewer"}}) {
-        const double seconds = find(benchmark);
+        const double seconds = reporter.wallOf(benchmark);
         if (baseline <= 0 || seconds < 0)
             continue;
         const LoadFigures& f = g_figures[name];

@@ -87,6 +87,16 @@ TEST(ConsoleApp, VersionLine)
 
 namespace {
 
+// Makes the menu and the tabs and shows the Summary tab of a UPS with measurements.
+CMeterPage* showMeters(CMainDlg& window)
+{
+    window.rebuildMenu();
+    window.rebuildTabNames();
+    upsData().identity.upsType = 0;
+    window.selectTab(0);
+    return qobject_cast<CMeterPage*>(window.currentPage());
+}
+
 TEST(MainWindow, ANewLanguageRenamesMenuTabsAndCaption)
 {
     QTemporaryDir dir;
@@ -147,11 +157,7 @@ TEST(MainWindow, FailedSavesOfTheMeterTypeAndTheSummaryLayoutAreTold)
 
     ConsoleApp app;
     CMainDlg window(app);
-    window.rebuildMenu();
-    window.rebuildTabNames();
-    upsData().identity.upsType = 0;
-    window.selectTab(0);
-    auto* page = qobject_cast<CMeterPage*>(window.currentPage());
+    CMeterPage* page = showMeters(window);
     ASSERT_NE(page, nullptr);
     controlById<QRadioButton>(page, MeterPageIds::radioId(CMeterPage::Kind(2)))->click();
     ASSERT_TRUE(gwtest::waitFor([&] { return window.meterType() == 2; }));
@@ -170,11 +176,7 @@ TEST(MainWindow, SummaryFollowsAUpsTypeThatArrivesLate)
 {
     ConsoleApp app;
     CMainDlg window(app);
-    window.rebuildMenu();
-    window.rebuildTabNames();
-    upsData().identity.upsType = 0;
-    window.selectTab(0);
-    ASSERT_NE(qobject_cast<CMeterPage*>(window.currentPage()), nullptr);
+    ASSERT_NE(showMeters(window), nullptr);
 
     // Driver information of a UPS without measurements, then one with them again.
     for (const auto& [reply, meters] :
@@ -197,11 +199,8 @@ TEST(MainWindow, APageStaysWhileItsDialogIsOpen)
 {
     ConsoleApp app;
     CMainDlg window(app);
-    window.rebuildMenu();
-    window.rebuildTabNames();
     upsData().applyDriverInfo("0,01/02/2026,1.0");
-    window.selectTab(0);
-    auto* meters = qobject_cast<CMeterPage*>(window.currentPage());
+    CMeterPage* meters = showMeters(window);
     ASSERT_NE(meters, nullptr);
     const QPointer<QWidget> page = meters;
     bool stayedUnderTheDialog = false;
