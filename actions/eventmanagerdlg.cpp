@@ -253,7 +253,7 @@ bool CEventManagerDlg::ConfirmChanges()
 
 bool CEventManagerDlg::Validate()
 {
-    // Each check may ask a question, while which engine messages are handled: a copy of the
+    // Each check may ask a question, during which engine messages are handled: a copy of the
     // list is walked, and a page that went meanwhile fails.
     const std::vector<QPointer<CActionPage>> pages = m_pages;
     const auto passes = [](const QPointer<CActionPage>& p) {
