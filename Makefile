@@ -6,6 +6,7 @@
 #   make build   build only
 #   make bench   run the benchmarks
 #   make gallery render the sheet of sample gauges to docs/images/gauge-gallery.png
+#   make deb     the Debian packages gridwarden-console and gridwarden-engine in build/deb
 
 SANITIZE ?= 0
 # Lets ccache reuse objects between clones in different folders (CI builds a fresh clone).
@@ -21,7 +22,7 @@ BUILD_DIR := build/obj
 CMAKE_FLAGS := -DCMAKE_BUILD_TYPE=RelWithDebInfo
 endif
 
-.PHONY: deps configure build test demo bench gallery fuzz clean format
+.PHONY: deps configure build test demo bench gallery deb fuzz clean format
 
 deps:
 	@scripts/setup-deps.sh
@@ -43,6 +44,11 @@ demo: build
 gallery: build
 	@QT_QPA_PLATFORM=offscreen $(BUILD_DIR)/../root/console/gaugectl gallery \
 		docs/images/gauge-gallery.png
+
+deb: build
+	@cd $(BUILD_DIR) && cpack --config CPackConfig.cmake -B $(CURDIR)/build/deb \
+		> $(CURDIR)/build/deb.log 2>&1 || { cat $(CURDIR)/build/deb.log; exit 1; }
+	@ls -1 build/deb/*.deb
 
 bench: configure
 	@cmake --build $(BUILD_DIR) -j $(JOBS) --target run_benchmarks
