@@ -9,6 +9,7 @@
 #include "shell/dialogcontrols.h"
 #include "shell/gwmessagebox.h"
 #include "shell/languagetable.h"
+#include "shell/nestedwait.h"
 #include "shell/sessionstate.h"
 #include "ui_outletactionpage.h"
 #include "wire/flagstring.h"
@@ -177,8 +178,13 @@ QString COutletActionPage::OnButton(int row, int column)
     const int group = m_groups.value(outlet);
     if (group == 0)
         return Translate("Outlet Not Controllable");
-    const std::optional<OutletEntry> chosen =
-        m_editor(m_grid->itemText(row, 0), m_sides[size_t(column - 1)]->entries.value(outlet));
+    std::optional<OutletEntry> chosen;
+    {
+        // The editor runs a loop of its own: the Event Manager keeps this page meanwhile.
+        const ModalScope editing(this);
+        chosen = m_editor(m_grid->itemText(row, 0),
+                          m_sides[size_t(column - 1)]->entries.value(outlet));
+    }
     if (!chosen)
         return current;
 

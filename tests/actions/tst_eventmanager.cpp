@@ -21,6 +21,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTabWidget>
@@ -378,6 +379,38 @@ TEST_F(ActionSession, AnOpenManagerFollowsTheAvailableKinds)
     EXPECT_FALSE(manager->page(UpsShutdown)) << "the shutdown tab lost the UPS page";
 }
 
+// The engine takes the Paging tab away while the page's warning is open: the page lives
+// until the box has answered and the save has gone out, then the tabs follow.
+TEST_F(ActionSession, ATabTakenAwayUnderItsOwnWarningGoesAfterTheBox)
+{
+    replies["1001"] = "1000," + kAll + ',' + kAll;
+    replies["1101,0"] = "1100,0," + kAll + ',' + flags(Paging) + ",0,0,123,456";
+    scriptedEngine();
+    ASSERT_TRUE(waitFor([] { return session().availableActionKinds == 0x3FF; }));
+    auto manager = openManager(0, Paging);
+    ASSERT_TRUE(loaded(*manager, Paging));
+    const QPointer<CActionPage> paging = manager->page(Paging);
+    paging->DisableAllBox()->click();
+    bool tabsFollowedUnderTheBox = true;
+    GwMessageBox::Script::answerBy([&](const GwMessageBox::Shown&) {
+        engine.send("1000," + kAll + ',' + flags(0x3FF & ~Paging));
+        EXPECT_TRUE(waitFor([] { return !(session().availableActionKinds & Paging); }));
+        gwtest::serveBriefly(50);
+        tabsFollowedUnderTheBox = !tabTexts(*manager).contains("Paging");
+        return int(GwMessageBox::IdYes);
+    });
+    EXPECT_TRUE(manager->OnApply());
+    EXPECT_FALSE(tabsFollowedUnderTheBox);
+    EXPECT_EQ(shownTexts().value(0).section('\n', 0, 0),
+              "Warning: You are about to turn off paging for all events");
+    ASSERT_TRUE(waitFor([&] { return sent("1102,").size() == 1; }));
+    EXPECT_EQ(sent("1102,0").value(0),
+              "1102,0," + flags(0x3FF & ~Paging) + ',' + flags(Paging) + ",0,0,123,456");
+    ASSERT_TRUE(waitFor([&] { return !tabTexts(*manager).contains("Paging"); }));
+    EXPECT_TRUE(waitFor([&] { return paging.isNull(); })) << "the page is deleted in the end";
+    EXPECT_TRUE(manager->page(Broadcast)) << "the first tab took the place of the one that went";
+}
+
 TEST_F(ActionSession, AnOldEngineIsAskedOnceAndSavesOne517)
 {
     replies["516,1"] = "515,1," + flags(OsShutdown) + ",30,kept,15,60,45,a.sh,b.sh,120,300,30";
@@ -664,6 +697,31 @@ TEST_F(OutletActions, AGroupChangesTogetherAfterTheQuestion)
     EXPECT_TRUE(manager->OnApply());
     EXPECT_TRUE(waitFor([&] { return sent("1135,").size() == 1; }));
     EXPECT_EQ(sent("1132,0").value(0), "1132,0," + kAll + ',' + flags(Outlet) + ",+60S,+60S,,");
+}
+
+// The Outlet Control tab goes away while the outlet editor is open: the page takes the
+// editor's choice and the group question, and is deleted only afterwards.
+TEST_F(OutletActions, TheTabGoingAwayUnderTheEditorWaitsForIt)
+{
+    outletEngine(kTwoInAGroup, "4,,,,", "4,,,,");
+    const QPointer<COutletActionPage> outlets = page;
+    page->setEditor([this](const QString&, const OutletEntry&) {
+        engine.send("1000," + kAll + ',' + flags(0x3FF & ~Outlet));
+        EXPECT_TRUE(waitFor([] { return !(session().availableActionKinds & Outlet); }));
+        gwtest::serveBriefly(50);
+        EXPECT_TRUE(tabTexts(*manager).contains("Outlet Control")) << "not under the editor";
+        return std::optional<OutletEntry>(OutletEntry{'+', 60, 'S'});
+    });
+    GwMessageBox::Script::answerWith({GwMessageBox::IdYes});
+    manager->show();
+    CListCtrlExt* grid = page->grid();
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->cellRect(0, 1).center());
+    ASSERT_FALSE(outlets.isNull());
+    EXPECT_EQ(grid->itemText(0, 1), "Turn On in 1 Minute");
+    EXPECT_EQ(grid->itemText(1, 1), "Turn On in 1 Minute") << "the group followed";
+    ASSERT_TRUE(waitFor([&] { return !tabTexts(*manager).contains("Outlet Control"); }));
+    EXPECT_TRUE(waitFor([&] { return outlets.isNull(); }));
+    EXPECT_FALSE(manager->outletPage());
 }
 
 TEST_F(OutletActions, TheClearedSideAloneSetsTheFlagOnlyInItsSave)
