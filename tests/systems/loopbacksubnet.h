@@ -42,10 +42,13 @@ protected:
 
     static CNetProbe::Settings settings(int replyRounds = 2)
     {
+        // Every loopback host accepts or refuses at once, so long waits cost nothing but
+        // keep a manager that a loaded machine lets answer late from being missed.
         CNetProbe::Settings s;
         s.managerPort = s_port;
+        s.connectWaitMs = 5000;
         s.nameLookupMs = 300;
-        s.reply = {replyRounds, 100};
+        s.reply = {replyRounds, 500};
         return s;
     }
     static QStringList addressesOf(const QList<FoundServer>& found)
