@@ -1,5 +1,7 @@
 #include "console/consoleapp.h"
 
+#include "overview/systemsoverviewdlg.h"
+
 #include "actions/actionlink.h"
 #include "actions/eventmanagerdlg.h"
 #include "actions/eventsummarydlg.h"
@@ -569,6 +571,54 @@ void ConsoleApp::eventLog()
     CEventLogDlg dialog(*m_logs, StateIcons::images(StateIcons::alarmsPageIds()),
                         m_mainWindow.get());
     runLogDialog(dialog);
+}
+
+void ConsoleApp::systemsOverview()
+{
+    if (!m_overview) {
+        CSystemsOverviewDlg::Actions actions;
+        actions.selectSystem = [this](const QString& system, int port) {
+            switchSystem(system, port);
+        };
+        actions.dataLog = [this](const QString& system, int port) {
+            openLogOf(system, port, &ConsoleApp::dataLog);
+        };
+        actions.eventLog = [this](const QString& system, int port) {
+            openLogOf(system, port, &ConsoleApp::eventLog);
+        };
+        m_overview = new CSystemsOverviewDlg(*m_settings, std::move(actions), {},
+                                             m_mainWindow.get());
+        m_overview->setAttribute(Qt::WA_DeleteOnClose);
+    }
+    m_overview->show();
+    m_overview->raise();
+    m_overview->activateWindow();
+}
+
+void ConsoleApp::openLogOf(const QString& system, int port, void (ConsoleApp::*viewer)())
+{
+    SessionState& state = session();
+    const bool current = system.compare(state.currentSystemName(), Qt::CaseInsensitive) == 0;
+    if (current && state.registered) {
+        (this->*viewer)();
+        return;
+    }
+    switchSystem(system, port);
+    // Once, when that system's engine has taken the registration; a switch elsewhere
+    // forgets it.
+    auto waiting = std::make_shared<QMetaObject::Connection>();
+    *waiting = connect(&state, &SessionState::changed, this, [this, system, viewer, waiting] {
+        const SessionState& s = session();
+        if (system.compare(s.currentSystemName(), Qt::CaseInsensitive) != 0) {
+            disconnect(*waiting);
+            return;
+        }
+        if (!s.registered || !m_connection ||
+            m_connection->state() != EngineConnection::State::Connected)
+            return;
+        disconnect(*waiting);
+        QTimer::singleShot(0, this, [this, viewer] { (this->*viewer)(); });
+    });
 }
 
 void ConsoleApp::eventCalendar()

@@ -10,6 +10,8 @@ packages=(
     xvfb xauth x11-utils imagemagick poppler-utils fonts-dejavu-core
     iproute2 nut-server
     python3-aiosmtpd snmptrapd
+    # The overview's notification test starts its own session bus.
+    dbus dbus-bin
     # `make deb` and the packaging test: the packages' tools and their checkers.
     dpkg-dev lintian desktop-file-utils appstream systemd man-db groff-base python3
 )
