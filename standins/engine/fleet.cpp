@@ -3,6 +3,7 @@
 #include "standins/engine/enginecore.h"
 
 #include <QDir>
+#include <QHostAddress>
 #include <QRegularExpression>
 
 #include <cmath>
@@ -57,6 +58,10 @@ CFleetPlan::CFleetPlan(const CEngineSettings& base, int count, const CFleetScena
     if (m_failing.isEmpty() && spread.percent > 0)
         m_failing.append(count - 1);
 
+    const QHostAddress address(base.bindAddress);
+    const quint32 loopback = address.isLoopback() && address.protocol() == QAbstractSocket::IPv4Protocol
+                                 ? address.toIPv4Address()
+                                 : 0;
     const QString logRoot = QDir(CEngineCore::logDirectoryOf(base)).filePath(QStringLiteral("fleet"));
     for (int i = 0; i < count; ++i) {
         CEngineSettings s = base;
@@ -65,6 +70,10 @@ CFleetPlan::CFleetPlan(const CEngineSettings& base, int count, const CFleetScena
         s.logDirectory = QDir(logRoot).filePath(QString::fromLatin1(name));
         if (base.port != 0)
             s.port = base.port + i;
+        // On loopback each member has an address of its own too, so that every member is
+        // a system of its own name (its address) in a console's system list.
+        if (loopback && i > 0)
+            s.bindAddress = QHostAddress(loopback + quint32(i)).toString();
         s.simulation.upsName = name;
         s.simulation.seed = base.simulation.seed + unsigned(i) * 7919u;
         // Loads between 60 % and 140 % of the configured one, scattered over the fleet.

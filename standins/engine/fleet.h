@@ -22,7 +22,8 @@ struct CFleetScenario {
 
 // One process serving many simulated UPSes: the settings of each member, made from the
 // engine's own. Member i (from 0) is named UPS-001 …, listens on the base port + i
-// (0: a free port each), has its own seed and load, and follows the base scenario plus
+// (0: a free port each) and, when the engine listens on loopback, on the address + i
+// (127.0.0.1, 127.0.0.2 …), has its own seed and load, and follows the base scenario plus
 // its share of the fleet's failures. Members keep what consoles change for the run only
 // (their settings path is empty) and log into <log directory>/fleet/<name>.
 class CFleetPlan {

@@ -11,6 +11,7 @@ CFleetServer::CFleetServer(const CFleetPlan& plan, const QByteArray& computerNam
         member.core = std::make_unique<CEngineCore>(plan.member(i), computerName);
         CEngineServer::Options own = options;
         own.port = plan.member(i).port;
+        own.address = QHostAddress(plan.member(i).bindAddress);
         member.server = std::make_unique<CEngineServer>(*member.core, own);
         m_members.push_back(std::move(member));
     }

@@ -85,7 +85,7 @@ int runFleet(QCoreApplication& app, const gwserver::CEngineSettings& settings,
     for (int i = 0; i < fleet.size(); ++i)
         say(QStringLiteral("%1 listening on %2:%3")
                 .arg(QString::fromLatin1(plan.member(i).simulation.upsName),
-                     options.address.toString())
+                     plan.member(i).bindAddress)
                 .arg(fleet.port(i)));
     QStringList failing;
     for (int member : plan.failing())

@@ -72,6 +72,7 @@ TEST(FleetPlan, MembersHaveTheirOwnNamePortSeedAndLogs)
     ASSERT_EQ(plan.size(), 20);
     QSet<unsigned> seeds;
     QSet<QString> logs;
+    QSet<QString> addresses;
     for (int i = 0; i < plan.size(); ++i) {
         const gwserver::CEngineSettings& m = plan.member(i);
         EXPECT_EQ(m.port, 46100 + i);
@@ -80,7 +81,11 @@ TEST(FleetPlan, MembersHaveTheirOwnNamePortSeedAndLogs)
         EXPECT_LT(m.simulation.baseLoad, 100);
         seeds.insert(m.simulation.seed);
         logs.insert(m.logDirectory);
+        addresses.insert(m.bindAddress);
     }
+    EXPECT_EQ(plan.member(0).bindAddress, QStringLiteral("127.0.0.1"));
+    EXPECT_EQ(plan.member(19).bindAddress, QStringLiteral("127.0.0.20"));
+    EXPECT_EQ(addresses.size(), 20);
     EXPECT_EQ(plan.member(0).simulation.upsName, QByteArray("UPS-001"));
     EXPECT_EQ(plan.member(19).simulation.upsName, QByteArray("UPS-020"));
     EXPECT_EQ(seeds.size(), 20);
@@ -171,23 +176,28 @@ TEST(FleetProcess, ServesEachMemberOnItsOwnPort)
 
     // With port 0 each member takes a free port; ask each one for its name.
     QList<quint16> ports;
-    static const QRegularExpression member(QStringLiteral(R"(UPS-00(\d) listening on [^:]+:(\d+))"));
+    QList<QString> hosts;
+    static const QRegularExpression member(
+        QStringLiteral(R"(UPS-00(\d) listening on ([0-9.]+):(\d+))"));
     for (auto it = member.globalMatch(log()); it.hasNext();) {
         const auto m = it.next();
-        ports.append(quint16(m.captured(2).toUInt()));
+        hosts.append(m.captured(2));
+        ports.append(quint16(m.captured(3).toUInt()));
     }
+    EXPECT_EQ(hosts, QList<QString>({"127.0.0.1", "127.0.0.2", "127.0.0.3"}));
     ASSERT_EQ(ports.size(), 3) << log().toStdString();
     for (int i = 0; i < 3; ++i) {
         gwtest::RawConsole console;
-        ASSERT_TRUE(console.connectTo(ports[i]));
+        ASSERT_TRUE(console.connectTo(hosts[i], ports[i]));
         console.send("100,11,0,1,ENGINE,CONSOLE1,2");
         EXPECT_TRUE(console.waitForPrefix("101,").startsWith("101,11,0"));
         console.send("200");
         EXPECT_TRUE(console.waitForPrefix("201,").contains(
             QByteArray(",17,UPS-00") + QByteArray::number(i + 1)))
             << i;
-        if (i == 2) // the failing one: on battery at simulated second 20, one real second
+        if (i == 2) { // the failing one: on battery at simulated second 20, one real second
             EXPECT_FALSE(console.waitForPrefix("301,0,1,", 30000).isEmpty());
+        }
     }
     process.terminate();
     EXPECT_TRUE(process.waitForFinished(10000));
