@@ -3,6 +3,8 @@
 #include <QDateTime>
 #include <QString>
 
+namespace overview {
+
 // What the overview knows of one system: its link and the UPS behind it, as plain values
 // that the row colour, the sort order and the notifications are decided from.
 enum class LinkState { Connecting, Connected, MonitorOnly, Refused, Unreachable };
@@ -33,8 +35,6 @@ struct SystemFacts {
     QString lastEvent;
     QDateTime lastEventTime;
 };
-
-namespace overview {
 
 // The texts of the link and UPS columns.
 QString linkText(const SystemFacts& facts);

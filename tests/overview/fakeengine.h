@@ -36,13 +36,15 @@ public:
         });
     }
 
+    // Empty: the engine stalls, answering nothing at all.
     QByteArray registration = "101,11,0,0,0,0,0";
     QByteArray status = "301,0,0,1,NA";
+    // Variables 0 to 3; the engine has no UPS Temperature.
     QByteArray definitions = "204,"
                              "0,Input Voltage,Input,1,111,1,V,230.0,3,"
-                             "7,Output Load,Output,0,111,0,%,35,3,"
-                             "9,Battery Capacity,Battery,0,111,0,%,100,3,"
-                             "11,Runtime Remaining,Battery,0,111,0,Min,45,3";
+                             "1,Output Load,Output,0,111,0,%,35,3,"
+                             "2,Battery Capacity,Battery,0,111,0,%,100,3,"
+                             "3,Runtime Remaining,Battery,0,111,0,Min,45,3";
     QByteArray events = "401,0,Utility Power Failure,Utility Power Restored,2,1,3,0,"
                         "00000000000000000000000000000000,0";
     int received = 0;
@@ -75,6 +77,8 @@ private:
         ++received;
         if (onMessage)
             onMessage(s, message);
+        if (registration.isEmpty() || s->state() != QAbstractSocket::ConnectedState)
+            return;
         const int code = wire::decode(wire::view(message)).code;
         auto reply = [s](const QByteArray& m) {
             if (!m.isEmpty())

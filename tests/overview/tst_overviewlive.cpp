@@ -24,8 +24,10 @@
 
 namespace {
 
+using overview::LinkState;
 using overview::OverviewModel;
 using overview::Severity;
+using overview::SystemFacts;
 
 overview::OverviewLink::Timing quickTiming()
 {
@@ -59,6 +61,7 @@ protected:
             const QString address = QStringLiteral("127.0.0.%1").arg(first + i);
             m_engines.push_back(std::make_unique<gwtest::FakeEngine>(address));
             ASSERT_TRUE(m_engines.back()->isListening()) << address.toStdString();
+            m_systems.append(address);
             rows.append({address, QStringLiteral("Rack %1").arg(i + 1),
                          QString::number(m_engines.back()->serverPort())});
         }
@@ -74,10 +77,7 @@ protected:
         m_window = std::make_unique<CSystemsOverviewDlg>(*m_settings, actions, quickTiming());
     }
 
-    QString system(int engine) const
-    {
-        return m_engines[size_t(engine)]->serverAddress().toString();
-    }
+    QString system(int engine) const { return m_systems[engine]; }
     int row(int engine) const { return m_window->model().rowOf(system(engine)); }
     const SystemFacts& facts(int engine) const { return m_window->model().factsAt(row(engine)); }
     Severity severity(int engine) const
@@ -100,6 +100,7 @@ protected:
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<ConsoleSettings> m_settings;
     std::vector<std::unique_ptr<gwtest::FakeEngine>> m_engines;
+    QStringList m_systems;
     std::unique_ptr<CSystemsOverviewDlg> m_window;
     QStringList m_selected;
 };
@@ -140,7 +141,7 @@ TEST_F(OverviewLive, PushedChangesColourSortAndNotify)
          true, Sent::Replacing, ": Shutdown Pending"},
         {"utility back", 1, "301,0,0,1,NA", Severity::Normal, "On Line", false, Sent::Replacing,
          ": Back to normal"},
-        {"runtime in its warning zone", 2, "201,11,8,2", Severity::Warning, "On Line", true,
+        {"runtime in its warning zone", 2, "201,3,8,2", Severity::Warning, "On Line", true,
          Sent::None, nullptr},
         {"battery low on another system", 0, "301,0,1,3,NA", Severity::Danger, "Low Battery",
          true, Sent::New, ": Low Battery"},
@@ -218,9 +219,9 @@ TEST_F(OverviewLive, HostileEnginesOnlyAffectTheirOwnRows)
 
     // Garbage and a flood of value changes: the row goes on, bounded.
     for (int i = 0; i < 2000; ++i)
-        m_engines[0]->push("201,9," + QByteArray::number(i % 100) + ",3");
+        m_engines[0]->push("201,2," + QByteArray::number(i % 100) + ",3");
     m_engines[0]->push("zz,,||||,1,2||" + QByteArray(300000, 'x'));
-    m_engines[0]->push("201,9,42,3");
+    m_engines[0]->push("201,2,42,3");
     ASSERT_TRUE(gwtest::waitFor([&] { return cell(0, OverviewModel::Capacity) == "42 %"; }));
     EXPECT_EQ(facts(0).link, LinkState::Connected);
     EXPECT_EQ(facts(5).link, LinkState::MonitorOnly);
