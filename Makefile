@@ -1,7 +1,8 @@
 # Every command installs what is missing first, then works in build/.
 #   make demo    build, start the stand-ins and the console against the simulated UPS
 #                (LOCAL=1: through shared memory, as with a local engine;
-#                NUT=1: the engine's UPS is a dummy UPS served by a real upsd)
+#                NUT=1: the engine's UPS is a dummy UPS served by a real upsd;
+#                FLEET=N: N more simulated UPSes in the system list, for View > Systems Overview)
 #   make test    build with warnings as errors and run every test (SANITIZE=1 for ASan+UBSan)
 #   make build   build only
 #   make bench   run the benchmarks
@@ -38,8 +39,9 @@ test: build
 
 LOCAL ?= 0
 NUT ?= 0
+FLEET ?= 0
 demo: build
-	@GW_DEMO_LOCAL=$(LOCAL) GW_DEMO_NUT=$(NUT) scripts/demo.sh $(BUILD_DIR)/../root
+	@GW_DEMO_LOCAL=$(LOCAL) GW_DEMO_NUT=$(NUT) GW_DEMO_FLEET=$(FLEET) scripts/demo.sh $(BUILD_DIR)/../root
 
 gallery: build
 	@QT_QPA_PLATFORM=offscreen $(BUILD_DIR)/../root/console/gaugectl gallery \

@@ -1,5 +1,6 @@
 #include "overview/systemsoverviewdlg.h"
 
+#include "overview/overviewlayout.h"
 #include "shell/consolesettings.h"
 #include "shell/languagetable.h"
 
@@ -212,7 +213,7 @@ void CSystemsOverviewDlg::onNotice(const QString& system, overview::Notice notic
 
 void CSystemsOverviewDlg::restoreLayout()
 {
-    const OverviewLayout layout = m_settings.overviewLayout();
+    const overview::OverviewLayout layout = overview::readOverviewLayout(m_settings);
     m_notify->setChecked(layout.notifications);
     for (int c = 0; c < overview::OverviewModel::ColumnCount; ++c)
         m_table->setColumnWidth(c, std::min(kWidestColumn, c < layout.columnWidths.size()
@@ -232,12 +233,12 @@ void CSystemsOverviewDlg::saveLayout()
     if (m_saved)
         return;
     m_saved = true;
-    OverviewLayout layout;
+    overview::OverviewLayout layout;
     layout.geometry = saveGeometry();
     for (int c = 0; c < overview::OverviewModel::ColumnCount; ++c)
         layout.columnWidths.append(m_table->columnWidth(c));
     layout.notifications = m_notify->isChecked();
-    m_settings.saveOverviewLayout(layout);
+    overview::saveOverviewLayout(m_settings, layout);
 }
 
 void CSystemsOverviewDlg::closeEvent(QCloseEvent* event)

@@ -14,6 +14,7 @@ cleanup() {
         kill "$pid" 2>/dev/null || true
     done
     wait 2>/dev/null || true
+    rm -f "$root/ini/gwserver-fleet.ini"
     if [ -f "$engine_ini.demo-saved" ]; then
         mv "$engine_ini.demo-saved" "$engine_ini"
     fi
@@ -90,6 +91,23 @@ for _ in $(seq 1 120); do
     sleep 0.5
 done
 
+# FLEET=N: one more engine process serves N simulated UPSes on 127.0.0.101 … (ports
+# 53400 …), a few of them failing now and then, and they join the console's system list
+# for the Systems Overview (View menu). The console's settings are put back at the end.
+fleet=${GW_DEMO_FLEET:-0}
+if [ "$fleet" -gt 0 ] && [ -x "$root/engine/gwserver" ]; then
+    [ -f "$console_ini.demo-saved" ] || cp "$console_ini" "$console_ini.demo-saved"
+    fleet_ini="$root/ini/gwserver-fleet.ini"
+    sed -e 's/^Port=.*/Port=53400/' -e '/^BindAddress=/d' -e 's/^NetAlertServer=.*/NetAlertServer=none/' \
+        "$engine_ini" > "$fleet_ini"
+    sed -i '/^\[Application\]/a BindAddress=127.0.0.101' "$fleet_ini"
+    "$root/engine/gwserver" --ini "$fleet_ini" --fleet "$fleet" --speed 10 \
+        --fleet-scenario "fail 10% every 120 for 60" &
+    pids+=($!)
+    python3 "$(dirname "$0")/demo-fleet-list.py" "$console_ini" "$fleet" 127.0.0.101 53400
+    echo "Fleet: $fleet simulated UPSes on 127.0.0.101 … ports 53400 …; View > Systems Overview."
+fi
+
 # The update server with the demo's site (one driver newer than the installed one);
 # the console's "Base URL" points at it.
 update_port=${GW_DEMO_UPDATE_PORT:-53380}
@@ -110,10 +128,15 @@ if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
 fi
 
 echo "No display: running the console under Xvfb."
-xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
+# The screenshot shows the newest window: the Systems Overview, opened from the View menu.
+xvfb-run -a -s "-screen 0 1280x800x24" bash -c '
     "$1/console/gwclient" &
     console=$!
     sleep "${GW_DEMO_SECONDS:-6}"
+    if command -v xdotool >/dev/null; then
+        xdotool key alt+v o 2>/dev/null || true
+        sleep 3
+    fi
     import -window root "$2"
     kill $console 2>/dev/null || true
     wait $console 2>/dev/null || true

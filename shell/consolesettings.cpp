@@ -12,7 +12,6 @@ namespace {
 
 const QString kApplication = QStringLiteral("Application");
 const QString kSystemList = QStringLiteral("System List");
-const QString kOverview = QStringLiteral("Systems Overview");
 
 QString key(const char* format, int index)
 {
@@ -227,39 +226,6 @@ QList<SystemListRow> ConsoleSettings::systemList() const
         rows.append({name, file.readString(kSystemList, key("Desc%d", index)),
                      file.readString(name, QStringLiteral("Connect Port"), QStringLiteral("0"), 10)});
     }
-}
-
-OverviewLayout ConsoleSettings::overviewLayout() const
-{
-    const platform::ProfileSnapshot file = m_file.snapshot();
-    OverviewLayout layout;
-    layout.geometry = QByteArray::fromBase64(
-        file.readString(kOverview, QStringLiteral("Geometry"), {}, 4096).toLatin1());
-    const QStringList widths =
-        file.readString(kOverview, QStringLiteral("Columns"), {}, 1024).split(QLatin1Char(','));
-    for (const QString& width : widths) {
-        bool ok = false;
-        const int w = width.trimmed().toInt(&ok);
-        if (!ok || w < 0 || w > 10000 || layout.columnWidths.size() >= 64)
-            break;
-        layout.columnWidths.append(w);
-    }
-    layout.notifications =
-        file.readString(kOverview, QStringLiteral("Notifications"), QStringLiteral("1")) !=
-        QLatin1String("0");
-    return layout;
-}
-
-bool ConsoleSettings::saveOverviewLayout(const OverviewLayout& layout)
-{
-    QStringList widths;
-    for (int w : layout.columnWidths)
-        widths.append(QString::number(w));
-    platform::ProfileFile::Batch batch;
-    batch.setString(kOverview, QStringLiteral("Geometry"), QString::fromLatin1(layout.geometry.toBase64()))
-        .setString(kOverview, QStringLiteral("Columns"), widths.join(QLatin1Char(',')))
-        .setInt(kOverview, QStringLiteral("Notifications"), layout.notifications ? 1 : 0);
-    return save(batch, "Systems Overview layout");
 }
 
 bool ConsoleSettings::saveSystemList(const QList<SystemListRow>& rows)

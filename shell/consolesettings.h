@@ -61,13 +61,6 @@ struct SystemListRow {
     QString port;
 };
 
-// The Systems Overview window as it was last closed.
-struct OverviewLayout {
-    QByteArray geometry;     // as the window saves it
-    QList<int> columnWidths; // in column order
-    bool notifications = true;
-};
-
 // What a save of the display options changed, so the window can follow, and whether
 // the file took the change.
 struct DisplayChanges {
@@ -120,10 +113,6 @@ public:
     // missing).
     QList<SystemListRow> systemList() const;
     bool saveSystemList(const QList<SystemListRow>& rows);
-    // The Systems Overview's geometry, column widths and notification switch, saved in
-    // one write.
-    OverviewLayout overviewLayout() const;
-    bool saveOverviewLayout(const OverviewLayout& layout);
     // The names the Select System box offers, after making sure that the current
     // system and this computer are in the list; they are offered even when the list in
     // the file cannot take them.

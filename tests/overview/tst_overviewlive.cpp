@@ -4,6 +4,7 @@
 
 #include "fakeengine.h"
 #include "notificationrecorder.h"
+#include "overview/overviewlayout.h"
 #include "overview/systemsoverviewdlg.h"
 #include "shell/consolesettings.h"
 #include "tests/support/waitfor.h"
@@ -289,7 +290,7 @@ TEST_F(OverviewLive, ListEdgesAndLayoutKeptInTheSettings)
     m_window->table()->setColumnWidth(OverviewModel::Description, 222);
     m_window->notificationsBox()->setChecked(false);
     m_window->close();
-    const OverviewLayout saved = m_settings->overviewLayout();
+    const overview::OverviewLayout saved = overview::readOverviewLayout(*m_settings);
     EXPECT_FALSE(saved.geometry.isEmpty());
     ASSERT_EQ(saved.columnWidths.size(), OverviewModel::ColumnCount);
     EXPECT_EQ(saved.columnWidths[OverviewModel::Description], 222);
