@@ -586,8 +586,8 @@ void ConsoleApp::systemsOverview()
         actions.eventLog = [this](const QString& system, int port) {
             openLogOf(system, port, &ConsoleApp::eventLog);
         };
-        m_overview = new CSystemsOverviewDlg(*m_settings, std::move(actions), {},
-                                             m_mainWindow.get());
+        m_overview =
+            new CSystemsOverviewDlg(*m_settings, std::move(actions), {}, m_mainWindow.get());
         m_overview->setAttribute(Qt::WA_DeleteOnClose);
     }
     m_overview->show();

@@ -30,9 +30,9 @@ void DesktopNotifier::notify(const QString& system, const QString& summary, cons
         emit answered(system, 0);
         return;
     }
-    QDBusMessage call = QDBusMessage::createMethodCall(
-        QString::fromLatin1(kService), QString::fromLatin1(kPath), QString::fromLatin1(kService),
-        QStringLiteral("Notify"));
+    QDBusMessage call =
+        QDBusMessage::createMethodCall(QString::fromLatin1(kService), QString::fromLatin1(kPath),
+                                       QString::fromLatin1(kService), QStringLiteral("Notify"));
     call << QStringLiteral("Gridwarden UPS Console") << m_ids.value(system)
          << QStringLiteral("gridwarden") << summary << body << QStringList()
          << QVariantMap{{QStringLiteral("category"), QStringLiteral("device")}} << int(-1);
@@ -45,7 +45,8 @@ void DesktopNotifier::notify(const QString& system, const QString& summary, cons
                 const QDBusPendingReply<uint> reply = *w;
                 if (reply.isError()) {
                     if (!m_failureLogged)
-                        qCInfo(lcNotifier) << "no desktop notifications:" << reply.error().message();
+                        qCInfo(lcNotifier)
+                            << "no desktop notifications:" << reply.error().message();
                     m_failureLogged = true;
                     emit answered(system, 0);
                     return;

@@ -31,10 +31,8 @@ struct Shown {
     Reading SystemFacts::*reading;
 };
 constexpr Shown kShown[] = {
-    {"Battery Capacity", &SystemFacts::capacity},
-    {"Output Load", &SystemFacts::load},
-    {"Runtime Remaining", &SystemFacts::runtime},
-    {"Input Voltage", &SystemFacts::inputVoltage},
+    {"Battery Capacity", &SystemFacts::capacity},   {"Output Load", &SystemFacts::load},
+    {"Runtime Remaining", &SystemFacts::runtime},   {"Input Voltage", &SystemFacts::inputVoltage},
     {"UPS Temperature", &SystemFacts::temperature},
 };
 
@@ -86,8 +84,8 @@ void OverviewLink::onPortManagerAnswer(bool found, int port)
         startSocket(port);
         return;
     }
-    fail(LinkState::Unreachable, error != 0 ? socketErrorText(error)
-                                            : Translate(QStringLiteral("no port manager answer")));
+    fail(LinkState::Unreachable,
+         error != 0 ? socketErrorText(error) : Translate(QStringLiteral("no port manager answer")));
 }
 
 void OverviewLink::startSocket(int port)
@@ -110,9 +108,8 @@ void OverviewLink::startSocket(int port)
                 fail(LinkState::Unreachable, why);
         });
     };
-    connect(socket, &CClientSocket::sendFailed, this, [lostLater](int error) {
-        lostLater(socketErrorText(error));
-    });
+    connect(socket, &CClientSocket::sendFailed, this,
+            [lostLater](int error) { lostLater(socketErrorText(error)); });
     connect(socket, &CClientSocket::peerClosed, this, [lostLater](int error) {
         lostLater(error != 0 ? socketErrorText(error)
                              : Translate(QStringLiteral("the engine closed the link")));
@@ -136,7 +133,8 @@ void OverviewLink::onConnected(int error)
         fail(LinkState::Unreachable, socketErrorText(error));
         return;
     }
-    send(Registration::registerMessage(m_system, platform::computerName()).toLatin1().toStdString());
+    send(
+        Registration::registerMessage(m_system, platform::computerName()).toLatin1().toStdString());
     // An engine that never answers the registration is noticed as a silent one.
     m_watchdog = std::make_unique<KeepAliveWatchdog>(
         [this] { send("190"); },
@@ -173,8 +171,9 @@ void OverviewLink::registerHandlers()
         if (!reply.hasFields)
             return Outcome::StopBatch;
         if (Registration::versionRefused(reply.major, reply.minor)) {
-            fail(LinkState::Refused, Translate(QStringLiteral("engine version")) +
-                                         QStringLiteral(" %1.%2").arg(reply.major).arg(reply.minor));
+            fail(LinkState::Refused,
+                 Translate(QStringLiteral("engine version")) +
+                     QStringLiteral(" %1.%2").arg(reply.major).arg(reply.minor));
             return Outcome::StopBatch;
         }
         m_engineLevel = Registration::engineLevel(reply.major, reply.minor);

@@ -13,9 +13,9 @@ namespace overview {
 
 namespace {
 
-const char* const kHeaders[] = {"System",   "Description", "Link",          "UPS State",
-                                "Capacity", "Load",        "Runtime",       "Input Voltage",
-                                "Temperature", "Last Event", "Event Time"};
+const char* const kHeaders[] = {"System",      "Description", "Link",      "UPS State",
+                                "Capacity",    "Load",        "Runtime",   "Input Voltage",
+                                "Temperature", "Last Event",  "Event Time"};
 static_assert(std::size(kHeaders) == OverviewModel::ColumnCount);
 
 QColor severityColour(Severity severity)
@@ -198,7 +198,9 @@ QVariant OverviewModel::display(const Row& row, int column) const
 QVariant OverviewModel::sortKey(const Row& row, int column) const
 {
     const SystemFacts& f = row.link->facts();
-    auto number = [](const Reading& r) { return r.text.isEmpty() ? QVariant() : QVariant(r.value); };
+    auto number = [](const Reading& r) {
+        return r.text.isEmpty() ? QVariant() : QVariant(r.value);
+    };
     switch (column) {
     case Link:
         return int(f.link);

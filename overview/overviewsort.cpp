@@ -52,7 +52,7 @@ bool OverviewSort::lessThan(const QModelIndex& left, const QModelIndex& right) c
         return (sortOrder() == Qt::AscendingOrder) == a.isValid();
     const int order = QVariant::compare(a, b) == QPartialOrdering::Less      ? -1
                       : QVariant::compare(a, b) == QPartialOrdering::Greater ? 1
-                                                                              : 0;
+                                                                             : 0;
     if (order != 0)
         return order < 0;
     return name(left) < name(right);

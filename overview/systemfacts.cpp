@@ -17,9 +17,9 @@ QString linkText(const SystemFacts& facts)
         return Translate(QStringLiteral("Refused")) + QStringLiteral(" (") + facts.linkDetail +
                QLatin1Char(')');
     case LinkState::Unreachable:
-        return Translate(QStringLiteral("Unreachable")) + QStringLiteral(" (") +
-               facts.linkDetail + QStringLiteral(", ") +
-               facts.lastTry.toString(QStringLiteral("HH:mm:ss")) + QLatin1Char(')');
+        return Translate(QStringLiteral("Unreachable")) + QStringLiteral(" (") + facts.linkDetail +
+               QStringLiteral(", ") + facts.lastTry.toString(QStringLiteral("HH:mm:ss")) +
+               QLatin1Char(')');
     }
     return {};
 }

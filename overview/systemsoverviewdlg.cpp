@@ -84,7 +84,8 @@ CSystemsOverviewDlg::CSystemsOverviewDlg(ConsoleSettings& settings, Actions acti
     header->setMaximumSectionSize(kWidestColumn * 3);
     header->setStretchLastSection(false);
     connect(header, &QHeaderView::sectionClicked, this, [this, header](int column) {
-        const Qt::SortOrder order = !m_sorted.worstFirst() && header->sortIndicatorSection() == column &&
+        const Qt::SortOrder order = !m_sorted.worstFirst() &&
+                                            header->sortIndicatorSection() == column &&
                                             header->sortIndicatorOrder() == Qt::AscendingOrder
                                         ? Qt::DescendingOrder
                                         : Qt::AscendingOrder;

@@ -223,8 +223,9 @@ QList<SystemListRow> ConsoleSettings::systemList() const
         const QString name = file.readString(kSystemList, key("Server%d", index));
         if (name.isEmpty())
             return rows;
-        rows.append({name, file.readString(kSystemList, key("Desc%d", index)),
-                     file.readString(name, QStringLiteral("Connect Port"), QStringLiteral("0"), 10)});
+        rows.append(
+            {name, file.readString(kSystemList, key("Desc%d", index)),
+             file.readString(name, QStringLiteral("Connect Port"), QStringLiteral("0"), 10)});
     }
 }
 

@@ -244,8 +244,7 @@ void steadyFigures(qint64 gwserverPid)
     std::printf("  push-to-row latency over %zu pushes: p50 %.2f ms, p99 %.2f ms (aim: p99 under "
                 "50 ms)\n",
                 latenciesMs.size(), at(0.5), at(0.99));
-    const long engineKiB =
-        statusKiB(QStringLiteral("/proc/%1/status").arg(gwserverPid), "VmRSS:");
+    const long engineKiB = statusKiB(QStringLiteral("/proc/%1/status").arg(gwserverPid), "VmRSS:");
     std::printf("  gwserver --fleet %d: %ld KiB resident, %.0f KiB per UPS (aim: under 200 "
                 "KiB)\n",
                 kSystems, engineKiB, double(engineKiB) / kSystems);

@@ -59,10 +59,12 @@ CFleetPlan::CFleetPlan(const CEngineSettings& base, int count, const CFleetScena
         m_failing.append(count - 1);
 
     const QHostAddress address(base.bindAddress);
-    const quint32 loopback = address.isLoopback() && address.protocol() == QAbstractSocket::IPv4Protocol
-                                 ? address.toIPv4Address()
-                                 : 0;
-    const QString logRoot = QDir(CEngineCore::logDirectoryOf(base)).filePath(QStringLiteral("fleet"));
+    const quint32 loopback =
+        address.isLoopback() && address.protocol() == QAbstractSocket::IPv4Protocol
+            ? address.toIPv4Address()
+            : 0;
+    const QString logRoot =
+        QDir(CEngineCore::logDirectoryOf(base)).filePath(QStringLiteral("fleet"));
     for (int i = 0; i < count; ++i) {
         CEngineSettings s = base;
         const QByteArray name = memberName(i, count);
@@ -77,9 +79,8 @@ CFleetPlan::CFleetPlan(const CEngineSettings& base, int count, const CFleetScena
         s.simulation.upsName = name;
         s.simulation.seed = base.simulation.seed + unsigned(i) * 7919u;
         // Loads between 60 % and 140 % of the configured one, scattered over the fleet.
-        s.simulation.baseLoad =
-            std::clamp(base.simulation.baseLoad * (0.6 + 0.8 * double((i * 37) % 101) / 100.0),
-                       1.0, 95.0);
+        s.simulation.baseLoad = std::clamp(
+            base.simulation.baseLoad * (0.6 + 0.8 * double((i * 37) % 101) / 100.0), 1.0, 95.0);
         const int ordinal = int(m_failing.indexOf(i));
         if (ordinal >= 0) {
             const double first = spread.every * (ordinal + 1) / (m_failing.size() + 1);

@@ -60,8 +60,10 @@ protected:
     bool startFleet()
     {
         m_engine.setProgram(QStringLiteral(GWSERVER_PATH));
-        QStringList arguments{QStringLiteral("--ini"), m_dir->filePath(QStringLiteral("gwserver.ini")),
-                              QStringLiteral("--fleet"), QString::number(kMembers),
+        QStringList arguments{QStringLiteral("--ini"),
+                              m_dir->filePath(QStringLiteral("gwserver.ini")),
+                              QStringLiteral("--fleet"),
+                              QString::number(kMembers),
                               QStringLiteral("--fleet-scenario"),
                               QStringLiteral("fail 10% every 60 for 30")};
         m_engine.setArguments(arguments);
@@ -104,9 +106,8 @@ TEST_F(OverviewFleet, FailingMembersComeToTheTopAndAStoppedEngineIsLostThenBack)
     timing.firstRetryMs = 200;
     timing.lastRetryMs = 1000;
     QStringList selected;
-    CSystemsOverviewDlg window(*m_settings,
-                               {[&](const QString& system, int) { selected << system; }, {}, {}},
-                               timing);
+    CSystemsOverviewDlg window(
+        *m_settings, {[&](const QString& system, int) { selected << system; }, {}, {}}, timing);
     OverviewModel& model = window.model();
     ASSERT_EQ(model.rowCount(), kMembers);
     ASSERT_TRUE(gwtest::waitFor([&] { return model.connectedCount() == kMembers; }, 30000));
@@ -116,7 +117,8 @@ TEST_F(OverviewFleet, FailingMembersComeToTheTopAndAStoppedEngineIsLostThenBack)
         return window.sorted().index(viewRow, OverviewModel::Description).data().toString();
     };
     auto severityAtView = [&](int viewRow) {
-        return Severity(window.sorted().index(viewRow, 0).data(OverviewModel::SeverityRole).toInt());
+        return Severity(
+            window.sorted().index(viewRow, 0).data(OverviewModel::SeverityRole).toInt());
     };
     ASSERT_TRUE(gwtest::waitFor(
         [&] {

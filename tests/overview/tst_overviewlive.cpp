@@ -51,7 +51,8 @@ protected:
         QDir().mkpath(base);
         m_dir = std::make_unique<QTemporaryDir>(base + QStringLiteral("/overview-XXXXXX"));
         ASSERT_TRUE(m_dir->isValid());
-        m_settings = std::make_unique<ConsoleSettings>(m_dir->filePath(QStringLiteral("gwclient.ini")));
+        m_settings =
+            std::make_unique<ConsoleSettings>(m_dir->filePath(QStringLiteral("gwclient.ini")));
     }
 
     // Engines on 127.0.0.<first>, <first + 1> …, each a system of the list.
@@ -83,10 +84,8 @@ protected:
     const SystemFacts& facts(int engine) const { return m_window->model().factsAt(row(engine)); }
     Severity severity(int engine) const
     {
-        return Severity(m_window->model()
-                            .index(row(engine), 0)
-                            .data(OverviewModel::SeverityRole)
-                            .toInt());
+        return Severity(
+            m_window->model().index(row(engine), 0).data(OverviewModel::SeverityRole).toInt());
     }
     QString cell(int engine, int column) const
     {
@@ -138,14 +137,14 @@ TEST_F(OverviewLive, PushedChangesColourSortAndNotify)
          ": On Battery"},
         {"same state, new capacity", 1, "301,0,1,75,NA", Severity::Danger, "On Battery", true,
          Sent::None, nullptr},
-        {"countdown starts", 1, "301,0,1,70,1:55", Severity::Danger, "Shutdown Pending 1:55",
-         true, Sent::Replacing, ": Shutdown Pending"},
+        {"countdown starts", 1, "301,0,1,70,1:55", Severity::Danger, "Shutdown Pending 1:55", true,
+         Sent::Replacing, ": Shutdown Pending"},
         {"utility back", 1, "301,0,0,1,NA", Severity::Normal, "On Line", false, Sent::Replacing,
          ": Back to normal"},
         {"runtime in its warning zone", 2, "201,3,8,2", Severity::Warning, "On Line", true,
          Sent::None, nullptr},
-        {"battery low on another system", 0, "301,0,1,3,NA", Severity::Danger, "Low Battery",
-         true, Sent::New, ": Low Battery"},
+        {"battery low on another system", 0, "301,0,1,3,NA", Severity::Danger, "Low Battery", true,
+         Sent::New, ": Low Battery"},
         {"the engine loses its UPS", 1, "301,1,0,1,NA", Severity::Warning,
          "Communication Lost with UPS", false, Sent::None, nullptr},
     };
@@ -178,8 +177,7 @@ TEST_F(OverviewLive, PushedChangesColourSortAndNotify)
         EXPECT_TRUE(call.summary.endsWith(QLatin1String(step.summaryEnd)))
             << call.summary.toStdString();
         EXPECT_FALSE(call.body.isEmpty()) << "the time";
-        ASSERT_TRUE(gwtest::waitFor(
-            [&] { return m_window->notifier().pending() == 0; }));
+        ASSERT_TRUE(gwtest::waitFor([&] { return m_window->notifier().pending() == 0; }));
         if (step.sent == Sent::Replacing)
             EXPECT_NE(call.replacesId, 0u) << "the system's earlier notification is replaced";
         else
@@ -250,8 +248,8 @@ TEST_F(OverviewLive, LostLinksComeBackByThemselves)
     }));
     // They come back on the same ports; nobody does anything.
     for (size_t i = 0; i < m_engines.size(); ++i)
-        ASSERT_TRUE(m_engines[i]->listen(QHostAddress(QStringLiteral("127.0.0.%1").arg(41 + i)),
-                                         ports[i]));
+        ASSERT_TRUE(
+            m_engines[i]->listen(QHostAddress(QStringLiteral("127.0.0.%1").arg(41 + i)), ports[i]));
     ASSERT_TRUE(gwtest::waitFor([&] { return allConnected(); }, 30000));
     for (int i = 0; i < 40; ++i)
         EXPECT_EQ(severity(i), Severity::Normal) << i;

@@ -95,9 +95,8 @@ TEST(ReconnectDelay, DoublesFromOneSecondToAMinuteWithJitter)
         int failures;
         int shortest, longest;
     };
-    const Case cases[] = {{0, 1000, 1000},  {1, 1000, 1000},   {2, 1500, 2000},
-                          {3, 3000, 4000},  {6, 24000, 32000}, {7, 45000, 60000},
-                          {50, 45000, 60000}};
+    const Case cases[] = {{0, 1000, 1000},   {1, 1000, 1000},   {2, 1500, 2000},   {3, 3000, 4000},
+                          {6, 24000, 32000}, {7, 45000, 60000}, {50, 45000, 60000}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.failures);
         EXPECT_EQ(reconnectDelayMs(c.failures, 0.0), c.shortest);

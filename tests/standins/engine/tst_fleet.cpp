@@ -166,7 +166,8 @@ TEST(FleetProcess, ServesEachMemberOnItsOwnPort)
     static const QRegularExpression listening(
         QStringLiteral(R"(listening on 127\.0\.0\.1:(\d+) \(fleet of 3, ports (\d+)-(\d+)\))"));
     QRegularExpressionMatch match;
-    for (QDeadlineTimer deadline(20000); !deadline.hasExpired() && process.state() != QProcess::NotRunning;) {
+    for (QDeadlineTimer deadline(20000);
+         !deadline.hasExpired() && process.state() != QProcess::NotRunning;) {
         if ((match = listening.match(log())).hasMatch())
             break;
         process.waitForFinished(20);
@@ -192,8 +193,8 @@ TEST(FleetProcess, ServesEachMemberOnItsOwnPort)
         console.send("100,11,0,1,ENGINE,CONSOLE1,2");
         EXPECT_TRUE(console.waitForPrefix("101,").startsWith("101,11,0"));
         console.send("200");
-        EXPECT_TRUE(console.waitForPrefix("201,").contains(
-            QByteArray(",17,UPS-00") + QByteArray::number(i + 1)))
+        EXPECT_TRUE(console.waitForPrefix("201,").contains(QByteArray(",17,UPS-00") +
+                                                           QByteArray::number(i + 1)))
             << i;
         if (i == 2) { // the failing one: on battery at simulated second 20, one real second
             EXPECT_FALSE(console.waitForPrefix("301,0,1,", 30000).isEmpty());
