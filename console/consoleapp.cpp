@@ -1,7 +1,5 @@
 #include "console/consoleapp.h"
 
-#include "overview/systemsoverviewdlg.h"
-
 #include "actions/actionlink.h"
 #include "actions/eventmanagerdlg.h"
 #include "actions/eventsummarydlg.h"
@@ -26,6 +24,7 @@
 #include "logs/eventlogdlg.h"
 #include "logs/graphdlg.h"
 #include "logs/logservice.h"
+#include "overview/systemsoverviewdlg.h"
 #include "pages/stateicons.h"
 #include "platform/ipc/namedmutex.h"
 #include "platform/ipc/windowchannel.h"
