@@ -86,10 +86,11 @@ void OverviewModel::setSystems(const QList<SystemListRow>& rows)
         m_rows.push_back(std::move(row));
     }
     kept.clear(); // the links of systems that left say goodbye here
-    for (Row& row : m_rows) {
-        OverviewLink* link = row.link.get();
+    // Rows stay where they are until the next list: each link reports its row.
+    for (size_t i = 0; i < m_rows.size(); ++i) {
+        OverviewLink* link = m_rows[i].link.get();
         link->disconnect(this);
-        connect(link, &OverviewLink::changed, this, [this, link] { onLinkChanged(link); });
+        connect(link, &OverviewLink::changed, this, [this, i] { onLinkChanged(int(i)); });
     }
     endResetModel();
     for (Row& row : m_rows)
@@ -115,17 +116,12 @@ int OverviewModel::connectedCount() const
     return count;
 }
 
-void OverviewModel::onLinkChanged(OverviewLink* link)
+void OverviewModel::onLinkChanged(int row)
 {
-    for (size_t i = 0; i < m_rows.size(); ++i) {
-        if (m_rows[i].link.get() != link)
-            continue;
-        m_dirty.insert(int(i));
-        if (!m_flushQueued) {
-            m_flushQueued = true;
-            QMetaObject::invokeMethod(this, &OverviewModel::flush, Qt::QueuedConnection);
-        }
-        return;
+    m_dirty.insert(row);
+    if (!m_flushQueued) {
+        m_flushQueued = true;
+        QMetaObject::invokeMethod(this, &OverviewModel::flush, Qt::QueuedConnection);
     }
 }
 

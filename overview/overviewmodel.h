@@ -78,7 +78,7 @@ private:
         std::unique_ptr<OverviewLink> link;
         Notice notice = Notice::Normal;
     };
-    void onLinkChanged(OverviewLink* link);
+    void onLinkChanged(int row);
     void checkNotice(Row& row, const QDateTime& now);
     QVariant display(const Row& row, int column) const;
     QVariant sortKey(const Row& row, int column) const;

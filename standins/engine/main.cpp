@@ -22,6 +22,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <functional>
 
 namespace {
 
@@ -53,6 +54,20 @@ QString defaultIniPath(const InstallLayout& layout)
     return working;
 }
 
+// SIGTERM and SIGINT say goodbye to the consoles and end the event loop.
+bool stopOnSignals(platform::TerminationSignals& termination, std::function<void()> shutdown)
+{
+    if (termination.install([shutdown] {
+            say(QStringLiteral("stopping"));
+            platform::notifyServiceManager("STOPPING=1");
+            shutdown();
+            QCoreApplication::quit();
+        }))
+        return true;
+    say(QStringLiteral("cannot set up signal handling"));
+    return false;
+}
+
 // Serves the fleet until a termination signal; the members' events only broadcast.
 int runFleet(QCoreApplication& app, const gwserver::CEngineSettings& settings,
              const gwserver::CEngineServer::Options& options)
@@ -72,15 +87,8 @@ int runFleet(QCoreApplication& app, const gwserver::CEngineSettings& settings,
         return 1;
     }
     platform::TerminationSignals termination;
-    if (!termination.install([&] {
-            say(QStringLiteral("stopping"));
-            platform::notifyServiceManager("STOPPING=1");
-            fleet.shutdown();
-            QCoreApplication::quit();
-        })) {
-        say(QStringLiteral("cannot set up signal handling"));
+    if (!stopOnSignals(termination, [&] { fleet.shutdown(); }))
         return 1;
-    }
     say(QStringLiteral("settings %1").arg(QFileInfo(settings.path).absoluteFilePath()));
     for (int i = 0; i < fleet.size(); ++i)
         say(QStringLiteral("%1 listening on %2:%3")
@@ -319,15 +327,8 @@ int main(int argc, char* argv[])
     }
 
     platform::TerminationSignals termination;
-    if (!termination.install([&] {
-            say(QStringLiteral("stopping"));
-            platform::notifyServiceManager("STOPPING=1");
-            server.shutdown();
-            QCoreApplication::quit();
-        })) {
-        say(QStringLiteral("cannot set up signal handling"));
+    if (!stopOnSignals(termination, [&] { server.shutdown(); }))
         return 1;
-    }
 
     say(QStringLiteral("settings %1").arg(QFileInfo(iniPath).absoluteFilePath()));
     if (nut && !settings.scenarioText.trimmed().isEmpty())
