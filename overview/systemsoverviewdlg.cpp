@@ -23,7 +23,7 @@ namespace {
 // No column grows past this by itself, so long names and event texts are cut with "…"
 // instead of widening the window past the screen.
 constexpr int kWidestColumn = 320;
-constexpr int kDefaultWidths[] = {140, 160, 150, 150, 70, 60, 70, 90, 90, 200, 70};
+constexpr int kDefaultWidths[] = {110, 170, 230, 170, 70, 55, 70, 95, 95, 190, 75};
 static_assert(std::size(kDefaultWidths) == overview::OverviewModel::ColumnCount);
 
 // Enter on the table acts on the current row, as a double-click does.
