@@ -14,6 +14,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QHeaderView>
+#include <QImage>
 #include <QLineEdit>
 #include <QScreen>
 #include <QTableView>
@@ -156,13 +157,11 @@ TEST_F(OverviewLive, PushedChangesColourSortAndNotify)
             return cell(step.engine, OverviewModel::UpsState) == QLatin1String(step.state) &&
                    severity(step.engine) == step.severity;
         })) << cell(step.engine, OverviewModel::UpsState).toStdString();
-        const QModelIndex top = m_window->sorted().index(0, 0);
         EXPECT_EQ(m_window->systemAtView(0) == system(step.engine), step.onTop)
             << m_window->systemAtView(0).toStdString();
         const QVariant background =
             m_window->model().index(row(step.engine), 3).data(Qt::BackgroundRole);
         EXPECT_EQ(background.isValid(), step.severity != Severity::Normal);
-        static_cast<void>(top);
         if (step.sent == Sent::None) {
             // A notification that is on its way would have arrived with the next push.
             m_engines[size_t(step.engine)]->push("190");
@@ -183,6 +182,19 @@ TEST_F(OverviewLive, PushedChangesColourSortAndNotify)
         else
             EXPECT_EQ(call.replacesId, 0u);
     }
+
+    // The picture: the red row on top, then the two yellow ones.
+    m_window->show();
+    m_window->sorted().invalidate();
+    QTableView* table = m_window->table();
+    const QImage picture = table->viewport()->grab().toImage();
+    auto colourOfRow = [&](int viewRow) {
+        const int y = table->rowViewportPosition(viewRow) + table->rowHeight(viewRow) / 2;
+        return picture.pixelColor(table->columnViewportPosition(OverviewModel::Load) + 3, y);
+    };
+    EXPECT_EQ(colourOfRow(0), QColor(0xF4, 0xB4, 0xB4)) << colourOfRow(0).name().toStdString();
+    EXPECT_EQ(colourOfRow(1), QColor(0xFF, 0xEE, 0x99)) << colourOfRow(1).name().toStdString();
+    EXPECT_EQ(colourOfRow(2), QColor(0xFF, 0xEE, 0x99)) << colourOfRow(2).name().toStdString();
 
     // Turned off: nothing reaches the desktop.
     m_window->notificationsBox()->setChecked(false);
@@ -267,9 +279,9 @@ TEST_F(OverviewLive, ListEdgesAndLayoutKeptInTheSettings)
     ASSERT_TRUE(m_settings->saveSystemList({{QStringLiteral("127.0.0.51"), "A, with | bars", "1"},
                                             {QStringLiteral("127.0.0.51"), "again", "1"},
                                             {longName, QString(500, QLatin1Char('d')), "1"}}));
-    m_window->reloadSystems();
+    // The window follows the list as Configure System List saves it.
+    ASSERT_TRUE(gwtest::waitFor([&] { return m_window->model().rowCount() == 2; }));
     EXPECT_FALSE(m_window->showsHint());
-    EXPECT_EQ(m_window->model().rowCount(), 2);
     m_window->show();
     for (int c = 0; c < OverviewModel::ColumnCount; ++c)
         EXPECT_LE(m_window->table()->columnWidth(c), 320) << c;
