@@ -9,7 +9,6 @@
 #include "gauge/gaugezones.h"
 #include "platform/profile/profilefile.h"
 
-
 #include <algorithm>
 #include <cctype>
 #include <cmath>

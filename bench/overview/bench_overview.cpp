@@ -179,7 +179,7 @@ public:
 
 private:
     QPointer<QTcpSocket> m_peer;
-    QTimer m_timer;
+    QTimer m_timer{this}; // moves to the engine's thread with it
     int m_next = 0;
 };
 
@@ -218,12 +218,13 @@ void steadyFigures(qint64 gwserverPid)
                                                1000.0);
                      });
     rusage before{};
-    ::getrusage(RUSAGE_SELF, &before);
+    // The console's thread only: the probe engine's thread is not the console.
+    ::getrusage(RUSAGE_THREAD, &before);
     QElapsedTimer wall;
     wall.start();
     gwtest::waitFor([] { return false; }, 10000); // ten seconds of pushes
     rusage after{};
-    ::getrusage(RUSAGE_SELF, &after);
+    ::getrusage(RUSAGE_THREAD, &after);
     auto seconds = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
     const double cpu = seconds(after.ru_utime) + seconds(after.ru_stime) -
                        seconds(before.ru_utime) - seconds(before.ru_stime);
