@@ -187,8 +187,7 @@ void CDelayActionPage::setUpControls(const QList<Delay>& delays, const QList<Edi
     for (const Edit& e : edits) {
         QLineEdit* edit = controlById<QLineEdit>(this, e.id);
         edit->setMaxLength(e.maxLength);
-        edit->setValidator(e.digitsOnly ? WireValidators::digits(edit)
-                                        : WireValidators::text(edit));
+        edit->setValidator(e.digitsOnly ? WireValidators::digits(edit) : WireValidators::text(edit));
         connect(edit, &QLineEdit::textEdited, this, [this] { MarkChanged(); });
         m_edits.append(edit);
     }

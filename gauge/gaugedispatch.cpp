@@ -9,6 +9,7 @@
 #include "gauge/gaugezones.h"
 #include "platform/profile/profilefile.h"
 
+
 #include <algorithm>
 #include <cctype>
 #include <cmath>
