@@ -5,6 +5,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <optional>
+
 namespace platform {
 
 namespace {
@@ -29,17 +31,22 @@ InstallLayout::InstallLayout(const QString& programFolder)
 {
     const QString layoutFile = QDir(programFolder).absoluteFilePath(QLatin1String(kLayoutFile));
     m_installed = QFileInfo(layoutFile).isFile();
-    const ProfileFile file(m_installed ? layoutFile : QString());
-    const QString section = QStringLiteral("Layout");
+    // Without the file (the build's tree) every place is the relative default.
+    std::optional<ProfileFile> file;
+    if (m_installed)
+        file.emplace(layoutFile);
+    auto read = [&](const char* key) {
+        return file ? file->readString(QStringLiteral("Layout"), QLatin1String(key)) : QString();
+    };
     auto place = [&](const char* key, const char* relative) {
-        const QString value = file.readString(section, QLatin1String(key));
+        const QString value = read(key);
         return underRoot(value.isEmpty() ? QLatin1String(relative) : value);
     };
     m_sharedSettings = place("Settings", "ini");
     m_state = place("State", "ini");
     m_daemonState = place("DaemonState", "ini");
     m_logs = place("Logs", "log");
-    m_userFolder = file.readString(section, QStringLiteral("UserFolder"));
+    m_userFolder = read("UserFolder");
     // A folder name only: the user's places stay inside the user's own folders.
     if (m_userFolder.isEmpty() || m_userFolder.contains(QLatin1Char('/')) ||
         m_userFolder.startsWith(QLatin1Char('.')))
