@@ -74,8 +74,10 @@ fi
 
 for standin in portdesk netlogsvc gwserver; do
     args=()
-    # The engine makes up a month of logs for the log viewers (once; existing days stay).
-    [ "$standin" = gwserver ] && args=(--history "${GW_DEMO_HISTORY:-30}")
+    # The engine makes up a month of logs for the log viewers (once; existing days stay)
+    # and shows a utility failure 40 s after its start, with its messages and mails.
+    [ "$standin" = gwserver ] &&
+        args=(--history "${GW_DEMO_HISTORY:-30}" --scenario "${GW_DEMO_SCENARIO:-fail 40 90}")
     if [ -x "$root/engine/$standin" ]; then
         "$root/engine/$standin" "${args[@]}" &
         pids+=($!)

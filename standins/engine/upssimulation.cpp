@@ -286,7 +286,8 @@ void CUpsSimulation::step()
         setEvent(EvHighTemperature, true);
     else if (m_upsTemp < 42)
         setEvent(EvHighTemperature, false);
-    setEvent(EvUtilityFailure, m_onBattery);
+    // A test runs on battery with the utility present: that is no failure of the utility.
+    setEvent(EvUtilityFailure, utilityBad);
 
     int batteryStatus = m_capacity >= 99.5 ? 0 : 1;
     if (m_onBattery)
