@@ -38,6 +38,7 @@
 #include "shell/installpaths.h"
 #include "shell/languagetable.h"
 #include "shell/sessionstate.h"
+#include "shell/windowrun.h"
 #include "systems/systemlistdlg.h"
 #include "webupdate/updatechecker.h"
 #include "webupdate/webupdatesettingsdlg.h"
@@ -147,7 +148,7 @@ int ConsoleApp::run(const ConsoleCommandLine& commandLine)
 
     QDir().mkpath(paths.componentDirectory(InstallPaths::ConsoleDir) + QStringLiteral("temp"));
 
-    m_mainWindow->exec();
+    runWindow(*m_mainWindow);
 
     // However the window ended, the engine hears the goodbye rather than a dropped link.
     if (m_connection->isConnected())
