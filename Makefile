@@ -6,6 +6,7 @@
 #   make build   build only
 #   make bench   run the benchmarks
 #   make gallery render the sheet of sample gauges to docs/images/gauge-gallery.png
+#   make screens every window of the console, as an operator sees it, to docs/images/screens
 
 SANITIZE ?= 0
 # Lets ccache reuse objects between clones in different folders (CI builds a fresh clone).
@@ -21,7 +22,7 @@ BUILD_DIR := build/obj
 CMAKE_FLAGS := -DCMAKE_BUILD_TYPE=RelWithDebInfo
 endif
 
-.PHONY: deps configure build test demo bench gallery fuzz clean format
+.PHONY: deps configure build test demo bench gallery screens fuzz clean format
 
 deps:
 	@scripts/setup-deps.sh
@@ -43,6 +44,9 @@ demo: build
 gallery: build
 	@QT_QPA_PLATFORM=offscreen $(BUILD_DIR)/../root/console/gaugectl gallery \
 		docs/images/gauge-gallery.png
+
+screens: build
+	@scripts/screens.sh $(BUILD_DIR) docs/images/screens
 
 bench: configure
 	@cmake --build $(BUILD_DIR) -j $(JOBS) --target run_benchmarks

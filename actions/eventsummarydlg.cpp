@@ -73,6 +73,8 @@ CEventSummaryDlg::CEventSummaryDlg(ActionLink& actions, QWidget* parent)
     for (int c = 0; c < headings.size(); ++c)
         m_grid->insertColumn(c + 1, headings[c], Qt::AlignHCenter,
                              metrics.horizontalAdvance(headings[c]) + kColumnPadding);
+    // The event names take whatever room the grid has beyond the action columns.
+    m_grid->setFillColumn(0);
     m_grid->setCheckCallback([this](int row, int column) { OnCellClicked(row, column); });
 
     for (int e = 0; e < table.count(); ++e)

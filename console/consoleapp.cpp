@@ -34,6 +34,7 @@
 #include "settings/loggingsetupdlg.h"
 #include "settings/pagingsetupdlg.h"
 #include "settings/snmpsetupdlg.h"
+#include "shell/captionwidth.h"
 #include "shell/gwmessagebox.h"
 #include "shell/installpaths.h"
 #include "shell/languagetable.h"
@@ -70,8 +71,10 @@ ConsoleApp::ConsoleApp()
       m_layoutStore(std::make_unique<SummaryLayoutStore>(*m_settings, upsData()))
 {
     g_app = this;
-    // Every window of the console carries the application's icon.
+    // Every window of the console carries the application's icon, and is as wide as its
+    // caption needs.
     QApplication::setWindowIcon(CAboutDlg::applicationIcon());
+    installCaptionWidthGuard();
     connect(&m_splashTimer, &QTimer::timeout, this, &ConsoleApp::onSplashTimer);
 }
 

@@ -3,6 +3,7 @@
 #include "enginelink/engineio.h"
 #include "enginelink/upsdatamodel.h"
 #include "pages/controlhost.h"
+#include "pages/gaugeaccessible.h"
 #include "pages/metertexts.h"
 #include "pages/minmaxdlg.h"
 #include "pages/qxgauge.h"
@@ -72,6 +73,7 @@ CMeterPage::CMeterPage(Kind kind, UpsDataModel& model, MeterPageHost& host, QWid
         break;
     }
     m_lights = {light(133), light(135), light(139)};
+    GaugeAccessible::install();
     createGauges();
     for (const Kind other : kKinds) {
         auto* button = controlById<QRadioButton>(this, MeterPageIds::radioId(other));
@@ -198,6 +200,7 @@ bool CMeterPage::SetupMeter(int slot)
     g.SetOKEndValue(z[L::NormalEnd]);
     g.SetOKStartValue(z[L::NormalStart]);
     g.SetValue(v.valueText);
+    GaugeAccessible::describe(host, name, MeterTexts::valueWithUnits(v), v.state);
     return true;
 }
 

@@ -1,6 +1,7 @@
 // The update and settings dialogs and the periodic check, against the update server
 // stand-in.
 #include "listctrl/listctrlext.h"
+#include "shell/dialogcontrols.h"
 #include "shell/gwmessagebox.h"
 #include "shell/sessionstate.h"
 #include "tests/console/docimages.h"
@@ -341,9 +342,16 @@ TEST_F(UpdateDialog, ViewReadmeOpensTheComponentsPage)
     UpdateChecker checker(server.baseUrl(), tree.programDir());
     checker.setShowDialog([&](const UpdatePlaces& places, UpdateFetcher& fetcher, QWidget*) {
         CWebUpdateDlg dialog(places, fetcher, {});
-        dialog.viewReadme(); // Prog, shown first
-        dialog.toggleComponent(1);
-        dialog.viewReadme(); // Tool has none
+        auto* readme = controlById<QPushButton>(&dialog, 1006);
+        auto* components = controlById<CListCtrlExt>(&dialog, 1003);
+        EXPECT_FALSE(readme->isEnabled()) << "nothing chosen, nothing to read";
+        dialog.viewReadme(); // nothing chosen: nothing opens
+        components->selectRow(0);
+        EXPECT_TRUE(readme->isEnabled()) << "Prog has a readme";
+        dialog.viewReadme();
+        components->selectRow(1);
+        EXPECT_FALSE(readme->isEnabled()) << "Tool has none";
+        dialog.viewReadme();
         dialog.reject();
     });
     ASSERT_TRUE(checker.check(nullptr));
