@@ -18,12 +18,14 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QPainter>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
 #include <QTimer>
 #include <QWindow>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -60,11 +62,37 @@ private:
         }
         const Step& step = m_steps[m_index];
         m_before = visibleWindows();
+        m_appeared.clear();
         m_seen = nullptr;
         m_since.start();
         m_deadline = QDeadlineTimer(8000);
         QTimer::singleShot(0, this, [act = step.act] { act(); }); // may run a modal loop
         m_poll.start(200);
+    }
+    // The windows the step opened that are still shown, in the order they appeared.
+    QList<QWidget*> newWindows()
+    {
+        const QList<QWidget*> shown = visibleWindows();
+        for (QWidget* w : shown)
+            if (!m_before.contains(w) && !m_appeared.contains(w))
+                m_appeared << w;
+        QList<QWidget*> added;
+        for (QWidget* w : std::as_const(m_appeared))
+            if (w && shown.contains(w))
+                added << w;
+        return added;
+    }
+    // Newest first, so each modal loop ends before the one it runs in.
+    void closeNewWindows()
+    {
+        QList<QWidget*> added = newWindows();
+        std::reverse(added.begin(), added.end());
+        for (QWidget* w : added) {
+            if (auto* dialog = qobject_cast<QDialog*>(w))
+                dialog->reject();
+            else
+                w->close();
+        }
     }
     static QList<QWidget*> visibleWindows()
     {
@@ -77,35 +105,34 @@ private:
     void poll()
     {
         const Step& step = m_steps[m_index];
+        // The window the step opened is the first new one; a message box it shows in
+        // turn lies over it and is grabbed with it.
         QWidget* target = nullptr;
-        if (step.mainWindow) {
+        const QList<QWidget*> added = newWindows();
+        if (step.mainWindow)
             target = m_app.mainWindow();
-        } else {
-            for (QWidget* w : visibleWindows())
-                if (!m_before.contains(w))
-                    target = w;
-        }
+        else if (!added.isEmpty())
+            target = added.first();
         if (target != m_seen) {
             m_seen = target;
             m_since.restart();
             if (target && step.fill)
                 step.fill(target);
         }
-        const bool settled = target && m_since.elapsed() > 1500 && !QApplication::overrideCursor();
+        const bool shown = target && target->windowHandle() &&
+                           target->windowHandle()->isExposed() &&
+                           target->frameGeometry().width() > 1;
+        const bool settled = shown && m_since.elapsed() > 1500 && !QApplication::overrideCursor();
         if (!settled && !m_deadline.hasExpired())
             return;
         m_poll.stop();
         if (target) {
             grab(target, step.picture);
-            if (!step.mainWindow) {
-                auto* dialog = qobject_cast<QDialog*>(target);
-                if (dialog && step.accept)
-                    controlById<QPushButton>(dialog, 1)->click();
-                else if (dialog)
-                    dialog->reject();
-                else
-                    target->close();
-            }
+            auto* dialog = qobject_cast<QDialog*>(target);
+            if (dialog && step.accept && added.size() == 1)
+                controlById<QPushButton>(dialog, 1)->click();
+            else
+                closeNewWindows();
         } else {
             std::fprintf(stderr, "screens: no window for %s\n", qPrintable(step.picture));
         }
@@ -132,6 +159,7 @@ private:
     qsizetype m_index = 0;
     QTimer m_poll;
     QList<QWidget*> m_before;
+    QList<QPointer<QWidget>> m_appeared;
     QWidget* m_seen = nullptr;
     QElapsedTimer m_since;
     QDeadlineTimer m_deadline;
