@@ -50,26 +50,7 @@ sed -i 's/^NetAlertServer=.*/NetAlertServer=localhost/' "$engine_ini"
 # Something for System > Setup > Email, SNMP and Paging to show: receivers on this
 # machine (docs/engine-standin.md tells how to watch them) and two paging recipients.
 if ! grep -q '^\[Recipients\]' "$engine_ini"; then
-    cat >> "$engine_ini" <<'DEMO'
-
-[Email]
-MailServer=127.0.0.1:2525
-To=facilities@example.com
-From=
-
-[SNMP]
-Destination1=127.0.0.1
-Community1=public
-Port1=16162
-
-[Paging]
-Recipient1=Duty Engineer
-Recipient2=
-
-[Recipients]
-Duty Engineer=5550142000,1234,2,10
-Facilities=5550157000,,1,10
-DEMO
+    cat "$(dirname "$0")/demo-notifications.ini" >> "$engine_ini"
 fi
 
 for standin in portdesk netlogsvc gwserver; do

@@ -39,26 +39,7 @@ sed -i "s/^Port=.*/Port=$portdesk_port/; s/^0=.*/0=$engine_port/; s/^5=.*/5=$ale
 sed -i "s/^Port=.*/Port=$alert_port/" "$ini/netlogsvc.ini"
 sed -i "s/^Port=.*/Port=$engine_port/; s/^NetAlertServer=.*/NetAlertServer=localhost/" \
     "$ini/gwserver.ini"
-cat >> "$ini/gwserver.ini" <<'SETTINGS'
-
-[Email]
-MailServer=127.0.0.1:2525
-To=facilities@example.com
-From=
-
-[SNMP]
-Destination1=127.0.0.1
-Community1=public
-Port1=16162
-
-[Paging]
-Recipient1=Duty Engineer
-Recipient2=
-
-[Recipients]
-Duty Engineer=5550142000,1234,2,10
-Facilities=5550157000,,1,10
-SETTINGS
+cat "$(dirname "$0")/demo-notifications.ini" >> "$ini/gwserver.ini"
 printf '[Application]\nServer Name=localhost\n\n[WebUpdate]\nBase URL=http://127.0.0.1:%s/\n' \
     "$update_port" > "$ini/gwclient.ini"
 
