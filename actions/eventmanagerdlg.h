@@ -71,6 +71,7 @@ private:
     void placeBeside(QWidget* window);
     void fillEvents();
     void addTabs();
+    void fitTabRow();
     // Tabs for other available kinds; the page shown stays when its tab does.
     void rebuildTabs(const ActionTabs& tabs);
     void closePages();

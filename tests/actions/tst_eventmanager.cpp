@@ -22,8 +22,10 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -109,6 +111,25 @@ QStringList headings(const CListCtrlExt* grid)
     for (int c = 0; c < grid->columnCount(); ++c)
         texts << grid->headerItem()->text(c);
     return texts;
+}
+
+// With every kind of action the Event Manager shows every tab whole: it is as wide as its
+// row of tabs needs, with no scroll arrows and no title cut.
+TEST_F(ActionSession, EveryTabShowsWhole)
+{
+    scriptedEngine();
+    session().availableActionKinds = 0x3FF;
+    auto manager = openManager(0, Broadcast);
+    manager->show();
+    QTabBar* bar = manager->tabWidget()->tabBar();
+    ASSERT_EQ(bar->count(), ActionTabs(0x3FF).count());
+    for (const QToolButton* arrow : bar->findChildren<QToolButton*>())
+        EXPECT_FALSE(arrow->isVisibleTo(bar)) << "no scroll arrows";
+    for (int t = 0; t < bar->count(); ++t) {
+        EXPECT_LE(bar->tabRect(t).right(), bar->width()) << bar->tabText(t).toStdString();
+        EXPECT_GE(bar->tabRect(t).width(), bar->fontMetrics().horizontalAdvance(bar->tabText(t)))
+            << bar->tabText(t).toStdString();
+    }
 }
 
 TEST_F(ActionSession, DefaultAndMonitorOnlyKindsGiveTabsAndColumns)
