@@ -7,6 +7,7 @@
 #   make bench   run the benchmarks
 #   make gallery render the sheet of sample gauges to docs/images/gauge-gallery.png
 #   make screens every window of the console, as an operator sees it, to docs/images/screens
+#   make deb     the Debian packages gridwarden-console and gridwarden-engine in build/deb
 
 SANITIZE ?= 0
 # Lets ccache reuse objects between clones in different folders (CI builds a fresh clone).
@@ -22,7 +23,7 @@ BUILD_DIR := build/obj
 CMAKE_FLAGS := -DCMAKE_BUILD_TYPE=RelWithDebInfo
 endif
 
-.PHONY: deps configure build test demo bench gallery screens fuzz clean format
+.PHONY: deps configure build test demo bench gallery screens deb fuzz clean format
 
 deps:
 	@scripts/setup-deps.sh
@@ -47,6 +48,11 @@ gallery: build
 
 screens: build
 	@scripts/screens.sh $(BUILD_DIR) docs/images/screens
+
+deb: build
+	@cd $(BUILD_DIR) && cpack --config CPackConfig.cmake -B $(CURDIR)/build/deb \
+		> $(CURDIR)/build/deb.log 2>&1 || { cat $(CURDIR)/build/deb.log; exit 1; }
+	@ls -1 build/deb/*.deb
 
 bench: configure
 	@cmake --build $(BUILD_DIR) -j $(JOBS) --target run_benchmarks

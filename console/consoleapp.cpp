@@ -67,10 +67,16 @@ ConsoleApp& theApp()
 }
 
 ConsoleApp::ConsoleApp()
-    : m_settings(std::make_unique<ConsoleSettings>(installPaths().consoleSettingsFile())),
+    : m_settingsPlace(ConsoleSettingsPlace::prepare(installPaths())),
+      m_settings(std::make_unique<ConsoleSettings>(m_settingsPlace.path)),
       m_layoutStore(std::make_unique<SummaryLayoutStore>(*m_settings, upsData()))
 {
     g_app = this;
+    m_settings->setReadOnly(m_settingsPlace.readOnly);
+    if (m_settingsPlace.readOnly)
+        qCWarning(lcConsole).noquote() << "your settings cannot be kept:" << m_settingsPlace.problem
+                                       << "- the console reads the shipped settings"
+                                       << m_settingsPlace.path << "and keeps none of your changes";
     // Every window of the console carries the application's icon, and is as wide as its
     // caption needs.
     QApplication::setWindowIcon(CAboutDlg::applicationIcon());
@@ -122,6 +128,11 @@ int ConsoleApp::run(const ConsoleCommandLine& commandLine)
         m_mutex.reset();
         return 0;
     }
+    if (m_settingsPlace.readOnly)
+        GwMessageBox::show(
+            Translate("Your settings cannot be kept: %1.\nThe console runs with the shipped "
+                      "settings and keeps none of your changes.")
+                .arg(m_settingsPlace.problem));
 
     const platform::ProfileFile engineSettings(paths.engineSettingsFile());
     state.localMode =
@@ -136,9 +147,7 @@ int ConsoleApp::run(const ConsoleCommandLine& commandLine)
     m_control = std::make_unique<ControlLink>(
         *m_connection, [this](QDialog* dialog) { registerToolDialog(dialog); });
     m_actions = std::make_unique<ActionLink>(*m_connection, m_control->outlets());
-    m_logs = std::make_unique<CLogService>(*m_connection,
-                                           paths.componentDirectory(InstallPaths::ConsoleDir) +
-                                               QStringLiteral("temp/"));
+    m_logs = std::make_unique<CLogService>(*m_connection, paths.tempDirectory());
     m_mainWindow = std::make_unique<CMainDlg>(*this);
     CSelectSystemDlg::setSystemListEditor(
         [this](QWidget* parent, const QString& name) { return editSystemList(parent, name); });
@@ -149,7 +158,8 @@ int ConsoleApp::run(const ConsoleCommandLine& commandLine)
     if (!m_controller->create())
         qCWarning(lcConsole) << "controller window could not be created";
 
-    QDir().mkpath(paths.componentDirectory(InstallPaths::ConsoleDir) + QStringLiteral("temp"));
+    if (!QDir().mkpath(paths.tempDirectory()))
+        qCWarning(lcConsole) << "the temp folder" << paths.tempDirectory() << "cannot be created";
 
     runWindow(*m_mainWindow);
 
@@ -494,7 +504,7 @@ void ConsoleApp::configureSystemList()
 
 void ConsoleApp::webUpdateSettings()
 {
-    WebUpdateSettings settings(m_settings->path());
+    WebUpdateSettings settings(m_settings->path(), m_settings->isReadOnly());
     const QString path = m_settings->path();
     CWebUpdateSettingsDlg::run(
         settings, session().loggedIn != 0,

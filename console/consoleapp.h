@@ -4,6 +4,7 @@
 #include "console/linksupervisor.h"
 #include "console/menucommands.h"
 #include "shell/consolesettings.h"
+#include "shell/consolesettingsplace.h"
 
 #include <QList>
 #include <QLoggingCategory>
@@ -144,6 +145,7 @@ private:
     // Runs a log viewer modally, registered as a tool dialog.
     void runLogDialog(QDialog& dialog);
 
+    ConsoleSettingsPlace m_settingsPlace;
     std::unique_ptr<ConsoleSettings> m_settings;
     std::unique_ptr<platform::NamedMutex> m_mutex;
     std::unique_ptr<CGWController> m_controller;

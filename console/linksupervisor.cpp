@@ -37,8 +37,10 @@ LinkSupervisor::LinkSupervisor(EngineConnection& link, ConsoleSettings& settings
     connect(
         &link, &EngineConnection::settingsNotSaved, this,
         [this] {
-            tell(SettingsFailure, Translate("Error: Settings update failed"),
-                 GwMessageBox::Ok | GwMessageBox::SystemModal);
+            // A console told at its start that it keeps nothing is not told again.
+            if (!m_settings.isReadOnly())
+                tell(SettingsFailure, Translate("Error: Settings update failed"),
+                     GwMessageBox::Ok | GwMessageBox::SystemModal);
         },
         Qt::QueuedConnection);
 }

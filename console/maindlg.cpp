@@ -91,7 +91,8 @@ CMainDlg::CMainDlg(ConsoleApp& app, QWidget* parent) : QDialog(parent), m_app(ap
 
     // Timer 3: the periodic web update check.
     new CWebUpdateTimer(
-        app.settings().path(), [this] { runUpdateCheck(m_app.settings().path(), this); }, this);
+        WebUpdateSettings(app.settings().path(), app.settings().isReadOnly()),
+        [this] { runUpdateCheck(m_app.settings().path(), this); }, this);
 }
 
 CMainDlg::~CMainDlg() = default;

@@ -1,14 +1,26 @@
 #include "drawtool/toolsettings.h"
 
 #include "platform/profile/profilefile.h"
+#include "platform/system/installlayout.h"
 
-#include <QDir>
 #include <QFileInfo>
 
 #include <dlfcn.h>
 
+#include <optional>
+
 namespace {
 void anchorOfThisLibrary() {}
+
+// The installation around this library; nothing when its path cannot be found.
+std::optional<platform::InstallLayout> installation()
+{
+    Dl_info info{};
+    if (!dladdr(reinterpret_cast<void*>(&anchorOfThisLibrary), &info) || !info.dli_fname)
+        return std::nullopt;
+    return platform::InstallLayout::around(
+        QFileInfo(QString::fromLocal8Bit(info.dli_fname)).absoluteFilePath());
+}
 } // namespace
 
 CToolSettings CToolSettings::Read(const QString& path)
@@ -28,10 +40,13 @@ CToolSettings CToolSettings::Read(const QString& path)
 
 QString CToolSettings::DefaultPath()
 {
-    Dl_info info{};
-    if (dladdr(reinterpret_cast<void*>(&anchorOfThisLibrary), &info) && info.dli_fname) {
-        const QFileInfo lib(QString::fromLocal8Bit(info.dli_fname));
-        return QDir::cleanPath(lib.absolutePath() + QStringLiteral("/../ini/QXTools.ini"));
-    }
-    return QStringLiteral("QXTools.ini");
+    const QString name = QStringLiteral("QXTools.ini");
+    const auto layout = installation();
+    return layout ? layout->filePath(platform::InstallLayout::SharedSettings, name) : name;
+}
+
+QString CToolSettings::UserFilePath(const QString& name)
+{
+    const auto layout = installation();
+    return layout ? layout->filePath(platform::InstallLayout::UserSettings, name) : name;
 }

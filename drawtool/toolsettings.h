@@ -12,6 +12,10 @@ struct CToolSettings {
 
     // Missing file or keys give the defaults.
     static CToolSettings Read(const QString& path);
-    // <root>/ini/QXTools.ini for a library in <root>/console.
+    // <root>/ini/QXTools.ini for a library in <root>/console (the shared settings folder
+    // of an installed layout).
     static QString DefaultPath();
+    // A file the user's own programs write beside the toolkit's settings: in the same
+    // folder in a build's tree, in the user's settings folder in an installed layout.
+    static QString UserFilePath(const QString& name);
 };

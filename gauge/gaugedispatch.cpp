@@ -9,7 +9,6 @@
 #include "gauge/gaugezones.h"
 #include "platform/profile/profilefile.h"
 
-#include <QFileInfo>
 
 #include <algorithm>
 #include <cctype>
@@ -152,7 +151,7 @@ std::optional<GaugeFont> parseFont(const std::string& text)
 
 QString defaultTemplateStore()
 {
-    return QFileInfo(CToolSettings::DefaultPath()).absolutePath() + "/QXTemplates.ini";
+    return CToolSettings::UserFilePath(QStringLiteral("QXTemplates.ini"));
 }
 
 constexpr int kTemplateValueLimit = 65535;

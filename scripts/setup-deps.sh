@@ -10,6 +10,8 @@ packages=(
     xvfb xauth x11-utils openbox imagemagick poppler-utils fonts-dejavu-core
     iproute2 nut-server
     python3-aiosmtpd snmptrapd
+    # `make deb` and the packaging test: the packages' tools and their checkers.
+    dpkg-dev lintian desktop-file-utils appstream systemd man-db groff-base python3
 )
 # `make fuzz` builds the libFuzzer programs with clang.
 if [ "${1:-}" = "--fuzz" ]; then

@@ -86,6 +86,10 @@ int ConsoleSettings::connectPortOf(const QString& system) const
 
 bool ConsoleSettings::save(const platform::ProfileFile::Batch& batch, const char* what)
 {
+    if (m_readOnly) {
+        qCInfo(lcSettings, "%s not saved: the settings are read-only", what);
+        return false;
+    }
     if (m_file.apply(batch))
         return true;
     qCWarning(lcSettings, "%s not saved: %s", what, qUtf8Printable(m_file.errorString()));

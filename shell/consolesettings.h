@@ -80,6 +80,10 @@ public:
 
     const QString& path() const { return m_file.path(); }
 
+    // A read-only file is read as usual and never written: every save fails at once.
+    void setReadOnly(bool readOnly) { m_readOnly = readOnly; }
+    bool isReadOnly() const { return m_readOnly; }
+
     // The console reads "[Application]" itself, line by line. Fails (the defaults of
     // `out` stay) when the file or the section is missing.
     bool readApplication(ApplicationSettings& out) const;
@@ -124,4 +128,5 @@ private:
     bool save(const platform::ProfileFile::Batch& batch, const char* what);
 
     platform::ProfileFile m_file;
+    bool m_readOnly = false;
 };

@@ -28,14 +28,19 @@ QString cutAtLastSlash(const QString& path)
     return at < 0 ? path : path.left(at);
 }
 
-} // namespace
-
-InstallPaths::InstallPaths(const QString& programPath)
+QString rootOf(const QString& programPath)
 {
     QString path = programPath.isEmpty() ? QStringLiteral("/") : programPath;
     path = path.left(path.lastIndexOf(QLatin1Char('/')) + 1); // the program's directory + "/"
-    m_root = cutAtLastSlash(cutAtLastSlash(path));
+    return cutAtLastSlash(cutAtLastSlash(path));
 }
+
+} // namespace
+
+InstallPaths::InstallPaths(const QString& programPath)
+    : m_root(rootOf(programPath)), m_layout(platform::InstallLayout::around(
+                                       programPath.isEmpty() ? QStringLiteral("/") : programPath))
+{}
 
 QString InstallPaths::componentName(int component)
 {
@@ -60,6 +65,17 @@ QString InstallPaths::programBaseName(int programFile)
 
 QString InstallPaths::componentDirectory(int component) const
 {
+    if (m_layout.isInstalled()) {
+        switch (component) {
+        case IniDir:
+            return m_layout.folder(platform::InstallLayout::SharedSettings) + QLatin1Char('/');
+        case DebugLogDir:
+        case LogDir:
+            return m_layout.folder(platform::InstallLayout::Logs) + QLatin1Char('/');
+        default:
+            break;
+        }
+    }
     const QString name = componentName(component);
     return name.isEmpty() ? m_root + QLatin1Char('/')
                           : m_root + QLatin1Char('/') + name + QLatin1Char('/');
@@ -76,6 +92,20 @@ QString InstallPaths::filePath(int component, const QString& baseName, bool with
     if (!withExtension || extension.isEmpty())
         return componentDirectory(component) + baseName;
     return componentDirectory(component) + baseName + QLatin1Char('.') + extension;
+}
+
+QString InstallPaths::consoleSettingsFile() const
+{
+    if (!m_layout.isInstalled())
+        return shippedConsoleSettingsFile();
+    return m_layout.filePath(platform::InstallLayout::UserSettings,
+                             programBaseName(ConsoleProgram) + QStringLiteral(".ini"));
+}
+
+QString InstallPaths::tempDirectory() const
+{
+    const QString folder = m_layout.folder(platform::InstallLayout::Temp);
+    return folder.isEmpty() ? QString() : folder + QLatin1Char('/');
 }
 
 const InstallPaths& installPaths()

@@ -1,10 +1,14 @@
 #pragma once
 
+#include "platform/system/installlayout.h"
+
 #include <QString>
 
 // Where the installation keeps each of its parts, found from the running program's
 // location: the program lives in <root>/console/, every other component directory is
-// a sibling of that one.
+// a sibling of that one. In an installed layout (a package's) the settings and log
+// directories are the system's places the layout names, and the console's own settings
+// file and temp folder are the running user's.
 class InstallPaths {
 public:
     enum Component {
@@ -38,6 +42,7 @@ public:
     explicit InstallPaths(const QString& programPath);
 
     const QString& root() const { return m_root; }
+    const platform::InstallLayout& layout() const { return m_layout; }
     // The component's directory with a trailing "/"; unknown numbers give the root.
     QString componentDirectory(int component) const;
     QString filePath(int component, int programFile) const;
@@ -48,13 +53,19 @@ public:
     static QString componentExtension(int component);
     static QString programBaseName(int programFile);
 
-    // The console's own settings file, the engine's and the port manager's.
-    QString consoleSettingsFile() const { return filePath(IniDir, ConsoleProgram); }
+    // The console's own settings file (the user's, in an installed layout; empty when
+    // the user has no home), the one the installation ships, the engine's and the port
+    // manager's.
+    QString consoleSettingsFile() const;
+    QString shippedConsoleSettingsFile() const { return filePath(IniDir, ConsoleProgram); }
     QString engineSettingsFile() const { return filePath(IniDir, EngineProgram); }
     QString portManagerSettingsFile() const { return filePath(IniDir, PortManagerProgram); }
+    // The console's temp folder, with a trailing "/".
+    QString tempDirectory() const;
 
 private:
     QString m_root;
+    platform::InstallLayout m_layout;
 };
 
 // The paths of the running program, computed once.

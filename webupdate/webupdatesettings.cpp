@@ -68,11 +68,15 @@ QString WebUpdateSettings::baseUrl() const
 
 bool WebUpdateSettings::saveLastCheckDate(const QString& date)
 {
+    if (m_readOnly)
+        return false;
     return platform::ProfileFile(m_path).writeString(kSectionName, kLastCheckKey, date);
 }
 
 bool WebUpdateSettings::saveSchedule(const WebUpdateSchedule& schedule)
 {
+    if (m_readOnly)
+        return false;
     platform::ProfileFile::Batch batch;
     batch.setString(kSectionName, kEnabledKey,
                     schedule.enabled ? QStringLiteral("1") : QStringLiteral("0"));

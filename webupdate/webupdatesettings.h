@@ -25,12 +25,15 @@ struct WebUpdateSchedule {
     bool isDue(const QDateTime& now) const;
 };
 
-// Reads and writes the web update keys of the console settings file.
+// Reads and writes the web update keys of the console settings file. A read-only file
+// (the shipped one of a console that cannot keep its own) is read and never written.
 class WebUpdateSettings {
 public:
     static constexpr const char* kSection = "WebUpdate";
 
-    explicit WebUpdateSettings(QString path) : m_path(std::move(path)) {}
+    explicit WebUpdateSettings(QString path, bool readOnly = false)
+        : m_path(std::move(path)), m_readOnly(readOnly)
+    {}
 
     WebUpdateSchedule read() const;
     // The update server's address as the operator set it; empty by default.
@@ -42,4 +45,5 @@ public:
 
 private:
     QString m_path;
+    bool m_readOnly = false;
 };

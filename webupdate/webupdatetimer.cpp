@@ -1,8 +1,8 @@
 #include "webupdate/webupdatetimer.h"
 
-CWebUpdateTimer::CWebUpdateTimer(const QString& settingsPath, RunCheck runCheck, QObject* parent,
+CWebUpdateTimer::CWebUpdateTimer(WebUpdateSettings settings, RunCheck runCheck, QObject* parent,
                                  int periodMs)
-    : QObject(parent), m_settings(settingsPath), m_runCheck(std::move(runCheck)),
+    : QObject(parent), m_settings(std::move(settings)), m_runCheck(std::move(runCheck)),
       m_clock([] { return QDateTime::currentDateTime(); })
 {
     connect(&m_timer, &QTimer::timeout, this, &CWebUpdateTimer::tick);

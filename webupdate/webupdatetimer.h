@@ -19,7 +19,7 @@ public:
     using RunCheck = std::function<void()>;
     using Clock = std::function<QDateTime()>;
 
-    CWebUpdateTimer(const QString& settingsPath, RunCheck runCheck, QObject* parent = nullptr,
+    CWebUpdateTimer(WebUpdateSettings settings, RunCheck runCheck, QObject* parent = nullptr,
                     int periodMs = kPeriodMs);
 
     void setClock(Clock clock) { m_clock = std::move(clock); }

@@ -1,11 +1,13 @@
 #include "platform/com/classregistry.h"
 
 #include "platform/profile/profilefile.h"
+#include "platform/system/installlayout.h"
 
 #include <QDir>
 #include <QFileInfo>
 
 #include <dlfcn.h>
+#include <link.h>
 
 namespace com {
 
@@ -26,8 +28,15 @@ const QString kClsidKey = QStringLiteral("CLSID");
 QString pathOfThisModule()
 {
     Dl_info info{};
-    if (!dladdr(reinterpret_cast<void*>(&anchorOfThisModule), &info) || !info.dli_fname)
+    link_map* module = nullptr;
+    if (!dladdr1(reinterpret_cast<void*>(&anchorOfThisModule), &info,
+                 reinterpret_cast<void**>(&module), RTLD_DL_LINKMAP) ||
+        !info.dli_fname || !module)
         return {};
+    // The program itself is named as it was started (a bare name found on PATH, or a
+    // link to it); the kernel knows where it really is.
+    if (module->l_name[0] == '\0')
+        return QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
     return QFileInfo(QString::fromLocal8Bit(info.dli_fname)).absoluteFilePath();
 }
 
@@ -41,8 +50,8 @@ QString ClassRegistry::defaultPath()
     const QString module = pathOfThisModule();
     if (module.isEmpty())
         return QStringLiteral("classreg.ini");
-    return QDir::cleanPath(QFileInfo(module).absolutePath() +
-                           QStringLiteral("/../ini/classreg.ini"));
+    return platform::InstallLayout::around(module).filePath(platform::InstallLayout::State,
+                                                            QStringLiteral("classreg.ini"));
 }
 
 QString ClassRegistry::sectionOf(const Guid& clsid)

@@ -21,7 +21,8 @@ public:
     explicit ClassRegistry(QString path);
 
     // GW_CLASS_REGISTRY when set, otherwise <installation>/ini/classreg.ini for code that
-    // lives in <installation>/<component directory>.
+    // lives in <installation>/<component directory> (in the state folder of an installed
+    // layout).
     static QString defaultPath();
     const QString& path() const { return m_path; }
 

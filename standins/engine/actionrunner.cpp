@@ -175,19 +175,20 @@ QByteArray snmpTrapPacket(const QByteArray& community, quint32 requestId, quint3
     return tlv(0x30, berInteger(0x02, 1) + tlv(0x04, community) + pdu);
 }
 
-CActionSinks CActionSinks::load(const QString& iniPath, const QString& rootDir)
+CActionSinks CActionSinks::load(const QString& iniPath, const QString& logDir,
+                                const QString& commandDir)
 {
     CActionSinks s;
     const platform::ProfileFile file(iniPath);
     const QString actions = QStringLiteral("Actions");
-    auto path = [&](const char* key, const char* fallback) {
+    auto path = [&](const char* key, const QString& fallback) {
         const QString value = file.readString(actions, QLatin1String(key));
-        return value.isEmpty() ? QDir(rootDir).filePath(QLatin1String(fallback)) : value;
+        return value.isEmpty() ? fallback : value;
     };
-    s.actionLog = path("ActionLog", "log/actions.log");
-    s.osEventLog = path("OsEventLog", "log/oseventlog.txt");
-    s.pagingLog = path("PagingLog", "log/paging.log");
-    s.commandDirectory = path("CommandDirectory", "engine/commands");
+    s.actionLog = path("ActionLog", QDir(logDir).filePath(QStringLiteral("actions.log")));
+    s.osEventLog = path("OsEventLog", QDir(logDir).filePath(QStringLiteral("oseventlog.txt")));
+    s.pagingLog = path("PagingLog", QDir(logDir).filePath(QStringLiteral("paging.log")));
+    s.commandDirectory = path("CommandDirectory", commandDir);
     s.syslog = file.readInt(actions, QStringLiteral("Syslog"), 1) != 0;
     return s;
 }

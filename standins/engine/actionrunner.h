@@ -22,8 +22,9 @@ struct CActionSinks {
     int commandTimeoutMs = 60000;
     int mailTimeoutMs = 15000;
 
-    // rootDir: the installation tree, for the default paths.
-    static CActionSinks load(const QString& iniPath, const QString& rootDir);
+    // The default paths: the three logs in logDir, commands from commandDir.
+    static CActionSinks load(const QString& iniPath, const QString& logDir,
+                             const QString& commandDir);
 };
 
 // The SNMP arc of the engine's traps: 1.3.6.1.4.1.32473 is the enterprise number kept

@@ -25,16 +25,21 @@ QString CEngineCore::installationRoot(const QString& settingsPath)
     return iniDir.absolutePath();
 }
 
+QString CEngineCore::logDirectoryOf(const CEngineSettings& settings)
+{
+    if (!settings.logDirectory.isEmpty())
+        return settings.logDirectory;
+    return settings.path.isEmpty() ? QString()
+                                   : installationRoot(settings.path) + QStringLiteral("/log");
+}
+
 QString CEngineCore::consoleTempFolder() const
 {
     return installationRoot(m_settings.path) + QStringLiteral("/console/temp/");
 }
 
 CEngineCore::CEngineCore(CEngineSettings settings, QByteArray computerName)
-    : m_settings(std::move(settings)),
-      m_logs(CLogArchive(m_settings.path.isEmpty()
-                             ? QString()
-                             : installationRoot(m_settings.path) + QStringLiteral("/log"))),
+    : m_settings(std::move(settings)), m_logs(CLogArchive(logDirectoryOf(m_settings))),
       m_simulation(simulationConfig(m_settings)), m_computerName(std::move(computerName))
 {
     for (auto it = m_settings.thresholds.cbegin(); it != m_settings.thresholds.cend(); ++it)

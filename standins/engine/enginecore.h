@@ -114,11 +114,13 @@ public:
     void removeShutdownClient(const QString& name) { m_shutdownClients.removeOne(name); }
     QByteArray shutdownClientsMessage() const;
 
-    // The log files: <root>/log beside <root>/ini/gwserver.ini (or beside a settings
-    // file elsewhere), and the temp folder of a console of the same installation.
+    // The log files: the settings' log directory, or <root>/log beside
+    // <root>/ini/gwserver.ini (or beside a settings file elsewhere); and the temp folder of
+    // a console of the same installation.
     const CLogArchive& logArchive() const { return m_logs.archive(); }
     QString consoleTempFolder() const;
     static QString installationRoot(const QString& settingsPath);
+    static QString logDirectoryOf(const CEngineSettings& settings);
 
     // Lines for the engine's log (standard error in the program).
     void setLog(std::function<void(const QString&)> log) { m_log = std::move(log); }

@@ -27,6 +27,8 @@ struct CLoggingSettings {
 // consoles change are written back to the same file so they survive a restart.
 struct CEngineSettings {
     QString path;
+    // Where the data and event logs go; empty: log/ of the installation around the file.
+    QString logDirectory;
 
     int commMode = 1;
     int sharedBlockSize = 65536; // local mode: the size of each shared block

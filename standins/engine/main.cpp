@@ -1,6 +1,9 @@
 // gwserver: a simulated smart UPS engine that consoles reach over TCP.
 
 #include "platform/ipc/namedmutex.h"
+#include "platform/profile/profilemerge.h"
+#include "platform/system/installlayout.h"
+#include "platform/system/servicenotify.h"
 #include "platform/system/systeminfo.h"
 #include "platform/system/terminationsignals.h"
 #include "standins/engine/actionrunner.h"
@@ -21,19 +24,32 @@
 
 namespace {
 
-// <root>/engine/gwserver reads <root>/ini/gwserver.ini.
-QString defaultIniPath()
-{
-    const QString program = platform::programPath();
-    const QDir engineDir = QFileInfo(program).absoluteDir();
-    return QDir(engineDir.absoluteFilePath(QStringLiteral("../ini")))
-        .absoluteFilePath(QStringLiteral("gwserver.ini"));
-}
+using platform::InstallLayout;
 
 void say(const QString& text)
 {
     std::fprintf(stderr, "gwserver: %s\n", text.toLocal8Bit().constData());
     std::fflush(stderr);
+}
+
+// <root>/engine/gwserver reads <root>/ini/gwserver.ini. An installed engine cannot write
+// the administrator's file: it works on its own copy, which takes up at each start what
+// the administrator changed since the last one.
+QString defaultIniPath(const InstallLayout& layout)
+{
+    const QString name = QStringLiteral("gwserver.ini");
+    if (!layout.isInstalled())
+        return layout.filePath(InstallLayout::SharedSettings, name);
+    const QString working = layout.filePath(InstallLayout::DaemonState, name);
+    QString why;
+    if (!QDir().mkpath(layout.folder(InstallLayout::DaemonState)))
+        why = QStringLiteral("cannot create %1").arg(layout.folder(InstallLayout::DaemonState));
+    else
+        platform::carryAdministratorChanges(layout.filePath(InstallLayout::SharedSettings, name),
+                                            working, working + QStringLiteral(".base"), &why);
+    if (!why.isEmpty())
+        say(QStringLiteral("the administrator's settings were not taken up: %1").arg(why));
+    return working;
 }
 
 } // namespace
@@ -78,11 +94,19 @@ int main(int argc, char* argv[])
                        verboseOption, shmOption, historyOption, nutOption});
     parser.process(app);
 
-    const QString iniPath = parser.isSet(iniOption) ? parser.value(iniOption) : defaultIniPath();
+    const InstallLayout layout = InstallLayout::around(platform::programPath());
+    const QString iniPath =
+        parser.isSet(iniOption) ? parser.value(iniOption) : defaultIniPath(layout);
+    // The port manager's settings are the administrator's, beside the engine's own.
+    const QString settingsFolder = layout.isInstalled() && !parser.isSet(iniOption)
+                                       ? layout.folder(InstallLayout::SharedSettings)
+                                       : QFileInfo(iniPath).absolutePath();
     QString error;
     gwserver::CEngineSettings settings = gwserver::CEngineSettings::load(iniPath, &error);
     if (!error.isEmpty())
         say(QStringLiteral("%1: %2").arg(iniPath, error));
+    if (layout.isInstalled())
+        settings.logDirectory = layout.folder(InstallLayout::Logs);
     if (parser.isSet(scenarioOption)) {
         settings.scenarioText = parser.value(scenarioOption);
         if (!gwserver::CScenario::parse(settings.scenarioText, settings.simulation.scenario,
@@ -151,10 +175,14 @@ int main(int argc, char* argv[])
     QElapsedTimer uptime;
     uptime.start();
     core.setUptime([&uptime] { return static_cast<double>(uptime.elapsed()) / 1000.0; });
-    // The events' actions; default places are in the installation tree around the program.
+    // The events' actions; default places are those of the installation around the program.
+    const QString commandDir =
+        layout.isInstalled()
+            ? layout.filePath(InstallLayout::SharedSettings, QStringLiteral("commands"))
+            : QDir(layout.root()).filePath(QStringLiteral("engine/commands"));
     gwserver::CActionRunner runner(
-        core, gwserver::CActionSinks::load(
-                  iniPath, QDir::cleanPath(QCoreApplication::applicationDirPath() + "/..")));
+        core,
+        gwserver::CActionSinks::load(iniPath, layout.folder(InstallLayout::Logs), commandDir));
     core.setActionRunner(&runner);
     if (nut) {
         auto source = std::make_unique<gwserver::CNutSource>(*nut, say);
@@ -208,6 +236,7 @@ int main(int argc, char* argv[])
     platform::TerminationSignals termination;
     if (!termination.install([&] {
             say(QStringLiteral("stopping"));
+            platform::notifyServiceManager("STOPPING=1");
             server.shutdown();
             QCoreApplication::quit();
         })) {
@@ -224,12 +253,15 @@ int main(int argc, char* argv[])
                 .arg(settings.clockSpeed));
     const int portManager = settings.portManagerPort != 0
                                 ? settings.portManagerPort
-                                : gwserver::portManagerPortFrom(QFileInfo(iniPath).absolutePath());
+                                : gwserver::portManagerPortFrom(settingsFolder);
     say(QStringLiteral("port manager expected on port %1").arg(portManager));
     gwserver::CNalFeeder alertFeeder(core, [portManager] { return portManager; });
     core.setNoticeSink([&alertFeeder](const gwserver::CUpsSimulation::CNotice& notice) {
         alertFeeder.notice(notice);
     });
-    say(QStringLiteral("listening on %1:%2").arg(options.address.toString()).arg(server.port()));
+    const QString listening =
+        QStringLiteral("listening on %1:%2").arg(options.address.toString()).arg(server.port());
+    say(listening);
+    platform::notifyServiceManager("READY=1\nSTATUS=" + listening.toUtf8());
     return app.exec();
 }

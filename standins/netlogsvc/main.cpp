@@ -1,29 +1,24 @@
 // netlogsvc: the network alert log server stand-in. Options:
 //   --ini <file>   settings file; by default ini/netlogsvc.ini of the installation tree
+//                  (the shared settings folder of an installed layout)
 //   --port <n>     TCP port, overriding the settings (0: a free one, named in the log)
 //   -v             log every message received and sent
+#include "platform/system/installlayout.h"
+#include "platform/system/servicenotify.h"
+#include "platform/system/systeminfo.h"
 #include "platform/system/terminationsignals.h"
 #include "standins/netlogsvc/nalserver.h"
 
 #include <QCoreApplication>
-#include <QDir>
-#include <QFileInfo>
-
-namespace {
-
-QString rootPath(const QString& relative)
-{
-    const QDir programDir(QCoreApplication::applicationDirPath());
-    return QFileInfo(programDir.filePath(QStringLiteral("../") + relative)).absoluteFilePath();
-}
-
-} // namespace
 
 int main(int argc, char** argv)
 {
     using netlogsvc::nalLog;
     QCoreApplication app(argc, argv);
-    QString settingsFile = rootPath(QStringLiteral("ini/netlogsvc.ini"));
+    using platform::InstallLayout;
+    const InstallLayout layout = InstallLayout::around(platform::programPath());
+    QString settingsFile =
+        layout.filePath(InstallLayout::SharedSettings, QStringLiteral("netlogsvc.ini"));
     int port = -1;
     bool verbose = false;
     const QStringList args = app.arguments();
@@ -43,8 +38,8 @@ int main(int argc, char** argv)
         }
     }
     nalLog(QStringLiteral("settings %1").arg(settingsFile));
-    netlogsvc::CNalServer::Settings settings =
-        netlogsvc::CNalServer::readSettings(settingsFile, rootPath(QStringLiteral("log/netalert")));
+    netlogsvc::CNalServer::Settings settings = netlogsvc::CNalServer::readSettings(
+        settingsFile, layout.filePath(InstallLayout::Logs, QStringLiteral("netalert")));
     if (port >= 0)
         settings.port = quint16(port);
     settings.verbose = verbose;
@@ -52,6 +47,7 @@ int main(int argc, char** argv)
     platform::TerminationSignals termination;
     if (!termination.install([&app] {
             nalLog(QStringLiteral("stopping"));
+            platform::notifyServiceManager("STOPPING=1");
             app.quit();
         }))
         return 1;
@@ -62,9 +58,11 @@ int main(int argc, char** argv)
     nalLog(QStringLiteral("alerts in %1, blocks of %2 bytes")
                .arg(settings.dataDirectory)
                .arg(settings.blockBytes));
-    nalLog(QStringLiteral("listening on %1:%2")
-               .arg(settings.address.toString())
-               .arg(server.serverPort()));
+    const QString listening = QStringLiteral("listening on %1:%2")
+                                  .arg(settings.address.toString())
+                                  .arg(server.serverPort());
+    nalLog(listening);
+    platform::notifyServiceManager("READY=1\nSTATUS=" + listening.toUtf8());
     const int result = app.exec();
     nalLog(QStringLiteral("stopped"));
     return result;

@@ -1,20 +1,22 @@
 // portdesk: the port manager stand-in. Options:
 //   --settings <file>   settings file (also the PORTDESK_INI environment variable);
-//                       by default ini/portdesk.ini of the installation tree.
+//                       by default ini/portdesk.ini of the installation tree (the
+//                       shared settings folder of an installed layout).
 // Port 0 in the settings file listens on a free port, which the log names.
+#include "platform/system/installlayout.h"
+#include "platform/system/servicenotify.h"
+#include "platform/system/systeminfo.h"
 #include "platform/system/terminationsignals.h"
 #include "standins/portdesk/portdeskserver.h"
 
 #include <QCoreApplication>
-#include <QDir>
-#include <QFileInfo>
 
 namespace {
 
 QString defaultSettingsFile()
 {
-    const QDir programDir(QCoreApplication::applicationDirPath());
-    return QFileInfo(programDir.filePath("../ini/portdesk.ini")).absoluteFilePath();
+    return platform::InstallLayout::around(platform::programPath())
+        .filePath(platform::InstallLayout::SharedSettings, QStringLiteral("portdesk.ini"));
 }
 
 } // namespace
@@ -39,6 +41,7 @@ int main(int argc, char** argv)
     platform::TerminationSignals termination;
     if (!termination.install([&app] {
             portdeskLog(QStringLiteral("stopping"));
+            platform::notifyServiceManager("STOPPING=1");
             app.quit();
         }))
         return 1;
@@ -46,6 +49,7 @@ int main(int argc, char** argv)
     PortDeskServer server(PortDeskServer::readSettings(settingsFile));
     if (!server.listen())
         return 1;
+    platform::notifyServiceManager("READY=1");
     const int result = app.exec();
     portdeskLog(QStringLiteral("stopped"));
     return result;

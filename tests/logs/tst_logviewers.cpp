@@ -40,7 +40,8 @@ QString pdfText(const QString& path)
 {
     QProcess p;
     p.start("pdftotext", {"-layout", path, "-"});
-    if (!p.waitForFinished(30000) || p.exitCode() != 0)
+    // No ceiling of its own: a loaded machine takes its time, and the test's time-out bounds it.
+    if (!p.waitForFinished(-1) || p.exitCode() != 0)
         return {};
     return QString::fromUtf8(p.readAllStandardOutput());
 }

@@ -2,8 +2,13 @@
 #include "shell/installpaths.h"
 
 #include "tests/support/qtprinters.h"
+#include "tests/support/scopedenvironment.h"
 
 #include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -47,6 +52,40 @@ TEST(InstallPaths, NamedBaseNameWithAndWithoutExtension)
     EXPECT_EQ(paths.root(), "/opt/gw");
     EXPECT_EQ(paths.filePath(5, "Gridwarden", true), "/opt/gw/help/Gridwarden.html");
     EXPECT_EQ(paths.filePath(1, "temp", false), "/opt/gw/console/temp");
+}
+
+TEST(InstallPaths, AnInstalledLayoutPutsSettingsLogsAndTheUsersFilesInTheirPlaces)
+{
+    QTemporaryDir dir(qEnvironmentVariable("GW_TEST_TMP", QDir::tempPath()) + "/pathsXXXXXX");
+    const QString root = QDir::cleanPath(dir.path());
+    ASSERT_TRUE(QDir().mkpath(root + "/usr/lib/gw/console"));
+    QFile layout(root + "/usr/lib/gw/console/layout.ini");
+    ASSERT_TRUE(layout.open(QIODevice::WriteOnly));
+    layout.write("[Layout]\nSettings=../../../etc/gw\nLogs=/var/log/gw\nUserFolder=gw\n");
+    layout.close();
+    gwtest::ScopedEnvironment env;
+    env.set("XDG_CONFIG_HOME", "/home/op/.config");
+    env.set("XDG_RUNTIME_DIR", "/run/user/7");
+
+    const InstallPaths paths(root + "/usr/lib/gw/console/gwclient");
+    EXPECT_EQ(paths.root(), root + "/usr/lib/gw");
+    EXPECT_EQ(paths.consoleSettingsFile(), "/home/op/.config/gw/gwclient.ini");
+    EXPECT_EQ(paths.shippedConsoleSettingsFile(), root + "/etc/gw/gwclient.ini");
+    EXPECT_EQ(paths.engineSettingsFile(), root + "/etc/gw/gwserver.ini");
+    EXPECT_EQ(paths.portManagerSettingsFile(), root + "/etc/gw/portdesk.ini");
+    EXPECT_EQ(paths.componentDirectory(InstallPaths::LogDir), "/var/log/gw/");
+    EXPECT_EQ(paths.tempDirectory(), "/run/user/7/gw/temp/");
+    // What the package ships read-only stays under the root.
+    EXPECT_EQ(paths.componentDirectory(InstallPaths::LanguageDir), root + "/usr/lib/gw/language/");
+    EXPECT_EQ(paths.filePath(InstallPaths::HelpDir, "Gridwarden", true),
+              root + "/usr/lib/gw/help/Gridwarden.html");
+}
+
+TEST(InstallPaths, ABuildsTreeKeepsTheConsoleFilesUnderItsRoot)
+{
+    const InstallPaths paths("/opt/gw/console/gwclient");
+    EXPECT_EQ(paths.consoleSettingsFile(), paths.shippedConsoleSettingsFile());
+    EXPECT_EQ(paths.tempDirectory(), "/opt/gw/console/temp/");
 }
 
 TEST(InstallationBitmap, CandidatesFollowTheDriverName)

@@ -240,4 +240,19 @@ TEST(WebUpdateSettings, KeysOfTheSettingsFile)
     EXPECT_TRUE(UpdateTree::read(path).contains("Check Enabled=1\n"));
 }
 
+TEST(WebUpdateSettings, AReadOnlyFileIsReadAndNeverWritten)
+{
+    UpdateTree tree;
+    const QString path = tree.root("ini/gwclient.ini");
+    const QByteArray shipped = "[WebUpdate]\nCheck Enabled=1\nCheck Frequency=1\n"
+                               "Last Check Date=03/01/2026\nBase URL=http://h/up\n";
+    UpdateTree::write(path, shipped);
+    WebUpdateSettings settings(path, true);
+    EXPECT_EQ(settings.read(), (WebUpdateSchedule{true, 1, "03/01/2026"}));
+    EXPECT_EQ(settings.baseUrl(), "http://h/up");
+    EXPECT_FALSE(settings.saveSchedule({false, 2, "ignored"}));
+    EXPECT_FALSE(settings.saveLastCheckDate("03/08/2026"));
+    EXPECT_EQ(UpdateTree::read(path), shipped);
+}
+
 } // namespace

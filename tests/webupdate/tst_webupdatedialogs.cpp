@@ -142,8 +142,8 @@ TEST_F(SettingsDialog, PeriodicCheckStoresTheDateBeforeItChecks)
                             "Last Check Date=03/01/2026\n");
     QStringList datesSeenByTheCheck;
     CWebUpdateTimer timer(
-        path, [&] { datesSeenByTheCheck << WebUpdateSettings(path).read().lastCheckDate; }, nullptr,
-        20);
+        WebUpdateSettings(path),
+        [&] { datesSeenByTheCheck << WebUpdateSettings(path).read().lastCheckDate; }, nullptr, 20);
     timer.setClock([] { return QDateTime(QDate(2026, 3, 8), QTime(0, 0, 1)); });
     ASSERT_TRUE(gwtest::waitFor([&] { return !datesSeenByTheCheck.isEmpty(); }));
     EXPECT_EQ(datesSeenByTheCheck.first(), "03/08/2026");
