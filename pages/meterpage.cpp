@@ -8,6 +8,7 @@
 #include "pages/minmaxdlg.h"
 #include "pages/qxgauge.h"
 #include "shell/dialogcontrols.h"
+#include "shell/elidedtext.h"
 #include "shell/languagetable.h"
 #include "shell/translatewindow.h"
 #include "ui_analogmeterpage.h"
@@ -130,7 +131,7 @@ CControlHost* CMeterPage::gauge(int slot) const
 void CMeterPage::setText(int ctrlId, const QString& text)
 {
     if (auto* label = controlById<QLabel>(this, ctrlId))
-        label->setText(text);
+        setElidedText(label, text);
 }
 
 void CMeterPage::RefreshRow(int row)
@@ -142,14 +143,14 @@ void CMeterPage::RefreshRow(int row)
         return;
     const int variable = m_model.textRows[size_t(row)];
     if (variable < 0 || variable >= m_model.variableCount()) {
-        label->clear();
-        value->clear();
+        setElidedText(label, {});
+        setElidedText(value, {});
         SetLight(ids.light, 0);
         return;
     }
     const UpsVariable& v = m_model.variables()[variable];
-    label->setText(Translate(v.name));
-    value->setText(MeterTexts::valueWithUnits(v));
+    setElidedText(label, Translate(v.name));
+    setElidedText(value, MeterTexts::valueWithUnits(v));
     SetLight(ids.light, v.state);
 }
 

@@ -3,6 +3,7 @@
 #include "enginelink/engineio.h"
 #include "enginelink/upsdatamodel.h"
 #include "shell/dialogcontrols.h"
+#include "shell/elidedtext.h"
 #include "shell/languagetable.h"
 #include "shell/translatewindow.h"
 #include "ui_statuspicturepage.h"
@@ -74,6 +75,6 @@ void CStatusPicturePage::Refresh()
                                                     {kUpsModelId, &m_model.upsModel}};
     for (const auto& [id, text] : texts) {
         if (auto* label = controlById<QLabel>(this, id))
-            label->setText(*text);
+            setElidedText(label, *text);
     }
 }

@@ -3,6 +3,10 @@
 # real console runs from a copy of the installation tree under Xvfb with a window manager
 # (openbox), against the stand-ins on free ports; the pictures land in OUT (the windows
 # at 1x, the main window's tabs and meter types at 2x too) with a contact sheet index.png.
+# Where several people share a machine, each picks its own X display and ports:
+#   GW_SCREENS_DISPLAY=15 GW_SCREENS_PORT=45000 make screens
+# (the display number, default the first free one from 90; the first port tried, default
+# 47300: the four stand-ins take the first free ports from there).
 set -euo pipefail
 obj=${1:-build/obj}
 out=$(mkdir -p "${2:-docs/images/screens}" && cd "${2:-docs/images/screens}" && pwd)
@@ -43,14 +47,23 @@ cat "$(dirname "$0")/demo-notifications.ini" >> "$ini/gwserver.ini"
 printf '[Application]\nServer Name=localhost\n\n[WebUpdate]\nBase URL=http://127.0.0.1:%s/\n' \
     "$update_port" > "$ini/gwclient.ini"
 
-display=90
-while [ -e "/tmp/.X11-unix/X$display" ] || [ -e "/tmp/.X$display-lock" ]; do
-    display=$((display + 1))
-done
+display=${GW_SCREENS_DISPLAY:-}
+if [ -z "$display" ]; then
+    display=90
+    while [ -e "/tmp/.X11-unix/X$display" ] || [ -e "/tmp/.X$display-lock" ]; do
+        display=$((display + 1))
+    done
+fi
+# Xvfb clears a lock its dead owner left, and ends at once on a display in use.
 Xvfb ":$display" -screen 0 1600x1200x24 -nolisten tcp > "$work/xvfb.log" 2>&1 &
-pids+=($!)
-for _ in $(seq 1 50); do
-    [ -e "/tmp/.X11-unix/X$display" ] && break
+xvfb=$!
+pids+=("$xvfb")
+until xdpyinfo -display ":$display" > /dev/null 2>&1; do
+    if ! kill -0 "$xvfb" 2>/dev/null; then
+        echo "screens: no X server on :$display" >&2
+        cat "$work/xvfb.log" >&2
+        exit 1
+    fi
     sleep 0.1
 done
 export DISPLAY=":$display"

@@ -27,6 +27,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <tuple>
 
 namespace {
 
@@ -36,6 +37,7 @@ struct Step {
     bool mainWindow = false;            // grab the main window rather than a new one
     std::function<void(QWidget*)> fill; // what to do with the new window before the picture
     bool accept = false;                // end it with OK rather than Cancel
+    int openWith = 0;                   // a button of the new window that opens the window to grab
 };
 
 class Director : public QObject {
@@ -112,16 +114,21 @@ private:
         if (step.mainWindow)
             target = m_app.mainWindow();
         else if (!added.isEmpty())
-            target = added.first();
+            target = step.openWith ? added.last() : added.first();
         if (target != m_seen) {
             m_seen = target;
             m_since.restart();
             if (target && step.fill)
                 step.fill(target);
+            // Later, as the button's window may run a modal loop of its own.
+            if (auto* button = step.openWith && added.size() == 1
+                                   ? controlById<QPushButton>(target, step.openWith)
+                                   : nullptr)
+                QTimer::singleShot(0, button, &QPushButton::click);
         }
-        const bool shown = target && target->windowHandle() &&
-                           target->windowHandle()->isExposed() &&
-                           target->frameGeometry().width() > 1;
+        const bool shown =
+            target && target->windowHandle() && target->windowHandle()->isExposed() &&
+            target->frameGeometry().width() > 1 && (!step.openWith || added.size() > 1);
         const bool settled = shown && m_since.elapsed() > 1500 && !QApplication::overrideCursor();
         if (!settled && !m_deadline.hasExpired())
             return;
@@ -205,6 +212,13 @@ QList<Step> commandSteps(ConsoleApp& app)
     QList<Step> steps;
     const auto command = [&app](int id) { return [&app, id] { app.runCommand(id); }; };
     steps.append({"log-in", command(kLogIn), false, [](QWidget* w) { logIn(w); }, true});
+    // The graph with its first variable drawn, as after a click on "Add".
+    steps.append({"graph", command(kGraphs), false,
+                  [](QWidget* w) {
+                      if (auto* add = controlById<QPushButton>(w, 1011); add && add->isEnabled())
+                          add->click();
+                  },
+                  false});
     const std::pair<int, const char*> commands[] = {
         {kAbout, "about"},
         {kDisplayOptions, "display-options"},
@@ -215,7 +229,6 @@ QList<Step> commandSteps(ConsoleApp& app)
         {kPaging, "setup-paging"},
         {kSnmp, "setup-snmp"},
         {kWebUpdateSettings, "web-update-settings"},
-        {kGraphs, "graph"},
         {kDataLog, "data-log"},
         {kEventLog, "event-log"},
         {kNetworkAlertLog, "network-alert-log"},
@@ -229,6 +242,15 @@ QList<Step> commandSteps(ConsoleApp& app)
     };
     for (const auto& [id, name] : commands)
         steps.append({name, command(id), false, {}, false});
+    // The windows a button of a menu command's window opens.
+    const std::tuple<int, int, const char*> opened[] = {
+        {kWebUpdateSettings, 1000, "web-update"},
+        {kPaging, 1261, "edit-recipient"},
+        {kConfigureSystemList, 1001, "add-system"},
+        {kLogging, 1277, "find-engine"},
+    };
+    for (const auto& [id, button, name] : opened)
+        steps.append({name, command(id), false, {}, false, button});
     return steps;
 }
 
@@ -246,8 +268,11 @@ bool contactSheet(const QStringList& pictures, const QString& path)
         const QImage picture(pictures[i]);
         const QRect cell((i % kColumns) * kCell, (i / kColumns) * (kCell + kLabel), kCell,
                          kCell + kLabel);
-        const QImage small =
-            picture.scaled(kCell - 8, kCell - 8, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        // Smaller windows keep their size, so the sheet shows them as small as they are.
+        const QImage small = picture.width() <= kCell - 8 && picture.height() <= kCell - 8
+                                 ? picture
+                                 : picture.scaled(kCell - 8, kCell - 8, Qt::KeepAspectRatio,
+                                                  Qt::SmoothTransformation);
         painter.drawImage(cell.left() + (kCell - small.width()) / 2, cell.top() + 4, small);
         painter.drawText(QRect(cell.left(), cell.top() + kCell, kCell, kLabel), Qt::AlignCenter,
                          QFileInfo(pictures[i]).completeBaseName());

@@ -3,26 +3,11 @@
 // when unset), shown at the scale the process runs at (QT_SCALE_FACTOR), shows each
 // label, button, check box, radio button, group box title, tab title and column heading
 // whole, and each window is as wide as its caption needs.
-#include "shell/captionwidth.h"
-#include "shell/installpaths.h"
-#include "shell/languagetable.h"
-#include "shell/translatewindow.h"
-#include "tests/screens/textfit.h"
-
-#include "tests/screens/screentable.h"
-
-#include <QApplication>
-#include <QDialog>
-#include <QLayout>
+#include "tests/screens/screenfit.h"
 
 #include <gtest/gtest.h>
 
-#include <functional>
-#include <memory>
-
 namespace {
-
-using gwtest::Screen;
 
 QString language()
 {
@@ -30,41 +15,19 @@ QString language()
     return wanted.isEmpty() ? QStringLiteral("EN") : wanted;
 }
 
-class ScreenFit : public ::testing::TestWithParam<Screen> {
+class ScreenFit : public ::testing::TestWithParam<gwtest::Screen> {
 protected:
     static void SetUpTestSuite()
     {
-        languageTable().setDirectory(QStringLiteral(GW_ROOT_DIR "/language/"));
-        if (language() != QLatin1String("EN")) {
-            ASSERT_TRUE(languageTable().load(language()))
-                << "no language file " << language().toStdString();
-        }
-        installCaptionWidthGuard();
+        ASSERT_TRUE(gwtest::useLanguage(language()))
+            << "no language file " << language().toStdString();
     }
 };
 
 TEST_P(ScreenFit, EveryTextShowsWhole)
 {
-    const Screen& screen = GetParam();
-    const std::unique_ptr<QWidget> window = screen.make();
-    TranslateWindow(window.get(), true);
-    // The caption rule adds the UPS and the system to a dialog's caption.
-    if (qobject_cast<QDialog*>(window.get()) && !window->windowTitle().isEmpty())
-        window->setWindowTitle(window->windowTitle() + " - Server Room UPS (localhost)");
-    window->show();
-    if (window->layout())
-        window->layout()->activate();
-    QApplication::processEvents();
-    for (const gwtest::ClippedText& c : gwtest::clippedTexts(window.get(), screen.elidedOnPurpose))
-        ADD_FAILURE() << screen.name << ": control " << c.control.toStdString() << " cuts \""
-                      << c.text.toStdString() << "\" (needs " << c.needs << " px, has " << c.has
-                      << ")";
-    if (qobject_cast<QDialog*>(window.get()) && !window->windowTitle().isEmpty()) {
-        int needs = 0;
-        EXPECT_TRUE(gwtest::captionFits(window.get(), &needs))
-            << screen.name << ": caption \"" << window->windowTitle().toStdString() << "\" needs "
-            << needs << " px, the window has " << window->width();
-    }
+    for (const QString& failure : gwtest::fitFailures(GetParam()))
+        ADD_FAILURE() << failure.toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Console, ScreenFit, ::testing::ValuesIn(gwtest::screens()),

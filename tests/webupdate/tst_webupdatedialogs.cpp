@@ -235,12 +235,18 @@ TEST_F(UpdateDialog, CheckTickAndDownload)
         EXPECT_EQ(drivers->itemText(0, 5), "2.0");
         EXPECT_EQ(dialog.driverLabel()->text(), "Smart Online 3000");
         EXPECT_EQ(dialog.notes()->toPlainText(), "Bypass.");
-        const int componentWidths[] = {0, 20, 311, 70, 50, 40};
-        for (int c = 0; c < 6; ++c)
-            EXPECT_EQ(components->columnWidth(c), componentWidths[c]) << c;
-        const int driverWidths[] = {0, 20, 165, 146, 70, 50, 40, 0};
-        for (int c = 0; c < 8; ++c)
-            EXPECT_EQ(drivers->columnWidth(c), driverWidths[c]) << c;
+        // The columns' own widths, or what their headings need to show whole; the hidden
+        // columns stay hidden.
+        const auto expectWidths = [](const CListCtrlExt* list, const QList<int>& widths) {
+            for (int c = 0; c < widths.size(); ++c) {
+                const QString heading = list->headerItem()->text(c);
+                EXPECT_EQ(list->columnWidth(c),
+                          widths[c] == 0 ? 0 : std::max(widths[c], list->headingWidth(heading)))
+                    << c;
+            }
+        };
+        expectWidths(components, {0, 20, 311, 70, 50, 40});
+        expectWidths(drivers, {0, 20, 165, 146, 70, 50, 40, 0});
 
         click(components, 1, 3); // a button cell: shows the row
         EXPECT_EQ(dialog.componentLabel()->text(), "Tool");
