@@ -349,6 +349,12 @@ void CListCtrlExt::setGridLines(bool on)
     viewport()->update();
 }
 
+void CListCtrlExt::setCheckBoxes(bool on)
+{
+    m_state.look.checkBoxes = on;
+    viewport()->update();
+}
+
 void CListCtrlExt::setShadeColour(const QColor& colour)
 {
     m_state.look.shade = colour;

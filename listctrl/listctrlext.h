@@ -90,6 +90,9 @@ public:
     bool shadedRows() const { return m_state.look.shadedRows; }
     void setGridLines(bool on);
     bool gridLines() const { return m_state.look.gridLines; }
+    // A box in every check cell, ticked or not, for lists whose cells the operator ticks.
+    void setCheckBoxes(bool on);
+    bool checkBoxes() const { return m_state.look.checkBoxes; }
     void setShadeColour(const QColor& colour);
     QColor shadeColour() const { return m_state.look.shade; }
     void setTextColour(const QColor& colour);

@@ -74,14 +74,18 @@ pids+=($!)
 pids+=($!)
 "$work/root/engine/netlogsvc" 2> "$work/netlogsvc.log" &
 pids+=($!)
-# A load in its warning zone and a set event, so the pages show their colours.
-"$work/root/engine/gwserver" --history 3 --scenario "load 0 85; event 0 3 0" \
+# A load in its warning zone and an event while the console watches (one that sends no
+# broadcast box over the windows), so the pages and the alarms show their colours. The
+# engine's day starts tomorrow at midnight, so that its made-up history covers today,
+# which the log viewers and the graph show first.
+"$work/root/engine/gwserver" --history 3 --scenario "load 0 85; event 20 7 0" \
+    --clock-start "$(date -d tomorrow +%Y-%m-%d) 00:00:00" \
     2> "$work/gwserver.log" &
 pids+=($!)
 "$work/root/engine/updatehttpd" --port "$update_port" 2> "$work/updatehttpd.log" &
 pids+=($!)
 for _ in $(seq 1 120); do
-    grep -q "listening" "$work/gwserver.log" && break
+    grep -qs "listening" "$work/gwserver.log" && break
     sleep 0.5
 done
 

@@ -115,6 +115,8 @@ void CWebUpdateDlg::fillList(CListCtrlExt* list, const QList<ColumnFormat>& colu
     list->setSortable(false);
     list->insertColumn(0, {}, Qt::AlignLeft, 0);
     list->insertColumn(kCheckColumn, {}, Qt::AlignLeft, 20);
+    // The text asks for a click in this column: a box shows where.
+    list->setCheckBoxes(true);
     for (const ColumnFormat& column : columns)
         list->insertColumn(list->columnCount(), Translate(column.heading), column.alignment,
                            column.width);

@@ -126,15 +126,27 @@ private:
                                    : nullptr)
                 QTimer::singleShot(0, button, &QPushButton::click);
         }
+        // Shown: exposed and framed by the window manager (a window without a frame waits
+        // for the deadline).
         const bool shown =
             target && target->windowHandle() && target->windowHandle()->isExposed() &&
-            target->frameGeometry().width() > 1 && (!step.openWith || added.size() > 1);
+            target->frameGeometry() != target->geometry() && (!step.openWith || added.size() > 1);
         const bool settled = shown && m_since.elapsed() > 1500 && !QApplication::overrideCursor();
         if (!settled && !m_deadline.hasExpired())
             return;
+        // A grab while the window manager still places the window can come back as one
+        // pixel: the next poll tries again.
+        QPixmap picture = target ? grab(target) : QPixmap();
+        const bool whole =
+            target && picture.size() == target->frameGeometry().size() && picture.width() > 1;
+        if (target && !whole && !m_deadline.hasExpired())
+            return;
+        // Last, the window as it draws itself, without the frame, rather than no picture.
+        if (target && !whole)
+            picture = target->grab();
         m_poll.stop();
         if (target) {
-            grab(target, step.picture);
+            save(picture, step.picture);
             auto* dialog = qobject_cast<QDialog*>(target);
             if (dialog && step.accept && added.size() == 1)
                 controlById<QPushButton>(dialog, 1)->click();
@@ -146,12 +158,15 @@ private:
         ++m_index;
         QTimer::singleShot(500, this, [this] { next(); });
     }
-    void grab(QWidget* window, const QString& name)
+    static QPixmap grab(QWidget* window)
     {
         // The frame the window manager drew is part of what the operator sees.
-        const QRect frame = window->frameGeometry();
-        const QPixmap picture =
-            window->screen()->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height());
+        // (only what lies on the screen: a grab reaching past its edge comes back empty).
+        const QRect frame = window->frameGeometry() & window->screen()->geometry();
+        return window->screen()->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height());
+    }
+    void save(const QPixmap& picture, const QString& name)
+    {
         const QString path = QDir(m_out).filePath(name + m_suffix + QStringLiteral(".png"));
         if (picture.save(path)) {
             written << path;
@@ -254,7 +269,7 @@ QList<Step> commandSteps(ConsoleApp& app)
     return steps;
 }
 
-// Every picture, smaller, with its name below, in rows of five.
+// Every picture, smaller, with its name above, in rows of five.
 bool contactSheet(const QStringList& pictures, const QString& path)
 {
     constexpr int kCell = 300;
@@ -273,9 +288,10 @@ bool contactSheet(const QStringList& pictures, const QString& path)
                                  ? picture
                                  : picture.scaled(kCell - 8, kCell - 8, Qt::KeepAspectRatio,
                                                   Qt::SmoothTransformation);
-        painter.drawImage(cell.left() + (kCell - small.width()) / 2, cell.top() + 4, small);
-        painter.drawText(QRect(cell.left(), cell.top() + kCell, kCell, kLabel), Qt::AlignCenter,
+        // The name above its picture, so it is read with the picture below it.
+        painter.drawText(QRect(cell.left(), cell.top(), kCell, kLabel), Qt::AlignCenter,
                          QFileInfo(pictures[i]).completeBaseName());
+        painter.drawImage(cell.left() + (kCell - small.width()) / 2, cell.top() + kLabel, small);
     }
     painter.end();
     return sheet.save(path);
