@@ -1,5 +1,7 @@
 #include "platform/shm/sharedblock.h"
 
+#include "platform/shm/shmname.h"
+
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/mman.h>
@@ -40,7 +42,7 @@ SharedBlock::~SharedBlock()
         ::close(m_fd);
 }
 
-std::unique_ptr<SharedBlock> SharedBlock::map(int fd, int* error)
+std::unique_ptr<SharedBlock> SharedBlock::map(int fd, const QString& baseName, int* error)
 {
     struct stat info {};
     if (::fstat(fd, &info) != 0 || info.st_size <= 0) {
@@ -56,7 +58,9 @@ std::unique_ptr<SharedBlock> SharedBlock::map(int fd, int* error)
         return nullptr;
     }
     *error = 0;
-    return std::unique_ptr<SharedBlock>(new SharedBlock(fd, static_cast<char*>(data), size));
+    std::unique_ptr<SharedBlock> block(new SharedBlock(fd, static_cast<char*>(data), size));
+    block->m_baseName = baseName;
+    return block;
 }
 
 std::unique_ptr<SharedBlock> SharedBlock::open(const QString& baseName, int* error)
@@ -66,7 +70,7 @@ std::unique_ptr<SharedBlock> SharedBlock::open(const QString& baseName, int* err
         *error = reported(errno);
         return nullptr;
     }
-    return map(fd, error);
+    return map(fd, baseName, error);
 }
 
 std::unique_ptr<SharedBlock> SharedBlock::create(const QString& baseName, size_t size, int* error)
@@ -84,12 +88,19 @@ std::unique_ptr<SharedBlock> SharedBlock::create(const QString& baseName, size_t
         ::shm_unlink(name.constData());
         return nullptr;
     }
-    return map(fd, error); // a new object reads as zeros
+    return map(fd, baseName, error); // a new object reads as zeros
 }
 
 void SharedBlock::remove(const QString& baseName)
 {
     ::shm_unlink(encodedName(baseName).constData());
+}
+
+void SharedBlock::removeName() const
+{
+    const QByteArray name = encodedName(m_baseName);
+    if (shm::nameLeadsTo(m_fd, name))
+        ::shm_unlink(name.constData());
 }
 
 SharedBlock::Lock::Lock(const SharedBlock& block) : m_fd(block.m_fd)

@@ -26,6 +26,9 @@ public:
     static std::unique_ptr<SharedBlock> create(const QString& baseName, size_t size, int* error);
     // Removes the name; processes that have the block mapped keep it.
     static void remove(const QString& baseName);
+    // Removes the name when it still leads to this block; a block made since under the same
+    // name (by another program) stays.
+    void removeName() const;
     static QString systemName(const QString& baseName);
 
     char* data() const { return m_data; }
@@ -46,9 +49,10 @@ public:
 
 private:
     SharedBlock(int fd, char* data, size_t size) : m_fd(fd), m_data(data), m_size(size) {}
-    static std::unique_ptr<SharedBlock> map(int fd, int* error);
+    static std::unique_ptr<SharedBlock> map(int fd, const QString& baseName, int* error);
 
     int m_fd;
+    QString m_baseName;
     char* m_data;
     size_t m_size;
 };

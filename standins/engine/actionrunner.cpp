@@ -3,6 +3,8 @@
 #include "platform/profile/profilefile.h"
 #include "standins/engine/enginecore.h"
 #include "standins/engine/eventactionstore.h"
+#include "standins/engine/smtpmail.h"
+#include "standins/engine/snmptrap.h"
 
 #include <QDir>
 #include <QFile>
@@ -10,7 +12,6 @@
 #include <QHostAddress>
 #include <QHostInfo>
 #include <QProcess>
-#include <QTcpSocket>
 #include <QTimer>
 #include <QUdpSocket>
 
@@ -23,125 +24,12 @@ namespace {
 constexpr int kMaxRunning = 16; // commands and mails at once
 constexpr int kBatteryCapacity = 9;
 
-// --- SNMPv2c trap encoding ---------------------------------------------------------------
-
-QByteArray berLength(qsizetype n)
+// A time limit as people read it: "300 ms", "2 s", "1.5 s".
+QString durationText(int ms)
 {
-    if (n < 0x80)
-        return QByteArray(1, char(n));
-    if (n < 0x100)
-        return QByteArray("\x81") + char(n);
-    return QByteArray("\x82") + char((n >> 8) & 0xFF) + char(n & 0xFF);
+    return ms < 1000 ? QStringLiteral("%1 ms").arg(ms)
+                     : QStringLiteral("%1 s").arg(QString::number(ms / 1000.0));
 }
-
-QByteArray tlv(quint8 tag, const QByteArray& value)
-{
-    return char(tag) + berLength(value.size()) + value;
-}
-
-QByteArray berInteger(quint8 tag, qint64 v)
-{
-    QByteArray bytes;
-    do {
-        bytes.prepend(char(v & 0xFF));
-        v >>= 8;
-    } while (v != 0 && v != -1);
-    // Keep the sign: a positive value whose top bit is set gets a leading zero.
-    if (v == 0 && (bytes[0] & 0x80))
-        bytes.prepend('\0');
-    if (v == -1 && !(bytes[0] & 0x80))
-        bytes.prepend('\xFF');
-    return tlv(tag, bytes);
-}
-
-QByteArray berOid(const QList<quint32>& arcs)
-{
-    QByteArray bytes(1, char(arcs[0] * 40 + arcs[1]));
-    for (qsizetype i = 2; i < arcs.size(); ++i) {
-        QByteArray part(1, char(arcs[i] & 0x7F));
-        for (quint32 v = arcs[i] >> 7; v != 0; v >>= 7)
-            part.prepend(char(0x80 | (v & 0x7F)));
-        bytes += part;
-    }
-    return tlv(0x06, bytes);
-}
-
-QByteArray varbind(const QList<quint32>& oid, const QByteArray& value)
-{
-    return tlv(0x30, berOid(oid) + value);
-}
-
-const QList<quint32> kArc = {1, 3, 6, 1, 4, 1, 32473, 1};
-
-QList<quint32> under(QList<quint32> arc, std::initializer_list<quint32> more)
-{
-    for (const quint32 a : more)
-        arc.append(a);
-    return arc;
-}
-
-// --- mail ----------------------------------------------------------------------------
-
-// One message to an SMTP server: each step sends a line and waits for its reply code.
-class CSmtpMail : public QObject {
-public:
-    using Done = std::function<void(const QString& outcome)>;
-    CSmtpMail(const QByteArray& host, quint16 port, QList<QPair<QByteArray, int>> steps,
-              int timeoutMs, Done done)
-        : m_steps(std::move(steps)), m_done(std::move(done))
-    {
-        connect(&m_socket, &QTcpSocket::readyRead, this, [this] { onRead(); });
-        connect(&m_socket, &QTcpSocket::errorOccurred, this,
-                [this] { finish(QStringLiteral("failed: ") + m_socket.errorString()); });
-        connect(&m_timer, &QTimer::timeout, this,
-                [this] { finish(QStringLiteral("failed: no answer in time")); });
-        m_timer.setSingleShot(true);
-        m_timer.start(timeoutMs);
-        m_socket.connectToHost(QString::fromLatin1(host), port);
-    }
-
-private:
-    void onRead()
-    {
-        m_buffer += m_socket.readAll();
-        if (m_buffer.size() > 64 * 1024)
-            return finish(QStringLiteral("failed: the server talks too much"));
-        qsizetype end;
-        while ((end = m_buffer.indexOf("\r\n")) >= 0) {
-            const QByteArray line = m_buffer.left(end);
-            m_buffer.remove(0, end + 2);
-            // "250-..." lines continue; the one with a blank after the code ends a reply.
-            if (line.size() >= 4 && line[3] == '-')
-                continue;
-            // The reply to the goodbye ends the conversation; the message was taken.
-            if (m_step >= m_steps.size())
-                return finish(QStringLiteral("sent"));
-            if (line.left(3).toInt() != m_steps[m_step].second)
-                return finish(QStringLiteral("failed: the server answered \"%1\"")
-                                  .arg(QString::fromLatin1(line.left(120))));
-            m_socket.write(m_steps[m_step].first);
-            ++m_step;
-        }
-    }
-    void finish(const QString& outcome)
-    {
-        if (!m_done)
-            return;
-        m_timer.stop();
-        const Done done = std::move(m_done);
-        m_done = nullptr;
-        m_socket.abort();
-        done(outcome);
-        deleteLater();
-    }
-
-    QTcpSocket m_socket;
-    QTimer m_timer;
-    QByteArray m_buffer;
-    QList<QPair<QByteArray, int>> m_steps; // what to send, and the reply that lets it go
-    int m_step = 0;
-    Done m_done;
-};
 
 QString stateText(bool set)
 {
@@ -160,20 +48,6 @@ bool appendLine(const QString& path, const QByteArray& line)
 }
 
 } // namespace
-
-QByteArray snmpTrapPacket(const QByteArray& community, quint32 requestId, quint32 upTimeTicks,
-                          int event, bool set, const QByteArray& message)
-{
-    const QByteArray bindings =
-        varbind({1, 3, 6, 1, 2, 1, 1, 3, 0}, berInteger(0x43, upTimeTicks)) +
-        varbind({1, 3, 6, 1, 6, 3, 1, 1, 4, 1, 0}, berOid(under(kArc, {0, set ? 1u : 2u}))) +
-        varbind(under(kArc, {1, 1}), berInteger(0x02, event)) +
-        varbind(under(kArc, {1, 2}), berInteger(0x02, set ? 1 : 0)) +
-        varbind(under(kArc, {1, 3}), tlv(0x04, message));
-    const QByteArray pdu = tlv(0xA7, berInteger(0x02, requestId) + berInteger(0x02, 0) +
-                                         berInteger(0x02, 0) + tlv(0x30, bindings));
-    return tlv(0x30, berInteger(0x02, 1) + tlv(0x04, community) + pdu);
-}
 
 CActionSinks CActionSinks::load(const QString& iniPath, const QString& logDir,
                                 const QString& commandDir)
@@ -418,8 +292,8 @@ void CActionRunner::runCommand(int event, bool set, const QByteArray& file)
                 const bool killed = !limit->isActive() && status == QProcess::CrashExit;
                 limit->stop();
                 record(what, event, set,
-                       killed ? QStringLiteral("failed: killed after %1 s")
-                                    .arg(m_sinks.commandTimeoutMs / 1000)
+                       killed ? QStringLiteral("failed: killed after ") +
+                                    durationText(m_sinks.commandTimeoutMs)
                        : status == QProcess::CrashExit
                            ? QStringLiteral("failed: crashed")
                            : QStringLiteral("ran, exit code %1").arg(code));
@@ -450,38 +324,25 @@ void CActionRunner::sendMail(int event, bool set, const QByteArray& recipient,
         return record(what, event, set, QStringLiteral("refused: no mail server or recipient"));
     if (m_busy >= kMaxRunning)
         return record(what, event, set, QStringLiteral("refused: too many running"));
-    QByteArray host = settings.mailServer().trimmed();
-    quint16 port = 25;
-    if (const qsizetype colon = host.lastIndexOf(':'); colon > 0) {
-        port = quint16(host.mid(colon + 1).toUInt());
-        host = host.left(colon);
-    }
     auto clean = [](QByteArray t) { return t.replace('\r', ' ').replace('\n', ' '); };
     const QByteArray sender = settings.mailFrom();
-    const QByteArray from =
-        sender.contains('@') ? sender : "gwserver@" + m_core.computerName().toLower();
-    const QByteArray subject = clean(messageOf(event, set));
-    QByteArray text = "From: " + clean(sender) + " <" + from + ">\r\nTo: <" + clean(to) +
-                      ">\r\nSubject: " + subject + "\r\n\r\n" + clean(body) +
-                      "\r\nUPS: " + clean(m_core.simulation().wireValue(17)) + "\r\nTime: " +
-                      m_core.now().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")).toLatin1() +
-                      "\r\n";
-    text.replace("\r\n.", "\r\n..");
-    const QList<QPair<QByteArray, int>> steps = {
-        {"EHLO gwserver\r\n", 220},
-        {"MAIL FROM:<" + from + ">\r\n", 250},
-        {"RCPT TO:<" + clean(to) + ">\r\n", 250},
-        {"DATA\r\n", 250},
-        {text + ".\r\n", 354},
-        {"QUIT\r\n", 250},
-    };
+    CMailMessage mail;
+    mail.from =
+        clean(sender.contains('@') ? sender : "gwserver@" + m_core.computerName().toLower());
+    mail.to = clean(to);
+    mail.text = "From: " + clean(sender) + " <" + mail.from + ">\r\nTo: <" + mail.to +
+                ">\r\nSubject: " + clean(messageOf(event, set)) + "\r\n\r\n" + clean(body) +
+                "\r\nUPS: " + clean(m_core.simulation().wireValue(17)) + "\r\nTime: " +
+                m_core.now().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")).toLatin1() + "\r\n";
     ++m_busy;
-    new CSmtpMail(host, port, steps, m_sinks.mailTimeoutMs,
-                  [this, what, event, set, to](const QString& outcome) {
-                      record(what, event, set,
-                             QStringLiteral("to %1 %2").arg(QString::fromLatin1(to), outcome));
-                      endOne();
-                  });
+    new CSmtpMail(
+        settings.mailServer(), mail, m_sinks.mailTimeoutMs,
+        [this, what, event, set, to](const QString& outcome) {
+            record(what, event, set,
+                   QStringLiteral("to %1 %2").arg(QString::fromLatin1(to), outcome));
+            endOne();
+        },
+        this);
 }
 
 void CActionRunner::sendTraps(int event, bool set)

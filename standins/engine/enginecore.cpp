@@ -40,7 +40,8 @@ QString CEngineCore::consoleTempFolder() const
 
 CEngineCore::CEngineCore(CEngineSettings settings, QByteArray computerName)
     : m_settings(std::move(settings)), m_logs(CLogArchive(logDirectoryOf(m_settings))),
-      m_simulation(simulationConfig(m_settings)), m_computerName(std::move(computerName))
+      m_minutes(m_settings.clockStart), m_simulation(simulationConfig(m_settings)),
+      m_computerName(std::move(computerName))
 {
     for (auto it = m_settings.thresholds.cbegin(); it != m_settings.thresholds.cend(); ++it)
         m_simulation.setThresholds(it.key(), it.value());

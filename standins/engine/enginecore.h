@@ -3,6 +3,7 @@
 #include "standins/engine/commandcatalog.h"
 #include "standins/engine/enginesettings.h"
 #include "standins/engine/eventactionstore.h"
+#include "standins/engine/localminutes.h"
 #include "standins/engine/logrecorder.h"
 #include "standins/engine/notificationsettings.h"
 #include "standins/engine/upssimulation.h"
@@ -95,8 +96,10 @@ public:
     void saveEventActions(int event, const void* savedBy);
     QByteArray loggingMessage(int code) const; // 151 or 152
 
-    // The simulated date and time: the clock's start plus the simulated seconds.
+    // The simulated date and time: the clock's start plus the simulated seconds. The clock
+    // runs in UTC; now() is its local time.
     QDateTime now() const;
+    QDateTime nowUtc() const;
     // The command list as it is now (defaults follow the simulated UPS).
     CCommandCatalog catalog() const;
     // Runs a command of the list; its effects are simulated, never done on the host.
@@ -136,7 +139,7 @@ private:
     };
     void after(double seconds, std::function<void()> action);
     void runDue();
-    void runSchedule(const QDateTime& minute);
+    void runSchedule(const CLocalMinute& minute);
 
     CEngineSettings m_settings;
     CEventActionStore m_actions;
@@ -147,7 +150,7 @@ private:
     QList<Pending> m_pending;
     QStringList m_shutdownClients;
     std::function<void(const QString&)> m_log;
-    qint64 m_lastMinute = -1;
+    CLocalMinutes m_minutes; // the schedule's
     CUpsSimulation m_simulation;
     QByteArray m_computerName;
     Broadcast m_broadcast;

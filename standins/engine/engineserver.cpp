@@ -6,8 +6,6 @@
 
 #include <sys/socket.h>
 
-#include <cstdio>
-
 namespace gwserver {
 
 namespace {
@@ -18,12 +16,16 @@ constexpr qint64 kReadChunk = 64 * 1024;
 constexpr int kMessagesPerPass = 2000;
 // A slow clock must not make the engine replay hours in one tick after a stall.
 constexpr qint64 kMaxStepsPerTick = 600;
+constexpr int kListenBacklog = 256;
 
 } // namespace
 
 CEngineServer::CEngineServer(CEngineCore& core, Options options, QObject* parent)
-    : QObject(parent), m_core(core), m_options(options)
+    : QObject(parent), m_core(core), m_options(options),
+      m_connectionLog([this](const QString& line) { log(line); },
+                      [this] { return m_age.elapsed(); })
 {
+    m_age.start();
     m_server = new QTcpServer(this);
     connect(m_server, &QTcpServer::newConnection, this, &CEngineServer::onNewConnection);
     m_core.setBroadcast([this](const QByteArray& message) { broadcast(message); });
@@ -43,6 +45,9 @@ CEngineServer::~CEngineServer()
 
 bool CEngineServer::listen()
 {
+    // While a flood waits for places, consoles that connect wait in the system's queue
+    // behind it rather than being turned away there.
+    m_server->setListenBacklogSize(kListenBacklog);
     if (!m_server->listen(m_options.address, static_cast<quint16>(m_options.port)))
         return false;
     m_clock.start();
@@ -62,8 +67,12 @@ QString CEngineServer::errorString() const
 
 void CEngineServer::log(const QString& text) const
 {
-    std::fprintf(stderr, "gwserver: %s\n", text.toLocal8Bit().constData());
-    std::fflush(stderr);
+    writeLogLine(text);
+}
+
+void CEngineServer::logConnection(const QString& kind, const QString& text)
+{
+    m_connectionLog.line(kind, text);
 }
 
 CEngineServer::Connection* CEngineServer::find(QTcpSocket* socket)
@@ -76,37 +85,97 @@ CEngineServer::Connection* CEngineServer::find(QTcpSocket* socket)
 
 void CEngineServer::onNewConnection()
 {
-    while (QTcpSocket* socket = m_server->nextPendingConnection()) {
-        if (static_cast<int>(m_connections.size()) >= m_options.maxConnections) {
-            log(QStringLiteral("connection from %1 refused: %2 consoles connected")
-                    .arg(socket->peerAddress().toString())
-                    .arg(m_connections.size()));
-            socket->abort();
-            socket->deleteLater();
+    while (m_server->hasPendingConnections()) {
+        const Room room = makeRoom();
+        if (room == Room::Later) {
+            // The kernel keeps the newcomers in order; the tick looks again.
+            m_server->pauseAccepting();
+            m_acceptPaused = true;
+            return;
+        }
+        QTcpSocket* socket = m_server->nextPendingConnection();
+        if (room == Room::Now) {
+            admit(socket);
             continue;
         }
-        auto connection = std::make_unique<Connection>(m_options.receiveLimit);
-        connection->socket = socket;
-        // Small replies go out at once rather than waiting for the previous ones to be
-        // acknowledged; the goodbye at shutdown relies on it.
-        socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
-        connection->registerDeadline.setSingleShot(true);
-        connection->registerDeadline.setInterval(m_options.registerTimeoutMs);
-        connect(&connection->registerDeadline, &QTimer::timeout, this,
-                [this, socket] { onRegisterDeadline(socket); });
-        connection->registerDeadline.start();
-        connection->session = std::make_unique<CEngineSession>(m_core);
-        connection->session->setTransferStarter([this, socket](quint16 port, const QString& path) {
-            return m_logSender.start(socket, socket->peerAddress(), port, path);
-        });
-        connection->peer =
-            QStringLiteral("%1:%2").arg(socket->peerAddress().toString()).arg(socket->peerPort());
-        log(QStringLiteral("console connected from %1").arg(connection->peer));
-        connect(socket, &QTcpSocket::readyRead, this, [this, socket] { onReadyRead(socket); });
-        connect(socket, &QTcpSocket::disconnected, this,
-                [this, socket] { onDisconnected(socket); });
-        m_connections.push_back(std::move(connection));
+        logConnection(QStringLiteral("connection refused"),
+                      QStringLiteral("connection from %1 refused: %2 consoles connected")
+                          .arg(socket->peerAddress().toString())
+                          .arg(m_connections.size()));
+        socket->abort();
+        socket->deleteLater();
     }
+}
+
+void CEngineServer::admit(QTcpSocket* socket)
+{
+    auto connection = std::make_unique<Connection>(m_options.receiveLimit);
+    connection->socket = socket;
+    connection->acceptedAt = m_age.elapsed();
+    // Small replies go out at once rather than waiting for the previous ones to be
+    // acknowledged; the goodbye at shutdown relies on it.
+    socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+    connection->registerDeadline.setSingleShot(true);
+    connection->registerDeadline.setInterval(m_options.registerTimeoutMs);
+    connect(&connection->registerDeadline, &QTimer::timeout, this,
+            [this, socket] { onRegisterDeadline(socket); });
+    connection->registerDeadline.start();
+    connection->session = std::make_unique<CEngineSession>(m_core);
+    connection->session->setTransferStarter([this, socket](quint16 port, const QString& path) {
+        return m_logSender.start(socket, socket->peerAddress(), port, path);
+    });
+    connection->peer =
+        QStringLiteral("%1:%2").arg(socket->peerAddress().toString()).arg(socket->peerPort());
+    logConnection(QStringLiteral("console connected"),
+                  QStringLiteral("console connected from %1").arg(connection->peer));
+    connect(socket, &QTcpSocket::readyRead, this, [this, socket] { onReadyRead(socket); });
+    connect(socket, &QTcpSocket::disconnected, this, [this, socket] { onDisconnected(socket); });
+    m_connections.push_back(std::move(connection));
+    // A connection that waited for its place may have sent its registration meanwhile.
+    if (socket->bytesAvailable() > 0)
+        onReadyRead(socket);
+}
+
+// Room for one more connection: now, later (the oldest unregistered connection is still
+// within its grace), or none (registered consoles hold every place; they are never
+// pushed out). When the unregistered connections fill their share (or every place), the
+// oldest of them goes; what it has sent is read first, so a console whose registration
+// is already there stays, however many connections came after it.
+CEngineServer::Room CEngineServer::makeRoom()
+{
+    std::vector<QTcpSocket*> served;
+    for (;;) {
+        Connection* oldest = nullptr;
+        int unregistered = 0;
+        for (const auto& c : m_connections) {
+            if (c->session->registered())
+                continue;
+            if (!oldest)
+                oldest = c.get();
+            ++unregistered;
+        }
+        const int connected = static_cast<int>(m_connections.size());
+        if (unregistered < m_options.maxUnregistered && connected < m_options.maxConnections)
+            return Room::Now;
+        if (!oldest)
+            return Room::None;
+        if (std::find(served.cbegin(), served.cend(), oldest->socket) == served.cend()) {
+            served.push_back(oldest->socket);
+            serveWaitingInput(oldest->socket); // may register it, or find it gone
+            continue;
+        }
+        if (m_age.elapsed() - oldest->acceptedAt < m_options.unregisteredGraceMs)
+            return Room::Later;
+        drop(oldest->socket, "dropped for a newer connection");
+    }
+}
+
+void CEngineServer::serveWaitingInput(QTcpSocket* socket)
+{
+    if (socket->bytesAvailable() > 0)
+        onReadyRead(socket);
+    else // reads what the system holds for it; readyRead is handled within
+        socket->waitForReadyRead(0);
 }
 
 void CEngineServer::onReadyRead(QTcpSocket* socket)
@@ -181,7 +250,9 @@ void CEngineServer::drop(QTcpSocket* socket, const char* why)
     for (auto it = m_connections.begin(); it != m_connections.end(); ++it) {
         if ((*it)->socket != socket)
             continue;
-        log(QStringLiteral("console %1 closed: %2").arg((*it)->peer, QLatin1String(why)));
+        const QString closed = QStringLiteral("console closed: ") + QLatin1String(why);
+        logConnection(closed,
+                      QStringLiteral("console %1 closed: %2").arg((*it)->peer, QLatin1String(why)));
         m_connections.erase(it);
         m_logSender.cancelAll(socket);
         socket->disconnect(this);
@@ -204,6 +275,12 @@ void CEngineServer::onDisconnected(QTcpSocket* socket)
 
 void CEngineServer::onTick()
 {
+    m_connectionLog.flushDue();
+    if (m_acceptPaused) {
+        m_acceptPaused = false;
+        m_server->resumeAccepting();
+        onNewConnection(); // those Qt took before the pause
+    }
     if (m_local)
         m_local->serve();
     const qint64 due =

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "standins/engine/enginecore.h"
+#include "standins/engine/enginelog.h"
 #include "standins/engine/enginesession.h"
 #include "standins/engine/logsender.h"
 #include "standins/engine/sharedmemoryconsole.h"
@@ -33,6 +34,13 @@ public:
         size_t receiveLimit = 64 * 1024;
         qint64 sendLimit = 4 * 1024 * 1024; // a console that stops reading is dropped
         int maxConnections = 64;
+        // Connections that have not registered (yet) hold at most this many of those
+        // places; a new one beyond it takes the place of the oldest of them, so peers
+        // that open connections and say nothing cannot keep consoles out. A connection
+        // keeps its place for unregisteredGraceMs at least (new ones wait meanwhile),
+        // so a console has time to register however fast a peer opens connections.
+        int maxUnregistered = 16;
+        int unregisteredGraceMs = 50;
         // A connection that has not registered by then is closed, so idle or trickling
         // peers cannot hold the console slots.
         int registerTimeoutMs = 5000;
@@ -63,9 +71,14 @@ private:
         std::unique_ptr<CEngineSession> session;
         QString peer;
         QTimer registerDeadline;
+        qint64 acceptedAt = 0; // on m_age
     };
 
     void onNewConnection();
+    enum class Room { Now, Later, None };
+    Room makeRoom();
+    void admit(QTcpSocket* socket);
+    void serveWaitingInput(QTcpSocket* socket);
     void onReadyRead(QTcpSocket* socket);
     void onDisconnected(QTcpSocket* socket);
     void onTick();
@@ -75,6 +88,8 @@ private:
     void onRegisterDeadline(QTcpSocket* socket);
     Connection* find(QTcpSocket* socket);
     void log(const QString& text) const;
+    // Connection lines, which peers can cause at will: summarised each second.
+    void logConnection(const QString& kind, const QString& text);
 
     CEngineCore& m_core;
     Options m_options;
@@ -84,6 +99,9 @@ private:
     CLogSender m_logSender;
     QTimer m_tick;
     QElapsedTimer m_clock;
+    QElapsedTimer m_age; // since the server was made, for the summaries of the log
+    CLogSummary m_connectionLog;
+    bool m_acceptPaused = false; // new connections wait for the next tick
     qint64 m_simulatedSeconds = 0;
 };
 

@@ -226,8 +226,11 @@ void CEngineSession::onSaveLogging(const CWireFields& f, const QByteArray&, QLis
     l.netAlertServer.replace(',', ' ').replace('|', ' ');
     if (l.netAlertServer.isEmpty())
         l.netAlertServer = "none";
+    // A failed save still changes this run's logging; the next start has the old one.
     m_core.settings().logging = l;
-    m_core.settings().saveLogging(l);
+    if (!m_core.settings().saveLogging(l))
+        m_core.log(
+            QStringLiteral("logging settings not written to %1").arg(m_core.settings().path));
     m_core.broadcast(m_core.loggingMessage(152));
 }
 

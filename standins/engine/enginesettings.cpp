@@ -373,13 +373,15 @@ bool CEngineSettings::saveLogging(const CLoggingSettings& l) const
 {
     if (path.isEmpty())
         return false;
-    platform::ProfileFile file(path);
-    return file.writeInt(kLogging, QStringLiteral("DataLogging"), l.dataLogging) &&
-           file.writeInt(kLogging, QStringLiteral("DataArchive"), l.dataArchive) &&
-           file.writeInt(kLogging, QStringLiteral("Interval"), l.interval) &&
-           file.writeInt(kLogging, QStringLiteral("EventArchive"), l.eventArchive) &&
-           file.writeString(kLogging, QStringLiteral("NetAlertServer"),
-                            QString::fromLatin1(l.netAlertServer));
+    // One rewrite of the file: a failure leaves the whole old section.
+    platform::ProfileFile::Batch batch;
+    batch.setInt(kLogging, QStringLiteral("DataLogging"), l.dataLogging)
+        .setInt(kLogging, QStringLiteral("DataArchive"), l.dataArchive)
+        .setInt(kLogging, QStringLiteral("Interval"), l.interval)
+        .setInt(kLogging, QStringLiteral("EventArchive"), l.eventArchive)
+        .setString(kLogging, QStringLiteral("NetAlertServer"),
+                   QString::fromLatin1(l.netAlertServer));
+    return platform::ProfileFile(path).apply(batch);
 }
 
 } // namespace gwserver

@@ -1,6 +1,5 @@
 // gwserver: a simulated smart UPS engine that consoles reach over TCP.
 
-#include "platform/ipc/namedmutex.h"
 #include "platform/profile/profilemerge.h"
 #include "platform/system/installlayout.h"
 #include "platform/system/servicenotify.h"
@@ -8,6 +7,7 @@
 #include "platform/system/terminationsignals.h"
 #include "standins/engine/actionrunner.h"
 #include "standins/engine/enginecore.h"
+#include "standins/engine/enginelog.h"
 #include "standins/engine/engineserver.h"
 #include "standins/engine/loghistory.h"
 #include "standins/engine/nalfeeder.h"
@@ -19,7 +19,7 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 
-#include <cstdio>
+#include <cerrno>
 #include <cstring>
 
 namespace {
@@ -28,8 +28,7 @@ using platform::InstallLayout;
 
 void say(const QString& text)
 {
-    std::fprintf(stderr, "gwserver: %s\n", text.toLocal8Bit().constData());
-    std::fflush(stderr);
+    gwserver::writeLogLine(text);
 }
 
 // <root>/engine/gwserver reads <root>/ini/gwserver.ini. An installed engine cannot write
@@ -208,14 +207,8 @@ int main(int argc, char* argv[])
         return 1;
     }
     // The shared blocks come once the TCP side is up, so a start that fails leaves none.
-    // One engine at a time serves the shared blocks; the lock goes with its process.
-    platform::NamedMutex localLock(QStringLiteral("GridwardenMaxEngine") +
-                                   qEnvironmentVariable("GW_SHM_PREFIX"));
+    // One engine of the machine at a time serves them; the lock goes with its process.
     if (parser.isSet(shmOption) || settings.commMode <= 0) {
-        if (!localLock.wait(0)) {
-            say(QStringLiteral("another engine already serves the shared blocks"));
-            return 2;
-        }
         int error = 0;
         auto local = gwserver::CSharedMemoryConsole::create(
             core, size_t(settings.sharedBlockSize),
@@ -224,6 +217,10 @@ int main(int argc, char* argv[])
                     say(line);
             },
             &error);
+        if (!local && (error == EWOULDBLOCK || error == EACCES)) {
+            say(QStringLiteral("another engine already serves the shared blocks"));
+            return 2;
+        }
         if (!local) {
             say(QStringLiteral("cannot create the shared blocks: %1")
                     .arg(QString::fromLocal8Bit(std::strerror(error))));

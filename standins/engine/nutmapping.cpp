@@ -6,6 +6,7 @@
 #include <QRegularExpression>
 
 #include <cmath>
+#include <limits>
 
 namespace gwserver::nut {
 
@@ -13,31 +14,42 @@ namespace {
 
 using Ups = CUpsSimulation;
 
+// The longest texts of the UPS that go to consoles: values and the manufacturer, outlet
+// names.
+constexpr qsizetype kMaxText = 64;
+constexpr qsizetype kMaxOutletName = 32;
+
 enum class Conversion { Number, Minutes, Text, Date, Sensitivity, TestResult };
+
+constexpr double kNone = std::numeric_limits<double>::infinity();
+constexpr double kAbsoluteZero = -273.15;
 
 struct CVariableMap {
     const char* name;
     int variable;
     Conversion conversion;
+    // What the variable can physically be, as the server reports it (runtime in seconds).
+    double low = -kNone;
+    double high = kNone;
 };
 
 // The UPS server's variables that mean one of the engine's.
 constexpr CVariableMap kVariables[] = {
-    {"battery.charge", Ups::BatteryCapacity, Conversion::Number},
-    {"battery.runtime", Ups::RuntimeRemaining, Conversion::Minutes},
-    {"battery.voltage", Ups::BatteryVoltage, Conversion::Number},
+    {"battery.charge", Ups::BatteryCapacity, Conversion::Number, 0, 100},
+    {"battery.runtime", Ups::RuntimeRemaining, Conversion::Minutes, 0},
+    {"battery.voltage", Ups::BatteryVoltage, Conversion::Number, 0},
     {"battery.date", Ups::BatteryDate, Conversion::Date},
-    {"input.voltage", Ups::InputVoltage, Conversion::Number},
-    {"input.frequency", Ups::InputFrequency, Conversion::Number},
+    {"input.voltage", Ups::InputVoltage, Conversion::Number, 0},
+    {"input.frequency", Ups::InputFrequency, Conversion::Number, 0},
     {"input.sensitivity", Ups::InputSensitivity, Conversion::Sensitivity},
     {"input.transfer.reason", Ups::LastTransferReason, Conversion::Text},
-    {"output.voltage", Ups::OutputVoltage, Conversion::Number},
-    {"output.frequency", Ups::OutputFrequency, Conversion::Number},
-    {"output.current", Ups::OutputCurrent, Conversion::Number},
-    {"ups.load", Ups::OutputLoad, Conversion::Number},
-    {"ups.temperature", Ups::UpsTemperature, Conversion::Number},
-    {"ambient.temperature", Ups::AmbientTemperature, Conversion::Number},
-    {"ambient.humidity", Ups::Humidity, Conversion::Number},
+    {"output.voltage", Ups::OutputVoltage, Conversion::Number, 0},
+    {"output.frequency", Ups::OutputFrequency, Conversion::Number, 0},
+    {"output.current", Ups::OutputCurrent, Conversion::Number, 0},
+    {"ups.load", Ups::OutputLoad, Conversion::Number, 0},
+    {"ups.temperature", Ups::UpsTemperature, Conversion::Number, kAbsoluteZero},
+    {"ambient.temperature", Ups::AmbientTemperature, Conversion::Number, kAbsoluteZero},
+    {"ambient.humidity", Ups::Humidity, Conversion::Number, 0, 100},
     {"ups.id", Ups::UpsName, Conversion::Text},
     {"ups.model", Ups::UpsModel, Conversion::Text},
     {"ups.firmware", Ups::FirmwareRevision, Conversion::Text},
@@ -45,12 +57,15 @@ constexpr CVariableMap kVariables[] = {
     {"ups.test.date", Ups::LastSelfTest, Conversion::Date},
 };
 
-// A text that travels as a message field of its own: no separators inside, bounded.
+// A text that travels as a message field of its own: printable characters only (the
+// wire carries nothing else), no separators inside, bounded.
 QByteArray fieldText(const QByteArray& text, qsizetype limit)
 {
-    QByteArray clean = text.trimmed().left(limit);
-    clean.replace(',', ' ').replace('|', ' ');
-    return clean;
+    QByteArray clean = text.trimmed();
+    for (char& c : clean)
+        if (c < ' ' || c > '~' || c == ',' || c == '|')
+            c = ' ';
+    return clean.trimmed().left(limit);
 }
 
 std::optional<double> plainNumber(const QByteArray& text)
@@ -58,6 +73,14 @@ std::optional<double> plainNumber(const QByteArray& text)
     bool ok = false;
     const double value = text.trimmed().toDouble(&ok);
     if (!ok || !std::isfinite(value) || std::abs(value) > 1e9)
+        return std::nullopt;
+    return value;
+}
+
+std::optional<double> numberWithin(const QByteArray& text, double low, double high)
+{
+    const std::optional<double> value = plainNumber(text);
+    if (!value || *value < low || *value > high)
         return std::nullopt;
     return value;
 }
@@ -100,16 +123,17 @@ double testResultIndex(const QByteArray& text)
     return 0;
 }
 
-// Applies one mapped variable; false when its value does not convert.
+// Applies one mapped variable; false when its value does not convert (the variable's
+// value is then unknown).
 bool apply(const CVariableMap& map, const QByteArray& value, CUpsReadings& r)
 {
     std::optional<double> number;
     switch (map.conversion) {
     case Conversion::Number:
-        number = plainNumber(value);
+        number = numberWithin(value, map.low, map.high);
         break;
     case Conversion::Minutes:
-        if ((number = plainNumber(value)))
+        if ((number = numberWithin(value, map.low, map.high)))
             number = std::floor(*number / 60.0);
         break;
     case Conversion::Sensitivity:
@@ -119,7 +143,7 @@ bool apply(const CVariableMap& map, const QByteArray& value, CUpsReadings& r)
         number = testResultIndex(value);
         break;
     case Conversion::Text:
-        r.texts.insert(map.variable, value.left(64));
+        r.texts.insert(map.variable, fieldText(value, kMaxText));
         return true;
     case Conversion::Date: {
         const auto date = compactDate(value);
@@ -131,6 +155,13 @@ bool apply(const CVariableMap& map, const QByteArray& value, CUpsReadings& r)
     if (number)
         r.numbers.insert(map.variable, *number);
     return number.has_value();
+}
+
+void markUnknown(const CVariableMap& map, CUpsReadings& r)
+{
+    r.numbers.remove(map.variable);
+    r.texts.remove(map.variable);
+    r.unknown.insert(map.variable);
 }
 
 // "outlet.3.status" as outlet 3 and "status"; the outlet fields the engine knows only.
@@ -152,7 +183,7 @@ bool applyOutlet(int number, const QByteArray& field, const QByteArray& value, C
     const QByteArray v = value.trimmed().toLower();
     if (field == "desc") {
         if (!value.trimmed().isEmpty())
-            outlet.name = fieldText(value, 32);
+            outlet.name = fieldText(value, kMaxOutletName);
         return true;
     }
     if (field == "switchable") {
@@ -242,13 +273,14 @@ CUpsReadings readingsFrom(const QMap<QByteArray, QByteArray>& variables, QList<Q
         for (const CVariableMap& map : kVariables)
             if (name == map.name) {
                 mapped = true;
-                convertible = apply(map, value, r);
+                if (!(convertible = apply(map, value, r)))
+                    markUnknown(map, r);
             }
         if (name == "ups.status") {
             applyStatus(value, r, notes);
             mapped = true;
         } else if (name == "ups.mfr") {
-            r.manufacturer = fieldText(value, 64);
+            r.manufacturer = fieldText(value, kMaxText);
             mapped = true;
         } else if (name == "ups.timer.shutdown") {
             const auto seconds = plainNumber(value);

@@ -7,6 +7,10 @@ namespace gwserver {
 std::unique_ptr<CSharedMemoryConsole>
 CSharedMemoryConsole::create(CEngineCore& core, size_t blockSize, Log log, int* error)
 {
+    auto lock = platform::SharedNameLock::take(QLatin1String(kLockName), error);
+    if (!lock)
+        return nullptr;
+    // Holding the lock, blocks of these names are a killed engine's: they are replaced.
     auto server = platform::SharedBlock::create(QLatin1String(wire::sharedblock::kServerBlock),
                                                 blockSize, error);
     if (!server)
@@ -14,17 +18,19 @@ CSharedMemoryConsole::create(CEngineCore& core, size_t blockSize, Log log, int* 
     auto client = platform::SharedBlock::create(QLatin1String(wire::sharedblock::kClientBlock),
                                                 blockSize, error);
     if (!client) {
-        platform::SharedBlock::remove(QLatin1String(wire::sharedblock::kServerBlock));
+        server->removeName();
         return nullptr;
     }
-    return std::unique_ptr<CSharedMemoryConsole>(
-        new CSharedMemoryConsole(core, std::move(server), std::move(client), std::move(log)));
+    return std::unique_ptr<CSharedMemoryConsole>(new CSharedMemoryConsole(
+        core, std::move(lock), std::move(server), std::move(client), std::move(log)));
 }
 
 CSharedMemoryConsole::CSharedMemoryConsole(CEngineCore& core,
+                                           std::unique_ptr<platform::SharedNameLock> lock,
                                            std::unique_ptr<platform::SharedBlock> server,
                                            std::unique_ptr<platform::SharedBlock> client, Log log)
-    : m_core(core), m_server(std::move(server)), m_client(std::move(client)), m_log(std::move(log)),
+    : m_core(core), m_lock(std::move(lock)), m_server(std::move(server)),
+      m_client(std::move(client)), m_log(std::move(log)),
       m_session(std::make_unique<CEngineSession>(core))
 {}
 
@@ -97,8 +103,8 @@ void CSharedMemoryConsole::sayGoodbye()
         const platform::SharedBlock::Lock lock(*m_client);
         wire::sharedblock::append(m_client->data(), m_client->size(), "103");
     }
-    platform::SharedBlock::remove(QLatin1String(wire::sharedblock::kServerBlock));
-    platform::SharedBlock::remove(QLatin1String(wire::sharedblock::kClientBlock));
+    m_server->removeName();
+    m_client->removeName();
 }
 
 } // namespace gwserver

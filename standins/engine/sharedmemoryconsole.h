@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/shm/sharedblock.h"
+#include "platform/shm/sharednamelock.h"
 #include "standins/engine/enginesession.h"
 #include "wire/receivebuffer.h"
 
@@ -23,8 +24,13 @@ public:
 
     using Log = std::function<void(const QString&)>;
 
-    // Creates both blocks (replacing blocks a killed engine left); nothing, with the
-    // error number, when that fails.
+    // The lock of the blocks' names: one engine of the machine serves them, whatever the
+    // session (the blocks' names are the machine's).
+    static constexpr const char* kLockName = "GridwardenMaxEngine";
+
+    // Takes the lock, then creates both blocks (replacing blocks a killed engine left);
+    // nothing, with the error number, when that fails: EWOULDBLOCK (or EACCES) when
+    // another engine serves them.
     static std::unique_ptr<CSharedMemoryConsole> create(CEngineCore& core, size_t blockSize,
                                                         Log log, int* error);
     ~CSharedMemoryConsole();
@@ -33,21 +39,23 @@ public:
     void serve();
     // A message for every registered console.
     void deliver(const QByteArray& message);
-    // The engine stops: the goodbye goes in, and the names are removed (the console keeps
-    // its mappings).
+    // The engine stops: the goodbye goes in, and the names are removed when they are still
+    // this engine's (the console keeps its mappings). The lock goes with the object.
     void sayGoodbye();
 
     // Whether this console's conversation is the session given.
     bool hasSession(const void* session) const { return session && m_session.get() == session; }
 
 private:
-    CSharedMemoryConsole(CEngineCore& core, std::unique_ptr<platform::SharedBlock> server,
+    CSharedMemoryConsole(CEngineCore& core, std::unique_ptr<platform::SharedNameLock> lock,
+                         std::unique_ptr<platform::SharedBlock> server,
                          std::unique_ptr<platform::SharedBlock> client, Log log);
     void queue(const QByteArray& message);
     void writeWaiting();
     void forgetConsole(const char* why);
 
     CEngineCore& m_core;
+    std::unique_ptr<platform::SharedNameLock> m_lock; // goes last
     std::unique_ptr<platform::SharedBlock> m_server;
     std::unique_ptr<platform::SharedBlock> m_client;
     Log m_log;

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QMap>
+#include <QSet>
 
 namespace gwserver {
 
@@ -11,6 +12,9 @@ struct CUpsReadings {
     bool reachable = false; // false: the UPS is out of reach and its values freeze
     QMap<int, double> numbers;
     QMap<int, QByteArray> texts;
+    // Variables the UPS reported with a value that cannot be right (not a number, infinite,
+    // beyond what the variable can physically be): known to be there, their value is not.
+    QSet<int> unknown;
     QByteArray manufacturer;
     bool onBattery = false;
     bool lowBattery = false;

@@ -355,18 +355,25 @@ void CUpsSimulation::follow(const CUpsReadings& readings, int seconds)
     if (readings.reachable && !m_definitionsFixed) {
         m_definitionsFixed = true;
         m_defined[TransferCount] = true;
-        for (const int v : readings.numbers.keys() + readings.texts.keys())
+        for (const int v :
+             readings.numbers.keys() + readings.texts.keys() + readings.unknown.values())
             m_defined[v] = true;
     }
     m_commLost = !readings.reachable;
     setEvent(EvCommLost, m_commLost);
     if (readings.reachable) {
         for (auto it = readings.numbers.cbegin(); it != readings.numbers.cend(); ++it)
-            if (m_defined[it.key()])
+            if (m_defined[it.key()]) {
                 setNumber(it.key(), it.value());
+                m_unknown[it.key()] = false;
+            }
         for (auto it = readings.texts.cbegin(); it != readings.texts.cend(); ++it)
-            if (m_defined[it.key()])
+            if (m_defined[it.key()]) {
                 setText(it.key(), it.value());
+                m_unknown[it.key()] = false;
+            }
+        for (const int v : readings.unknown)
+            m_unknown[v] = m_defined[v];
         if (const auto date = QDate::fromString(
                 QString::fromLatin1(readings.texts.value(BatteryDate)), QStringLiteral("yyyyMMdd"));
             date.isValid())
@@ -688,10 +695,10 @@ QList<int> CUpsSimulation::takeChangedVariables()
         if (!m_defined[v])
             continue;
         const QByteArray value = wireValue(v);
-        if (value != m_sentValue[v] || m_state[v] != m_sentState[v]) {
+        if (value != m_sentValue[v] || state(v) != m_sentState[v]) {
             changed.append(v);
             m_sentValue[v] = value;
-            m_sentState[v] = m_state[v];
+            m_sentState[v] = state(v);
         }
     }
     return changed;

@@ -16,6 +16,9 @@ enum EValueKind { kInteger = 0, kReal = 1, kChoice = 2, kText = 3, kDate = 4 };
 
 // Zone codes and variable states share one scale.
 enum EZone { kDanger = 1, kWarning = 2, kNormal = 3 };
+// The state of a variable whose value is not known now (the UPS reported one that cannot
+// be right): consoles show it with the black mark of a lost UPS beside the last value.
+constexpr int kValueUnknown = 5;
 
 struct CVariableDef {
     QByteArray name;
@@ -142,7 +145,9 @@ public:
     // the events (with thresholds and notices as usual), and the clock moves on by the
     // seconds given. The first reading of a reachable UPS decides which variables are
     // defined: those it carried (and the engine's count of transfers); the others have
-    // no value from then on. Out of reach, every value freezes.
+    // no value from then on. A variable reported with a value that cannot be right keeps
+    // its last value with the state kValueUnknown until a good one comes. Out of reach,
+    // every value freezes.
     void follow(const CUpsReadings& readings, int seconds);
     bool hasValue(int variable) const { return m_defined[variable]; }
     // Variables travel by their place among the defined ones, so the numbers consoles
@@ -159,7 +164,11 @@ public:
     // The value with its units, as a person reads it.
     QByteArray displayValue(int variable) const;
     double number(int variable) const { return m_number[variable]; }
-    int state(int variable) const { return m_state[variable]; }
+    // The zone of the value, or kValueUnknown while the UPS's value cannot be right.
+    int state(int variable) const
+    {
+        return m_unknown[variable] ? kValueUnknown : m_state[variable];
+    }
 
     const CThresholds& thresholds(int variable) const { return m_thresholds[variable]; }
     bool setThresholds(int variable, const CThresholds& thresholds);
@@ -236,6 +245,7 @@ private:
     std::array<QByteArray, VarCount> m_sentValue{};
     std::array<int, VarCount> m_sentState{};
     std::array<bool, VarCount> m_defined{};
+    std::array<bool, VarCount> m_unknown{}; // the UPS's last value could not be taken
     bool m_following = false;
     bool m_definitionsFixed = false;
     std::array<CThresholds, VarCount> m_thresholds{};

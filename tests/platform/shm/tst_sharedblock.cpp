@@ -1,5 +1,6 @@
 // Named shared blocks between real processes.
 #include "platform/shm/sharedblock.h"
+#include "platform/shm/sharednamelock.h"
 #include "wire/receivebuffer.h"
 #include "wire/sharedblocktext.h"
 
@@ -136,6 +137,34 @@ TEST_F(SharedBlockTest, ConcurrentWritersLoseNothing)
     EXPECT_TRUE(inOrder);
     EXPECT_EQ(next[0], kPerWriter);
     EXPECT_EQ(next[1], kPerWriter);
+}
+
+// One holder at a time; the holder's name goes with it, and the next one takes a new one.
+TEST_F(SharedBlockTest, ANameLockHasOneHolder)
+{
+    int error = 0;
+    auto held = platform::SharedNameLock::take(QStringLiteral("Lock"), &error);
+    ASSERT_NE(held, nullptr);
+    EXPECT_EQ(platform::SharedNameLock::take(QStringLiteral("Lock"), &error), nullptr);
+    EXPECT_EQ(error, EWOULDBLOCK);
+    held.reset();
+    EXPECT_EQ(SharedBlock::open(QStringLiteral("Lock"), &error), nullptr) << "the name is gone";
+    held = platform::SharedNameLock::take(QStringLiteral("Lock"), &error);
+    EXPECT_NE(held, nullptr);
+}
+
+// A block removes its name only while the name is still its own.
+TEST_F(SharedBlockTest, ABlockRemovesOnlyItsOwnName)
+{
+    int error = 0;
+    const auto first = SharedBlock::create(QStringLiteral("Block"), 64, &error);
+    ASSERT_NE(first, nullptr);
+    const auto second = SharedBlock::create(QStringLiteral("Block"), 64, &error);
+    ASSERT_NE(second, nullptr);
+    first->removeName();
+    EXPECT_NE(SharedBlock::open(QStringLiteral("Block"), &error), nullptr);
+    second->removeName();
+    EXPECT_EQ(SharedBlock::open(QStringLiteral("Block"), &error), nullptr);
 }
 
 } // namespace

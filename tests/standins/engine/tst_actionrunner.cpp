@@ -2,11 +2,13 @@
 // from its sandbox and outlet switching.
 #include "standins/engine/actionrunner.h"
 #include "standins/engine/enginecore.h"
+#include "standins/engine/snmptrap.h"
 #include "tests/support/waitfor.h"
 
 #include <QDir>
 #include <QFile>
 #include <QNetworkDatagram>
+#include <QPointer>
 #include <QRegularExpression>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -144,18 +146,25 @@ TEST_F(ActionRunner, CommandsRunOnlyFromTheirDirectory)
     EXPECT_TRUE(logLines().last().endsWith("ran, exit code 0"));
 }
 
+// The log says how long the command was given, below a second too.
 TEST_F(ActionRunner, ALongCommandIsKilled)
 {
-    sinks.commandTimeoutMs = 200;
-    runner = std::make_unique<CActionRunner>(core, sinks);
-    core.setActionRunner(runner.get());
     core.setEventFlags(0, Kind::Execute);
     script("hang.sh", "#!/bin/sh\nexec sleep 30\n");
     settings(Kind::Execute, "0,hang.sh,");
-    runner->eventChanged(0, true, 0);
-    runner->tick(0);
-    ASSERT_TRUE(waitFor([&] { return runner->busy() == 0; }));
-    EXPECT_EQ(logLine(1).section(": ", 1), "failed: killed after 0 s");
+    const QList<QPair<int, QString>> limits = {
+        {200, "failed: killed after 200 ms"},
+        {1500, "failed: killed after 1.5 s"},
+    };
+    for (int i = 0; i < limits.size(); ++i) {
+        sinks.commandTimeoutMs = limits[i].first;
+        runner = std::make_unique<CActionRunner>(core, sinks);
+        core.setActionRunner(runner.get());
+        runner->eventChanged(0, true, 0);
+        runner->tick(0);
+        ASSERT_TRUE(waitFor([&] { return runner->busy() == 0; }));
+        EXPECT_EQ(logLines().last().section(": ", 2), limits[i].second);
+    }
 }
 
 TEST_F(ActionRunner, OutletsSwitchTheirGroupAfterTheDelay)
@@ -243,6 +252,36 @@ TEST_F(ActionRunner, AMailServerThatMisbehavesIsLoggedWithoutStallingTheClock)
         ASSERT_TRUE(waitFor([&] { return runner->busy() == 0; }));
         EXPECT_TRUE(logLines().last().endsWith(cases[i].second)) << qPrintable(logLines().last());
     }
+}
+
+// A mail still under way when the runner goes ends with it: its connection closes, and
+// nothing reports back to the runner that is gone.
+TEST_F(ActionRunner, AMailUnderWayEndsWithTheRunner)
+{
+    QTcpServer server;
+    ASSERT_TRUE(server.listen(QHostAddress::LocalHost));
+    QPointer<QTcpSocket> held;
+    QObject::connect(&server, &QTcpServer::newConnection,
+                     [&] { held = server.nextPendingConnection(); });
+    sinks.mailTimeoutMs = 60000;
+    runner = std::make_unique<CActionRunner>(core, sinks);
+    core.setActionRunner(runner.get());
+    core.setEventFlags(0, Kind::Email);
+    notification(1302,
+                 "127.0.0.1:" + QByteArray::number(server.serverPort()) + ",ops@example.com,");
+    runner->eventChanged(0, true, 0);
+    runner->tick(0);
+    ASSERT_TRUE(waitFor([&] { return !held.isNull(); }));
+
+    core.setActionRunner(nullptr);
+    runner.reset();
+    EXPECT_TRUE(waitFor([&] { return held->state() == QAbstractSocket::UnconnectedState; }))
+        << "the mail's connection outlived its runner";
+    // The server's greeting and its closing reach no mail that could call back.
+    held->write("220 ready\r\n");
+    held->close();
+    gwtest::serveBriefly(50);
+    EXPECT_TRUE(logLines().isEmpty()) << qPrintable(logLines().join('\n'));
 }
 
 TEST_F(ActionRunner, TrapsGoToNamedDestinationsAndUnknownNamesAreLogged)

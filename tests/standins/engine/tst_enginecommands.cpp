@@ -4,9 +4,13 @@
 #include "standins/engine/credentials.h"
 #include "standins/engine/enginecore.h"
 #include "standins/engine/enginesession.h"
+#include "tests/support/qtprinters.h"
 #include "wire/wiremessage.h"
 
+#include <QRegularExpression>
 #include <QTemporaryDir>
+
+#include <ctime>
 
 #include <gtest/gtest.h>
 
@@ -242,6 +246,94 @@ TEST_F(EngineCommands, OneTimeEntryRunsAtItsMinuteAndGoes)
     ASSERT_EQ(core().schedule().size(), 1) << "the daily entry stays";
     core().advance(60);
     EXPECT_TRUE(core().simulation().onBattery()) << "the daily self test started at 10:02";
+}
+
+// Local time as in a time zone, for the time of a test.
+class LocalTimeZone {
+public:
+    explicit LocalTimeZone(const char* zone)
+        : m_had(qEnvironmentVariableIsSet("TZ")), m_saved(qgetenv("TZ"))
+    {
+        qputenv("TZ", zone);
+        tzset();
+    }
+    ~LocalTimeZone()
+    {
+        if (m_had)
+            qputenv("TZ", m_saved);
+        else
+            qunsetenv("TZ");
+        tzset();
+    }
+
+private:
+    bool m_had;
+    QByteArray m_saved;
+};
+
+// The schedule follows the local minutes of a clock that runs in UTC: across a change to
+// or from summer time every entry runs once, those of a skipped hour at the jump.
+TEST_F(EngineCommands, EntriesRunOnceAcrossSummerTimeChanges)
+{
+    const struct {
+        const char* name;
+        const char* zone;
+        QDate day;
+        QTime start;
+        int seconds;
+        QStringList entries;
+        QStringList runs; // "<local time of the run> <entry>"
+    } cases[] = {
+        {"Berlin, spring: 02:00 becomes 03:00",
+         "Europe/Berlin",
+         QDate(2026, 3, 29),
+         QTime(1, 58, 30),
+         6 * 60,
+         {"01:59", "02:00", "02:30", "02:59", "03:00", "03:01"},
+         {"01:59 01:59", "03:00 02:00", "03:00 02:30", "03:00 02:59", "03:00 03:00",
+          "03:01 03:01"}},
+        {"Berlin, autumn: 03:00 becomes 02:00",
+         "Europe/Berlin",
+         QDate(2026, 10, 25),
+         QTime(1, 58, 30),
+         2 * 3600 + 6 * 60,
+         {"01:59", "02:00", "02:30", "02:59", "03:00"},
+         {"01:59 01:59", "02:00 02:00", "02:30 02:30", "02:59 02:59", "03:00 03:00"}},
+        {"New York, spring: 02:00 becomes 03:00",
+         "America/New_York",
+         QDate(2026, 3, 8),
+         QTime(1, 58, 30),
+         6 * 60,
+         {"02:15", "03:00"},
+         {"03:00 02:15", "03:00 03:00"}},
+        {"New York, autumn: 02:00 becomes 01:00",
+         "America/New_York",
+         QDate(2026, 11, 1),
+         QTime(0, 58, 30),
+         2 * 3600 + 6 * 60,
+         {"01:00", "01:30", "01:59", "02:00"},
+         {"01:00 01:00", "01:30 01:30", "01:59 01:59", "02:00 02:00"}},
+    };
+    for (const auto& c : cases) {
+        const LocalTimeZone zone(c.zone);
+        CEngineSettings s = settings;
+        s.path.clear();
+        s.clockStart = QDateTime(c.day, c.start);
+        for (const QString& time : c.entries)
+            s.schedule.append(*wire::ScheduleFields::parse(
+                (c.day.toString(QStringLiteral("MM/dd/yyyy")) + ',' + time + ",1,Test Alarm")
+                    .toStdString()));
+        CEngineCore core(s, "ENGINEHOST");
+        QStringList runs;
+        core.setLog([&](const QString& line) {
+            static const QRegularExpression scheduled(
+                QStringLiteral("^scheduled \"Test Alarm\" for \\S+ (\\d\\d:\\d\\d)$"));
+            if (const auto m = scheduled.match(line); m.hasMatch())
+                runs.append(core.now().toString(QStringLiteral("HH:mm ")) + m.captured(1));
+        });
+        core.advance(c.seconds);
+        EXPECT_EQ(runs, c.runs) << c.name;
+    }
 }
 
 TEST_F(EngineCommands, ShutdownClientsAreListedWhileConnected)

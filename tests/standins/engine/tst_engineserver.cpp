@@ -149,4 +149,94 @@ TEST(EngineServer, ConnectionsThatDoNotRegisterAreClosed)
     EXPECT_EQ(registered.state(), QAbstractSocket::ConnectedState);
 }
 
+// A connection the engine still serves answers a keep-alive; one it dropped has ended.
+bool served(ThreadConsole& console)
+{
+    const size_t before = console.received().size();
+    return console.send("190||") &&
+           waitFor([&] { return console.received().find("190||", before) != std::string::npos; });
+}
+
+bool dropped(ThreadConsole& console)
+{
+    return waitFor([&] { return console.ended.load(); });
+}
+
+// Connections that have not registered share a few places: for a new one the oldest of
+// them goes, unless its registration has already arrived; registered consoles are never
+// pushed out, and when they fill every place a new connection is turned away.
+TEST(EngineServer, UnregisteredConnectionsMakeWayAndRegisteredConsolesStay)
+{
+    CEngineServer::Options options;
+    options.maxConnections = 4;
+    options.maxUnregistered = 2;
+    options.unregisteredGraceMs = 0;
+    options.registerTimeoutMs = 60000;
+    Engine engine(options);
+    const quint16 port = engine.server.port();
+
+    // All wait to be accepted together: the registration is there before the others.
+    ThreadConsole first(port);
+    ASSERT_TRUE(first.send("100,11,0,1,ENGINE,FIRST,2||"));
+    ThreadConsole idle1(port), idle2(port), idle3(port);
+    for (ThreadConsole* c : {&first, &idle1, &idle2, &idle3}) {
+        ASSERT_TRUE(c->connected);
+        c->readToEnd();
+    }
+    EXPECT_TRUE(dropped(idle1)) << "the oldest silent connection makes way";
+    EXPECT_TRUE(first.received().find("101,") != std::string::npos);
+    EXPECT_TRUE(served(idle2));
+    EXPECT_TRUE(served(idle3));
+
+    ASSERT_TRUE(idle2.send("100,11,0,1,ENGINE,SECOND,2||"));
+    ASSERT_TRUE(idle3.send("100,11,0,1,ENGINE,THIRD,2||"));
+    ASSERT_TRUE(waitFor([&] { return idle3.received().find("101,") != std::string::npos; }));
+    // One place left among four: newcomers take it from each other, never from a console.
+    ThreadConsole newcomer1(port);
+    newcomer1.readToEnd();
+    ASSERT_TRUE(served(newcomer1));
+    ThreadConsole newcomer2(port);
+    newcomer2.readToEnd();
+    EXPECT_TRUE(dropped(newcomer1));
+    ASSERT_TRUE(newcomer2.send("100,11,0,1,ENGINE,FOURTH,2||"));
+    ASSERT_TRUE(waitFor([&] { return newcomer2.received().find("101,") != std::string::npos; }));
+    ThreadConsole turnedAway(port);
+    turnedAway.readToEnd();
+    EXPECT_TRUE(dropped(turnedAway));
+    for (ThreadConsole* c : {&first, &idle2, &idle3, &newcomer2})
+        EXPECT_TRUE(served(*c));
+    EXPECT_EQ(engine.server.connectionCount(), 4);
+    engine.server.shutdown();
+}
+
+// An unregistered connection keeps its place for a while however fast others come: they
+// wait their turn, and take a place as soon as there is one.
+TEST(EngineServer, NewcomersWaitWhileTheUnregisteredAreInTheirGrace)
+{
+    CEngineServer::Options options;
+    options.maxUnregistered = 2;
+    options.unregisteredGraceMs = 60000;
+    options.registerTimeoutMs = 60000;
+    Engine engine(options);
+    const quint16 port = engine.server.port();
+    ThreadConsole idle1(port), idle2(port);
+    idle1.readToEnd();
+    idle2.readToEnd();
+    ASSERT_TRUE(served(idle1));
+    ASSERT_TRUE(served(idle2));
+
+    ThreadConsole waiting(port);
+    waiting.readToEnd();
+    ASSERT_TRUE(waiting.send("100,11,0,1,ENGINE,WAITING,2||"));
+    EXPECT_TRUE(served(idle1));
+    EXPECT_TRUE(served(idle2));
+    EXPECT_EQ(waiting.received(), "");
+    EXPECT_EQ(engine.server.connectionCount(), 2);
+
+    ASSERT_TRUE(idle1.send("100,11,0,1,ENGINE,FIRST,2||"));
+    EXPECT_TRUE(waitFor([&] { return waiting.received().find("101,") != std::string::npos; }));
+    EXPECT_TRUE(served(idle2)) << "nobody was dropped";
+    engine.server.shutdown();
+}
+
 } // namespace

@@ -3,6 +3,7 @@
 #include "standins/engine/enginesession.h"
 
 #include "platform/profile/profilefile.h"
+#include "tests/support/brokenfiles.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -313,6 +314,18 @@ TEST_F(SessionWithFile, LoggingSettingsAreStoredAndSentToEveryConsole)
     const CEngineSettings reread = CEngineSettings::load(settings.path);
     EXPECT_EQ(reread.logging.interval, 3600);
     EXPECT_EQ(reread.logging.netAlertServer, QByteArray("ALERTHOST"));
+
+    // A save the disk cannot take applies to this run and says that it was not kept.
+    QStringList logged;
+    engine.core.setLog([&](const QString& line) { logged.append(line); });
+    {
+        const brokenfiles::FileSizeLimit fullDisk(0);
+        session.handle("152,1,2,3600,1,A-MUCH-LONGER-ALERT-HOST");
+    }
+    EXPECT_EQ(session.handle("150"), QList<QByteArray>{"151,1,2,3600,1,A-MUCH-LONGER-ALERT-HOST"});
+    EXPECT_TRUE(logged.contains(QStringLiteral("logging settings not written to ") + settings.path))
+        << logged.join('\n').toStdString();
+    EXPECT_EQ(CEngineSettings::load(settings.path).logging.netAlertServer, "ALERTHOST");
 }
 
 TEST_F(SessionWithFile, ContactsAreReadAgainAtEveryRequest)

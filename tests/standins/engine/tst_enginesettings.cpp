@@ -1,5 +1,8 @@
 #include "standins/engine/enginesettings.h"
 
+#include "platform/profile/profilefile.h"
+#include "tests/support/brokenfiles.h"
+
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
@@ -157,6 +160,33 @@ TEST_F(EngineSettingsFile, PortManagerPortComesFromItsOwnSettingsFile)
     EXPECT_EQ(gwserver::portManagerPortFrom(dir.path()), 53333);
     write("[Application]\nPort=54001\n", QStringLiteral("portdesk.ini"));
     EXPECT_EQ(gwserver::portManagerPortFrom(dir.path()), 54001);
+}
+
+// The logging settings are one section: a save that cannot be written leaves the old one
+// whole, rather than some keys new and the others old.
+TEST_F(EngineSettingsFile, AFailedLoggingSaveLeavesTheOldSectionWhole)
+{
+    const QByteArray before = "[Logging]\nDataLogging=1\nDataArchive=0\nInterval=600\n"
+                              "EventArchive=0\nNetAlertServer=none\n";
+    CEngineSettings s;
+    s.path = write(before);
+    const gwserver::CLoggingSettings changed{0, 2, 60, 1, "alerts.example.net"};
+    {
+        // Room for the file as it is: the new numbers fit, the longer server name does not.
+        const brokenfiles::FileSizeLimit fullDisk(rlim_t(before.size()));
+        EXPECT_FALSE(s.saveLogging(changed));
+    }
+    QFile file(s.path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), before);
+
+    ASSERT_TRUE(s.saveLogging(changed));
+    const CEngineSettings saved = CEngineSettings::load(s.path);
+    EXPECT_EQ(saved.logging.dataLogging, 0);
+    EXPECT_EQ(saved.logging.dataArchive, 2);
+    EXPECT_EQ(saved.logging.interval, 60);
+    EXPECT_EQ(saved.logging.eventArchive, 1);
+    EXPECT_EQ(saved.logging.netAlertServer, "alerts.example.net");
 }
 
 TEST(EngineSettings, FlagStringsRoundTrip)

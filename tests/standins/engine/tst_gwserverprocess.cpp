@@ -1,16 +1,23 @@
 // Starts the real gwserver program on a free port with its own settings file and
 // talks to it over loopback sockets, as a console does.
 
+#include "platform/shm/sharedblock.h"
 #include "standins/engine/credentials.h"
+#include "standins/engine/sharedmemoryconsole.h"
+#include "tests/support/connectionholder.h"
 #include "tests/support/rawconsole.h"
+#include "tests/support/terminateprocess.h"
+#include "wire/sharedblocktext.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -189,14 +196,16 @@ TEST_F(GwServerProcess, ConsolesBeyondTheLimitAreTurnedAway)
 {
     start(kIni);
     std::vector<std::unique_ptr<Console>> consoles;
-    for (int i = 0; i < 70; ++i) {
+    for (int i = 0; i < 64; ++i) {
         consoles.push_back(std::make_unique<Console>());
         ASSERT_TRUE(consoles.back()->connectTo(m_port));
+        consoles.back()->send("100,11,0,1,ENGINE,CONSOLE" + QByteArray::number(i) + ",2");
+        ASSERT_EQ(consoles.back()->waitForPrefix("10"), QByteArray("101,11,0,0,0,0,0")) << i;
     }
-    EXPECT_TRUE(consoles.back()->waitClosed(5000));
+    Console turnedAway;
+    ASSERT_TRUE(turnedAway.connectTo(m_port));
+    EXPECT_TRUE(turnedAway.waitClosed(5000));
     EXPECT_TRUE(waitForLog(QRegularExpression(QStringLiteral("refused: 64 consoles connected"))));
-    consoles.front()->send("100,11,0,1,ENGINE,FIRST,2");
-    EXPECT_EQ(consoles.front()->waitForPrefix("10"), QByteArray("101,11,0,0,0,0,0"));
     // Room again once consoles leave.
     consoles.erase(consoles.begin() + 1, consoles.begin() + 20);
     ASSERT_TRUE(waitForLog(QRegularExpression(QStringLiteral("closed: connection ended"))));
@@ -204,6 +213,153 @@ TEST_F(GwServerProcess, ConsolesBeyondTheLimitAreTurnedAway)
     ASSERT_TRUE(late.connectTo(m_port));
     late.send("100,11,0,1,ENGINE,LATE,2");
     EXPECT_EQ(late.waitForPrefix("10"), QByteArray("101,11,0,0,0,0,0"));
+}
+
+// A peer that holds more connections than the engine takes, never registers and opens a
+// new connection for every one dropped or refused: consoles still get in one after the
+// other, and the engine's log grows by a few lines a second however fast the peer churns.
+TEST_F(GwServerProcess, PeersHoldingConnectionsOpenKeepNoConsoleOut)
+{
+    start(kIni);
+    QElapsedTimer flooded;
+    int registered = 0;
+    int churned = 0;
+    {
+        gwtest::ConnectionHolder holder(m_port, 80);
+        flooded.start();
+        // The peer holds what it can and churns before the first console comes.
+        const QDeadlineTimer churning(10000);
+        while (holder.opened() < 160 && !churning.hasExpired())
+            QThread::msleep(5);
+        ASSERT_GE(holder.opened(), 160);
+        for (int i = 0; i < 10; ++i) {
+            Console console;
+            if (!console.connectTo(m_port))
+                continue;
+            console.send("100,11,0,1,ENGINE,CONSOLE" + QByteArray::number(i) + ",2");
+            if (console.waitForPrefix("10", 10000) == "101,11,0,0,0,0,0")
+                ++registered;
+        }
+        churned = holder.opened();
+    }
+    const qint64 seconds = flooded.elapsed() / 1000 + 1;
+    EXPECT_EQ(registered, 10) << churned << " connections of the peer";
+
+    // Of each kind of connection line, at most the first of a second and one count.
+    static const QRegularExpression connectionLine(
+        QStringLiteral("console connected|refused|closed: |more in \\d+ s, the last"));
+    const qsizetype lines = log().split(QLatin1Char('\n')).filter(connectionLine).size();
+    const int kinds = 5; // connected, refused, dropped, ended, not registered in time
+    EXPECT_LE(lines, 2 * kinds * (seconds + 1))
+        << churned << " connections of the peer in " << seconds << " s";
+}
+
+// The console of this computer through the shared blocks of the prefix this process has.
+class LocalConsole {
+public:
+    // Registers through the blocks; false when no engine answers them.
+    bool registers()
+    {
+        int error = 0;
+        m_server =
+            platform::SharedBlock::open(QLatin1String(wire::sharedblock::kServerBlock), &error);
+        m_client =
+            platform::SharedBlock::open(QLatin1String(wire::sharedblock::kClientBlock), &error);
+        if (!m_server || !m_client)
+            return false;
+        {
+            const platform::SharedBlock::Lock lock(*m_server);
+            wire::sharedblock::append(m_server->data(), m_server->size(),
+                                      "100,11,0,1,ENGINE,LOCAL,2");
+        }
+        const QDeadlineTimer deadline(10000);
+        std::string answers;
+        while (answers.find("101,") == std::string::npos && !deadline.hasExpired()) {
+            QThread::msleep(10);
+            const platform::SharedBlock::Lock lock(*m_client);
+            answers += wire::sharedblock::take(m_client->data(), m_client->size());
+        }
+        return answers.find("101,") != std::string::npos;
+    }
+
+private:
+    std::unique_ptr<platform::SharedBlock> m_server;
+    std::unique_ptr<platform::SharedBlock> m_client;
+};
+
+// The shared blocks' names are the machine's: an engine of another session (another IPC
+// folder) finds them served and stops, an engine that was killed leaves nothing that
+// keeps the next one out, and an engine removes no blocks but its own.
+TEST_F(GwServerProcess, SharedBlocksBelongToOneEngineOfTheMachine)
+{
+    // This process and the engines use blocks of their own, gone with the test.
+    struct Prefix {
+        Prefix()
+        {
+            qputenv("GW_SHM_PREFIX", "gwtest-" +
+                                         QByteArray::number(QCoreApplication::applicationPid()) +
+                                         "-engines-");
+        }
+        ~Prefix()
+        {
+            for (const char* name :
+                 {wire::sharedblock::kServerBlock, wire::sharedblock::kClientBlock,
+                  gwserver::CSharedMemoryConsole::kLockName})
+                platform::SharedBlock::remove(QLatin1String(name));
+            qunsetenv("GW_SHM_PREFIX");
+        }
+    } prefix;
+    auto session = [&](const char* folder) {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("GW_IPC_DIR"), m_dir->filePath(QLatin1String(folder)));
+        QDir().mkpath(environment.value(QStringLiteral("GW_IPC_DIR")));
+        return environment;
+    };
+    const QStringList local = {QStringLiteral("--shm")};
+    auto second = [&] {
+        auto engine = std::make_unique<QProcess>();
+        engine->setProcessEnvironment(session("second"));
+        engine->start(QStringLiteral(GWSERVER_PATH),
+                      {QStringLiteral("--ini"), m_dir->filePath(QStringLiteral("gwserver.ini")),
+                       QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--shm")});
+        return engine;
+    };
+
+    m_process.setProcessEnvironment(session("first"));
+    start(kIni, local);
+    const auto other = second();
+    ASSERT_TRUE(other->waitForFinished(10000));
+    EXPECT_EQ(other->exitCode(), 2);
+    EXPECT_TRUE(
+        other->readAllStandardError().contains("another engine already serves the shared blocks"));
+    EXPECT_TRUE(LocalConsole().registers()) << "the first engine's blocks were taken over";
+
+    // Killed, the first engine leaves its blocks; the next one replaces them.
+    m_process.kill();
+    ASSERT_TRUE(m_process.waitForFinished(5000));
+    const auto next = second();
+    ASSERT_TRUE(next->waitForStarted(5000));
+    QByteArray said;
+    const QDeadlineTimer deadline(10000);
+    while (!said.contains("listening on") && next->state() == QProcess::Running &&
+           !deadline.hasExpired()) {
+        next->waitForReadyRead(100);
+        said += next->readAllStandardError();
+    }
+    ASSERT_TRUE(said.contains("listening on")) << said.toStdString();
+    EXPECT_TRUE(LocalConsole().registers());
+
+    // Blocks someone else made under the names meanwhile are not the engine's to remove.
+    for (const char* name : {wire::sharedblock::kServerBlock, wire::sharedblock::kClientBlock}) {
+        int error = 0;
+        platform::SharedBlock::remove(QLatin1String(name));
+        ASSERT_NE(platform::SharedBlock::create(QLatin1String(name), 4096, &error), nullptr);
+    }
+    EXPECT_EQ(gwtest::terminateProcess(*next), 0);
+    for (const char* name : {wire::sharedblock::kServerBlock, wire::sharedblock::kClientBlock}) {
+        int error = 0;
+        EXPECT_NE(platform::SharedBlock::open(QLatin1String(name), &error), nullptr) << name;
+    }
 }
 
 TEST_F(GwServerProcess, GoodbyeFromTheConsoleClosesItsConnection)

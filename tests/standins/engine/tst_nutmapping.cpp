@@ -181,6 +181,111 @@ TEST(NutMapping, WhatDoesNotMapIsLeftOutAndNoted)
     EXPECT_TRUE(notes.contains("battery.charge value \"lots\""));
 }
 
+// A value that cannot be right (not a number, infinite, beyond what the variable can
+// physically be) is not taken: the variable is known to be there, its value is not.
+TEST(NutMapping, ValuesThatCannotBeRightLeaveTheirVariableUnknown)
+{
+    const struct {
+        const char* name;
+        const char* variable;
+        const char* value;
+        int engineVariable;
+    } refused[] = {
+        {"not a number", "input.voltage", "nan", Ups::InputVoltage},
+        {"infinite", "input.voltage", "inf", Ups::InputVoltage},
+        {"minus infinite", "output.voltage", "-inf", Ups::OutputVoltage},
+        {"beyond any reading", "battery.voltage", "1e308", Ups::BatteryVoltage},
+        {"negative frequency", "input.frequency", "-50", Ups::InputFrequency},
+        {"charge over 100 %", "battery.charge", "100.5", Ups::BatteryCapacity},
+        {"negative charge", "battery.charge", "-1", Ups::BatteryCapacity},
+        {"negative runtime", "battery.runtime", "-60", Ups::RuntimeRemaining},
+        {"negative load", "ups.load", "-5", Ups::OutputLoad},
+        {"negative current", "output.current", "-0.1", Ups::OutputCurrent},
+        {"below absolute zero", "ups.temperature", "-300", Ups::UpsTemperature},
+        {"humidity over 100 %", "ambient.humidity", "101", Ups::Humidity},
+        {"a date that does not read", "battery.date", "soon", Ups::BatteryDate},
+        {"a sensitivity without meaning", "input.sensitivity", "extreme", Ups::InputSensitivity},
+    };
+    for (const auto& c : refused) {
+        QList<QByteArray> notes;
+        const CUpsReadings r = nut::readingsFrom({{c.variable, c.value}}, &notes);
+        EXPECT_TRUE(r.numbers.isEmpty() && r.texts.isEmpty()) << c.name;
+        EXPECT_EQ(r.unknown, QSet<int>{c.engineVariable}) << c.name;
+        EXPECT_EQ(notes, QList<QByteArray>{QByteArray(c.variable) + " value \"" + c.value + '"'})
+            << c.name;
+    }
+    const struct {
+        const char* variable;
+        const char* value;
+        int engineVariable;
+        double number;
+    } edges[] = {
+        {"battery.charge", "100", Ups::BatteryCapacity, 100},
+        {"battery.charge", "0", Ups::BatteryCapacity, 0},
+        {"input.frequency", "0", Ups::InputFrequency, 0}, // a failed utility
+        {"ups.load", "130", Ups::OutputLoad, 130},        // an overload
+        {"ambient.temperature", "-25", Ups::AmbientTemperature, -25},
+    };
+    for (const auto& e : edges) {
+        QList<QByteArray> notes;
+        const CUpsReadings r = nut::readingsFrom({{e.variable, e.value}}, &notes);
+        EXPECT_EQ(r.numbers.value(e.engineVariable, -1), e.number) << e.variable << ' ' << e.value;
+        EXPECT_TRUE(r.unknown.isEmpty()) << e.variable << ' ' << e.value;
+    }
+}
+
+// The last good value stays, but consoles learn that it is not current until a good one
+// comes; the unknown value crosses no threshold.
+TEST(NutMapping, AnUnknownValueIsSentWithItsStateUntilAGoodOneComes)
+{
+    CUpsSimulation ups;
+    QList<QByteArray> notes;
+    auto reading = [&](const QByteArray& voltage) {
+        return nut::readingsFrom({{"ups.status", "OL"}, {"input.voltage", voltage}}, &notes);
+    };
+    ups.follow(reading("231.0"), 1);
+    ups.takeChangedVariables();
+    ups.takeNotices();
+    EXPECT_EQ(ups.state(Ups::InputVoltage), kNormal);
+
+    ups.follow(reading("nan"), 1);
+    EXPECT_EQ(ups.takeChangedVariables(), QList<int>{Ups::InputVoltage});
+    EXPECT_EQ(ups.wireValue(Ups::InputVoltage), "231.0");
+    EXPECT_EQ(ups.state(Ups::InputVoltage), kValueUnknown);
+    EXPECT_TRUE(ups.takeNotices().isEmpty());
+    ups.follow(reading("1e308"), 1);
+    EXPECT_TRUE(ups.takeChangedVariables().isEmpty()) << "still unknown: nothing new to send";
+
+    ups.follow(reading("229.0"), 1);
+    EXPECT_EQ(ups.takeChangedVariables(), QList<int>{Ups::InputVoltage});
+    EXPECT_EQ(ups.wireValue(Ups::InputVoltage), "229.0");
+    EXPECT_EQ(ups.state(Ups::InputVoltage), kNormal);
+
+    // Unknown at the first reading, the variable is still the UPS's.
+    CUpsSimulation fresh;
+    fresh.follow(nut::readingsFrom({{"ups.status", "OL"}, {"battery.charge", "-3"}}, &notes), 1);
+    EXPECT_TRUE(fresh.hasValue(Ups::BatteryCapacity));
+    EXPECT_EQ(fresh.state(Ups::BatteryCapacity), kValueUnknown);
+}
+
+// What the server's texts become on consoles: printable, without separators, bounded.
+TEST(NutMapping, TextsReachConsolesPrintableAndCutToTheirFields)
+{
+    QList<QByteArray> notes;
+    const QByteArray longModel = "Dummy " + QByteArray(200, 'X');
+    const CUpsReadings r = nut::readingsFrom({{"ups.model", longModel},
+                                              {"ups.id", "Rack\x1b[2J A\r\n101,1"},
+                                              {"ups.firmware", "caf\xc3\xa9 1.2\x7f"},
+                                              {"ups.mfr", "  Acme|Corp\x01 "},
+                                              {"outlet.1.desc", QByteArray(100, 'o')}},
+                                             &notes);
+    EXPECT_EQ(r.texts.value(Ups::UpsModel), longModel.left(64));
+    EXPECT_EQ(r.texts.value(Ups::UpsName), "Rack [2J A  101 1");
+    EXPECT_EQ(r.texts.value(Ups::FirmwareRevision), "caf   1.2");
+    EXPECT_EQ(r.manufacturer, "Acme Corp");
+    EXPECT_EQ(r.outlets.value(1).name, QByteArray(32, 'o'));
+}
+
 TEST(NutMapping, OutletsComeWithTheirNamesAndStates)
 {
     QList<QByteArray> notes;

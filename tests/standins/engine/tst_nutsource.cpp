@@ -9,12 +9,16 @@
 #include "shell/sessionstate.h"
 #include "tests/support/controlsession.h"
 #include "tests/support/nutserver.h"
+#include "tests/support/qtprinters.h"
+#include "tests/support/scriptednutserver.h"
 #include "tests/support/standinengine.h"
 
 #include <QComboBox>
 #include <QFile>
 #include <QLineEdit>
 #include <QTest>
+
+#include <algorithm>
 
 #include <gtest/gtest.h>
 
@@ -32,15 +36,10 @@ const QByteArray kOnline = "ups.status: OL\n"
                            "ups.mfr: Acme\n"
                            "ups.model: Dummy 1500\n";
 
-class NutSource : public ::testing::Test, public gwtest::ControlSession {
+// The engine with its UPS from a UPS server, and the console's link to it.
+class EngineOfAServer : public ::testing::Test, public gwtest::ControlSession {
 protected:
-    void SetUp() override
-    {
-        if (const QString why = gwtest::NutServer::missing(); !why.isEmpty())
-            GTEST_SKIP() << why.toStdString();
-        session().loggedIn = 1;
-        ASSERT_TRUE(nut.start(kOnline)) << nut.serverLog().toStdString();
-    }
+    void SetUp() override { session().loggedIn = 1; }
     void TearDown() override
     {
         engine.kill();
@@ -74,14 +73,31 @@ protected:
         const int v = model.variableNumber(QString::fromLatin1(name));
         return v < 0 ? QString() : model.variables()[v].valueText;
     }
+    int state(const char* name) const
+    {
+        const int v = model.variableNumber(QString::fromLatin1(name));
+        return v < 0 ? -1 : model.variables()[v].state;
+    }
+    QProcess engine;
+    QStringList broadcasts;
+};
+
+// ... the server being a real upsd with the dummy-ups driver.
+class NutSource : public EngineOfAServer {
+protected:
+    void SetUp() override
+    {
+        if (const QString why = gwtest::NutServer::missing(); !why.isEmpty())
+            GTEST_SKIP() << why.toStdString();
+        EngineOfAServer::SetUp();
+        ASSERT_TRUE(nut.start(kOnline)) << nut.serverLog().toStdString();
+    }
     QByteArray serverLines() const
     {
         return "Nut=" + nut.address().toLatin1() + "\nNutUser=admin\nNutPassword=secret\n";
     }
 
     gwtest::NutServer nut;
-    QProcess engine;
-    QStringList broadcasts;
 };
 
 TEST_F(NutSource, TheConsoleShowsTheServersUpsAndFollowsAUtilityFailure)
@@ -110,6 +126,44 @@ TEST_F(NutSource, TheConsoleShowsTheServersUpsAndFollowsAUtilityFailure)
     nut.setValues(kOnline);
     EXPECT_TRUE(waitFor([&] { return model.status.onBattery == 0; }));
     EXPECT_TRUE(waitFor([&] { return broadcasts.contains("Utility Power Restored"); }));
+}
+
+// Values that cannot be right leave the last good one on the console, marked as not known
+// (state 5) until the server has a good one again; the server's long texts arrive cut.
+TEST_F(NutSource, ValuesThatCannotBeRightShowAsUnknownUntilGoodOnesCome)
+{
+    startEngine(serverLines());
+    ASSERT_TRUE(waitFor([&] { return value("Input Voltage").startsWith("231.0"); }))
+        << engineLog().toStdString();
+    const char* const variables[] = {"Input Voltage", "Battery Capacity", "Output Load",
+                                     "UPS Temperature", "Runtime Remaining"};
+    for (const char* name : variables)
+        EXPECT_NE(state(name), 5) << name;
+
+    QByteArray wrong = kOnline;
+    wrong.replace("input.voltage: 231.0", "input.voltage: nan")
+        .replace("battery.charge: 100", "battery.charge: 150")
+        .replace("ups.load: 35", "ups.load: -5")
+        .replace("ups.temperature: 30.5", "ups.temperature: 1e308")
+        .replace("battery.runtime: 1800", "battery.runtime: inf")
+        .replace("ups.model: Dummy 1500", "ups.model: Dummy " + QByteArray(100, 'X'));
+    nut.setValues(wrong);
+    ASSERT_TRUE(waitFor([&] {
+        return std::all_of(std::begin(variables), std::end(variables),
+                           [&](const char* name) { return state(name) == 5; });
+    })) << engineLog().toStdString();
+    EXPECT_TRUE(value("Input Voltage").startsWith("231.0")) << "the last good value stays";
+    EXPECT_EQ(model.status.batteryState, UpsStatus::kBatteryOk);
+    EXPECT_TRUE(waitFor([&] { return value("UPS Model").startsWith("Dummy XXX"); }));
+    EXPECT_EQ(value("UPS Model"), "Dummy " + QString(58, QLatin1Char('X')));
+    EXPECT_TRUE(engineLog().contains("input.voltage value \"nan\""));
+
+    nut.setValues(kOnline);
+    EXPECT_TRUE(waitFor([&] {
+        return std::none_of(std::begin(variables), std::end(variables),
+                            [&](const char* name) { return state(name) == 5; });
+    })) << engineLog().toStdString();
+    EXPECT_TRUE(value("Input Voltage").startsWith("231.0"));
 }
 
 TEST_F(NutSource, ExecuteCommandReachesTheServerAsAnInstantCommand)
@@ -182,6 +236,37 @@ TEST_F(NutSource, AUpsTheServerDoesNotHaveIsCommunicationLost)
               0);
     EXPECT_TRUE(waitFor([&] { return engineLog().contains("ERR UNKNOWN-UPS"); }))
         << engineLog().toStdString();
+}
+
+// Bytes a terminal takes for control, from a server that drivers do not filter: consoles
+// get printable texts, and the engine's log shows such bytes escaped.
+TEST_F(EngineOfAServer, ControlBytesOfTheServerReachNeitherConsolesNorTheLog)
+{
+    gwtest::ScriptedNutServer server;
+    server.script = [](QTcpSocket& peer, const QByteArray& request) {
+        if (request.startsWith("LIST VAR"))
+            peer.write("BEGIN LIST VAR ups\n"
+                       "VAR ups ups.status \"OL\"\n"
+                       "VAR ups ups.model \"Evil\x1b[2J\x07 Model\x9b\"\n"
+                       "VAR ups battery.charge \"\x1b]0;owned\x07\"\n"
+                       "END LIST VAR ups\n");
+        else if (request.startsWith("LIST "))
+            peer.write("BEGIN " + request + "\nEND " + request + '\n');
+        else
+            peer.write("OK\n");
+    };
+    startEngine("Nut=ups@127.0.0.1:" + QByteArray::number(server.port()) + '\n');
+    ASSERT_TRUE(waitFor([&] { return value("UPS Model").startsWith("Evil"); }))
+        << engineLog().toStdString();
+    EXPECT_EQ(value("UPS Model"), "Evil [2J  Model");
+    EXPECT_EQ(state("Battery Capacity"), 5);
+
+    QFile file(dir.filePath(QStringLiteral("gwserver.log")));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray log = file.readAll();
+    EXPECT_TRUE(log.contains("battery.charge value \"\\x1b]0;owned\\x07\"")) << log.constData();
+    EXPECT_FALSE(log.contains('\x1b'));
+    EXPECT_FALSE(log.contains('\x07'));
 }
 
 } // namespace
