@@ -1,6 +1,7 @@
 #pragma once
 
 #include "actions/actionkinds.h"
+#include "wire/receivebuffer.h"
 
 #include <QByteArray>
 #include <QList>
@@ -27,6 +28,8 @@ ActionLayout layoutOf(quint32 kind);
 
 // The longest delay a page can show: position 750 of the delay scale, 12 hours.
 constexpr int kMaxDelaySeconds = 12 * 3600;
+// The longest text a reply can carry: a whole message.
+constexpr int kMaxReplyText = int(wire::ReceiveBuffer::kDefaultLimit);
 
 // An action reply or save: event index, the kinds enabled for all events, the event's
 // action flags and the kind's settings.

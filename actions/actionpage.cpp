@@ -111,6 +111,9 @@ bool CActionPage::CheckAllEventsSwitch()
 
 void CActionPage::Request(int event)
 {
+    // What the page shows belongs to the event asked for before: until the new reply
+    // comes, refreshes from the shared state must not open it for changes.
+    m_loaded = false;
     m_owner.Request(m_kind, event);
 }
 
@@ -187,9 +190,10 @@ void CDelayActionPage::setUpControls(const QList<Delay>& delays, const QList<Edi
     for (const Edit& e : edits) {
         QLineEdit* edit = controlById<QLineEdit>(this, e.id);
         edit->setMaxLength(e.maxLength);
-        edit->setValidator(e.digitsOnly ? WireValidators::digits(edit) : WireValidators::text(edit));
+        edit->setValidator(e.digitsOnly ? WireValidators::digits(edit)
+                                        : WireValidators::text(edit));
         connect(edit, &QLineEdit::textEdited, this, [this] { MarkChanged(); });
-        m_edits.append(edit);
+        m_edits.append({edit, {}, {}});
     }
 }
 
@@ -208,8 +212,8 @@ void CDelayActionPage::EnableDetails(bool on)
 {
     for (const DelayControls& d : m_delays)
         d.spin->setEnabled(on);
-    for (QLineEdit* edit : m_edits)
-        edit->setEnabled(on);
+    for (const EditControls& e : m_edits)
+        e.edit->setEnabled(on);
 }
 
 void CDelayActionPage::ShowDelay(QLabel* readout, int position, int style)
@@ -230,8 +234,10 @@ ActionSettings CDelayActionPage::settings() const
     ActionSettings s;
     for (const DelayControls& d : m_delays)
         s.delays.append(DelayScale::secondsOf(d.spin->value()));
-    for (const QLineEdit* edit : m_edits)
-        s.texts.append(edit->text());
+    for (const EditControls& e : m_edits) {
+        const QString text = e.edit->text();
+        s.texts.append(text == e.shown ? e.replied : text);
+    }
     return s;
 }
 
@@ -243,8 +249,12 @@ void CDelayActionPage::showSettings(const ActionSettings& s)
         d.spin->setValue(DelayScale::positionOf(s.delays.value(i)));
         ShowDelay(d.readout, d.spin->value(), d.style);
     }
-    for (int i = 0; i < m_edits.size(); ++i)
-        m_edits[i]->setText(s.texts.value(i).left(m_edits[i]->maxLength()));
+    for (int i = 0; i < m_edits.size(); ++i) {
+        EditControls& e = m_edits[i];
+        e.replied = s.texts.value(i);
+        e.edit->setText(e.replied);
+        e.shown = e.edit->text();
+    }
 }
 
 CShutdownActionPage::CShutdownActionPage(ActionPageOwner& owner, quint32 kind, Texts texts,

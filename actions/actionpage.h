@@ -45,7 +45,7 @@ public:
     ~CActionPage() override;
 
     quint32 kind() const { return m_kind; }
-    // A reply (or an old engine's fields) has been loaded into the page.
+    // The reply (or an old engine's fields) of the last request has been loaded.
     bool loaded() const { return m_loaded; }
 
     virtual void EnableInputs(bool on);
@@ -112,9 +112,11 @@ public:
     };
     struct Edit {
         int id;
-        int maxLength;
+        int maxLength; // what the operator may type; kWholeReplyText takes any reply whole
         bool digitsOnly = false;
     };
+    // A text as long as a reply can carry.
+    static constexpr int kWholeReplyText = kMaxReplyText;
 
     void InitControls() override;
     void EnableDetails(bool on) override;
@@ -123,7 +125,7 @@ public:
     // The spin and read-out of delay i, and edit i, in wire order.
     QScrollBar* spin(int i) const { return m_delays.value(i).spin; }
     QLabel* readout(int i) const { return m_delays.value(i).readout; }
-    QLineEdit* edit(int i) const { return m_edits.value(i); }
+    QLineEdit* edit(int i) const { return m_edits.value(i).edit; }
 
 protected:
     CDelayActionPage(ActionPageOwner& owner, quint32 kind, Texts texts, QWidget* parent);
@@ -138,8 +140,15 @@ private:
         QLabel* readout = nullptr;
         int style = 0;
     };
+    // An edit with the reply's text and what the edit showed of it: an edit with a limit
+    // shows a longer text cut, and the text goes back whole unless the operator changed it.
+    struct EditControls {
+        QLineEdit* edit = nullptr;
+        QString replied;
+        QString shown;
+    };
     QList<DelayControls> m_delays;
-    QList<QLineEdit*> m_edits;
+    QList<EditControls> m_edits;
 };
 
 // A shutdown page: one delay, and the timing check across the shutdown tab.

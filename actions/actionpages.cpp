@@ -17,7 +17,7 @@ using namespace ActionKind;
 
 constexpr int kMessageLength = 80;
 constexpr int kFileLength = 256;
-constexpr int kTextLength = 256;
+constexpr int kWhole = CDelayActionPage::kWholeReplyText;
 
 const CDelayActionPage::Delay kFirstDelay{1200, 1198, 0};
 const CDelayActionPage::Delay kInterval{1201, 1199, 1};
@@ -60,7 +60,7 @@ CExecutePage::CExecutePage(ActionPageOwner& owner, QWidget* parent)
                        parent)
 {
     setUp<Ui::CExecutePage>(this);
-    setUpControls({kFirstDelay}, {{1204, kFileLength}, {1205, kFileLength}});
+    setUpControls({kFirstDelay}, {{1204, kFileLength}, {1205, kWhole}});
     initialise();
 }
 
@@ -72,7 +72,7 @@ CEmailPage::CEmailPage(ActionPageOwner& owner, QWidget* parent)
 {
     setUp<Ui::CEmailPage>(this);
     // The recipient (hidden) goes back as the last reply gave it.
-    setUpControls({kFirstDelay}, {{1145, kTextLength}, {1100, kTextLength}, {1103, kTextLength}});
+    setUpControls({kFirstDelay}, {{1145, kWhole}, {1100, kWhole}, {1103, kWhole}});
     initialise();
 }
 
@@ -102,6 +102,12 @@ CUPSShutdownPage::CUPSShutdownPage(ActionPageOwner& owner, QWidget* parent)
 void CUPSShutdownPage::EnableInputs(bool on)
 {
     CShutdownActionPage::EnableInputs(on && !session().monitorOnly);
+}
+
+void CUPSShutdownPage::EnableEventPart(bool on)
+{
+    // Also when another console's change of the event's flags refreshes the boxes.
+    CShutdownActionPage::EnableEventPart(on && !session().monitorOnly);
 }
 
 CRemoteShutdownPage::CRemoteShutdownPage(ActionPageOwner& owner, QWidget* parent)

@@ -41,6 +41,7 @@ public:
     CUPSShutdownPage(ActionPageOwner& owner, QWidget* parent);
     // A console that may only watch never changes the UPS shutdown.
     void EnableInputs(bool on) override;
+    void EnableEventPart(bool on) override;
 };
 
 class CRemoteShutdownPage : public CShutdownActionPage {

@@ -9,6 +9,7 @@
 #include "shell/dialogcontrols.h"
 #include "shell/gwmessagebox.h"
 #include "shell/languagetable.h"
+#include "shell/nestedwait.h"
 #include "shell/sessionstate.h"
 #include "shell/translatewindow.h"
 #include "ui_eventmanagerdlg.h"
@@ -50,7 +51,8 @@ QVBoxLayout* boxLayoutOf(QWidget* widget)
 CEventManagerDlg::CEventManagerDlg(ActionLink& actions, int event, int firstTab, QWidget* parent,
                                    QWidget* placeFrom)
     : QDialog(parent), m_actions(actions), m_tabs(session().availableActionKinds),
-      m_event(event < 0 ? 0 : event), m_firstTab(firstTab)
+      m_event(event < 0 ? 0 : event), m_firstTab(firstTab),
+      m_setsChanged(new DeferredRebuild(this, [this] { followSets(); }))
 {
     Ui::CEventManagerDlg ui;
     ui.setupUi(this);
@@ -110,11 +112,21 @@ void CEventManagerDlg::fillEvents()
             Qt::UniqueConnection);
 }
 
+std::vector<CActionPage*> CEventManagerDlg::livePages() const
+{
+    std::vector<CActionPage*> live;
+    for (const QPointer<CActionPage>& p : m_pages) {
+        if (p)
+            live.push_back(p);
+    }
+    return live;
+}
+
 CActionPage* CEventManagerDlg::page(quint32 kind) const
 {
-    for (const auto& p : m_pages) {
+    for (CActionPage* p : livePages()) {
         if (p->kind() == kind)
-            return p.get();
+            return p;
     }
     return nullptr;
 }
@@ -127,7 +139,12 @@ COutletActionPage* CEventManagerDlg::outletPage() const
 void CEventManagerDlg::closePages()
 {
     endWait();
-    m_pages.clear();
+    for (const QPointer<CActionPage>& p : std::exchange(m_pages, {})) {
+        if (p) {
+            p->hide();
+            p->deleteLater();
+        }
+    }
     if (m_shutdownArea->parentWidget() != this) {
         m_shutdownArea->hide();
         m_shutdownArea->setParent(this);
@@ -158,21 +175,19 @@ void CEventManagerDlg::ShowPage(int tab)
             if (!(kinds & kShutdownOrder[i]))
                 continue;
             QWidget* frame = controlById(m_shutdownArea, kShutdownFrames[i]);
-            auto page = createActionPage(kShutdownOrder[i], *this, frame);
-            boxLayoutOf(frame)->addWidget(page.get());
-            m_pages.push_back(std::move(page));
+            CActionPage* page = createActionPage(kShutdownOrder[i], *this, frame).release();
+            boxLayoutOf(frame)->addWidget(page);
+            m_pages.emplace_back(page);
         }
         return;
     }
-    std::unique_ptr<CActionPage> page;
-    if (kinds == ActionKind::Outlet)
-        page = std::make_unique<COutletActionPage>(*this, m_actions.outlets(), area);
-    else
-        page = createActionPage(kinds, *this, area);
+    CActionPage* page = kinds == ActionKind::Outlet
+                            ? new COutletActionPage(*this, m_actions.outlets(), area)
+                            : createActionPage(kinds, *this, area).release();
     if (!page)
         return;
-    boxLayoutOf(area)->addWidget(page.get());
-    m_pages.push_back(std::move(page));
+    boxLayoutOf(area)->addWidget(page);
+    m_pages.emplace_back(page);
 }
 
 void CEventManagerDlg::onTabChanged(int tab)
@@ -214,9 +229,9 @@ void CEventManagerDlg::SelectEvent(int index)
 void CEventManagerDlg::requestData()
 {
     m_oldAsked = false;
-    for (const auto& p : m_pages)
+    for (CActionPage* p : livePages())
         p->EnableInputs(false);
-    for (const auto& p : m_pages)
+    for (CActionPage* p : livePages())
         p->Request(-1);
 }
 
@@ -238,17 +253,20 @@ bool CEventManagerDlg::ConfirmChanges()
 
 bool CEventManagerDlg::Validate()
 {
-    for (const auto& p : m_pages) {
-        if (!p->CheckValues() || !p->CheckShutdownTiming() || !p->CheckAllEventsSwitch())
-            return false;
-    }
-    return true;
+    // Each check may ask a question, during which engine messages are handled: a copy of the
+    // list is walked, and a page that went meanwhile fails.
+    const std::vector<QPointer<CActionPage>> pages = m_pages;
+    const auto passes = [](const QPointer<CActionPage>& p) {
+        return p && p->CheckValues() && p && p->CheckShutdownTiming() && p &&
+               p->CheckAllEventsSwitch();
+    };
+    return std::all_of(pages.begin(), pages.end(), passes);
 }
 
 void CEventManagerDlg::Save()
 {
     const bool old = OldEngine();
-    for (const auto& p : m_pages) {
+    for (CActionPage* p : livePages()) {
         if (old && p->kind() != ActionKind::Outlet) {
             // The old engine's switches for all events stay as they are; its save carries
             // the Enabled boxes merged into the flags it sent.
@@ -264,7 +282,7 @@ void CEventManagerDlg::Save()
     }
     if (old && m_old && m_old->event == m_event &&
         std::any_of(m_pages.begin(), m_pages.end(),
-                    [](const auto& p) { return p->kind() != ActionKind::Outlet; }))
+                    [](const auto& p) { return p && p->kind() != ActionKind::Outlet; }))
         send(m_old->saveMessage());
 }
 
@@ -374,7 +392,7 @@ void CEventManagerDlg::endWait()
 
 void CEventManagerDlg::refreshLoadedPages()
 {
-    for (const auto& p : m_pages) {
+    for (CActionPage* p : livePages()) {
         if (p->loaded())
             p->LoadState(m_event);
     }
@@ -388,7 +406,7 @@ void CEventManagerDlg::ApplyReply(quint32 kind, const ActionMessage& reply)
         return;
     }
     p->LoadReply(reply);
-    if (std::all_of(m_pages.begin(), m_pages.end(), [](const auto& q) { return q->loaded(); }))
+    if (std::all_of(m_pages.begin(), m_pages.end(), [](const auto& q) { return q && q->loaded(); }))
         endWait();
 }
 
@@ -408,13 +426,18 @@ void CEventManagerDlg::RefreshFlags(int event)
 {
     if (event != m_event)
         return;
-    for (const auto& p : m_pages) {
+    for (CActionPage* p : livePages()) {
         if (p->loaded())
             p->RefreshEnabledBox(m_event);
     }
 }
 
 void CEventManagerDlg::RefreshSets()
+{
+    m_setsChanged->request();
+}
+
+void CEventManagerDlg::followSets()
 {
     const ActionTabs tabs(session().availableActionKinds);
     if (tabs == m_tabs)
@@ -459,8 +482,10 @@ void CEventManagerDlg::rebuildTabs(const ActionTabs& tabs)
         while (m_tabWidget->count() > 0) {
             QWidget* area = m_tabWidget->widget(0);
             m_tabWidget->removeTab(0);
-            if (area != kept)
-                delete area;
+            if (area != kept) {
+                area->hide();
+                area->deleteLater();
+            }
         }
     }
     m_tabs = tabs;
@@ -494,7 +519,7 @@ void CEventManagerDlg::ApplyOldSettings(const OldEngineSettings& settings)
         return;
     m_old = settings;
     m_oldAsked = false;
-    for (const auto& p : m_pages) {
+    for (CActionPage* p : livePages()) {
         if (p->kind() == ActionKind::Outlet)
             continue;
         p->LoadReply({settings.event, session().globallyEnabledActionKinds, settings.flags,

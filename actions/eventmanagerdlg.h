@@ -5,12 +5,13 @@
 #include "actions/actionpage.h"
 
 #include <QDialog>
+#include <QPointer>
 
-#include <memory>
 #include <optional>
 #include <vector>
 
 class COutletActionPage;
+class DeferredRebuild;
 class QComboBox;
 class QPushButton;
 class QTabWidget;
@@ -72,9 +73,13 @@ private:
     void fillEvents();
     void addTabs();
     void fitTabRow();
+    // The tabs and pages follow the available kinds (1000); their parts are not deleted
+    // while a box or editor of the dialog is open (see NestedWait).
+    void followSets();
     // Tabs for other available kinds; the page shown stays when its tab does.
     void rebuildTabs(const ActionTabs& tabs);
     void closePages();
+    std::vector<CActionPage*> livePages() const;
     void onTabChanged(int tab);
     void onEventChosen(int index);
     void requestData();
@@ -92,8 +97,11 @@ private:
     QWidget* m_shutdownArea = nullptr;
     QPushButton* m_ok = nullptr;
     QPushButton* m_apply = nullptr;
-    std::vector<std::unique_ptr<CActionPage>> m_pages; // the current tab's, in table order
-    std::optional<OldEngineSettings> m_old;            // an old engine's last 515
+    // The current tab's, in table order; a page that went is deleted later, so the code
+    // of a page that is still running returns into it.
+    std::vector<QPointer<CActionPage>> m_pages;
+    DeferredRebuild* m_setsChanged = nullptr;
+    std::optional<OldEngineSettings> m_old; // an old engine's last 515
     bool m_oldAsked = false;
     bool m_waiting = false;
 };

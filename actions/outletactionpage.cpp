@@ -9,6 +9,7 @@
 #include "shell/dialogcontrols.h"
 #include "shell/gwmessagebox.h"
 #include "shell/languagetable.h"
+#include "shell/nestedwait.h"
 #include "shell/sessionstate.h"
 #include "ui_outletactionpage.h"
 #include "wire/flagstring.h"
@@ -122,6 +123,17 @@ int COutletActionPage::rowOf(int outlet) const
     return int(m_rowMap.indexOf(outlet));
 }
 
+bool COutletActionPage::complete() const
+{
+    return m_sides[0] && m_sides[1] && m_sides[0]->event == m_sides[1]->event;
+}
+
+void COutletActionPage::Request(int event)
+{
+    m_sides = {};
+    CActionPage::Request(event);
+}
+
 void COutletActionPage::LoadOutletReply(int side, const OutletReply& reply)
 {
     if (side != 1 && side != 2)
@@ -148,8 +160,9 @@ void COutletActionPage::LoadOutletReply(int side, const OutletReply& reply)
         if (const int row = rowOf(k); row >= 0)
             m_grid->setItemText(row, side, text);
     }
-    m_entries[size_t(side - 1)] = entries;
-    LoadState(reply.event);
+    m_sides[size_t(side - 1)] = Side{reply.event, entries};
+    if (complete())
+        LoadState(reply.event);
 }
 
 QString COutletActionPage::OnButton(int row, int column)
@@ -157,15 +170,21 @@ QString COutletActionPage::OnButton(int row, int column)
     const QString current = m_grid->itemText(row, column);
     if (column != kSetColumn && column != kClearedColumn)
         return current;
-    auto& side = m_entries[size_t(column - 1)];
-    if (!side || row < 0 || row >= m_rowMap.size())
+    // Until both sides are in, a change could not be saved.
+    if (!complete() || row < 0 || row >= m_rowMap.size())
         return current;
+    const int event = m_sides[0]->event;
     const int outlet = m_rowMap[row];
     const int group = m_groups.value(outlet);
     if (group == 0)
         return Translate("Outlet Not Controllable");
-    const std::optional<OutletEntry> chosen =
-        m_editor(m_grid->itemText(row, 0), side->value(outlet));
+    std::optional<OutletEntry> chosen;
+    {
+        // The editor runs a loop of its own: the Event Manager keeps this page meanwhile.
+        const ModalScope editing(this);
+        chosen = m_editor(m_grid->itemText(row, 0),
+                          m_sides[size_t(column - 1)]->entries.value(outlet));
+    }
     if (!chosen)
         return current;
 
@@ -191,9 +210,14 @@ QString COutletActionPage::OnButton(int row, int column)
         if (answer != GwMessageBox::IdYes)
             return current;
     }
-    for (int k = 0; k < side->size(); ++k) {
+    // The editor and the question wait in nested loops, where the page may have asked for
+    // another event's entries.
+    if (!complete() || m_sides[0]->event != event)
+        return current;
+    QList<OutletEntry>& entries = m_sides[size_t(column - 1)]->entries;
+    for (int k = 0; k < entries.size(); ++k) {
         if (m_groups.value(k) == group)
-            (*side)[k] = *chosen;
+            entries[k] = *chosen;
     }
     const QString text = outletEntryText(*chosen);
     MarkChanged();
@@ -205,7 +229,7 @@ QString COutletActionPage::OnButton(int row, int column)
 QByteArray COutletActionPage::entryList(int side, bool& any) const
 {
     QByteArray list;
-    const QList<OutletEntry>& entries = *m_entries[size_t(side)];
+    const QList<OutletEntry>& entries = m_sides[size_t(side)]->entries;
     const int last = m_rowMap.isEmpty() ? -1 : m_rowMap.last();
     for (int k = 0; k <= last; ++k) {
         const OutletEntry e = entries.value(k);
@@ -217,7 +241,7 @@ QByteArray COutletActionPage::entryList(int side, bool& any) const
 
 void COutletActionPage::Save(int event)
 {
-    if (!m_entries[0] || !m_entries[1])
+    if (!complete() || m_sides[0]->event != event)
         return;
     Values values = ReadValues();
     bool any = false;

@@ -34,21 +34,31 @@ public:
 
     void InitControls() override;
     void EnableDetails(bool on) override;
+    // Asks for both sides; the entries shown so far belong to the last event asked for.
+    void Request(int event) override;
+    // One side's reply. The page opens for changes once both sides of the event are in,
+    // since a save sends both.
     void LoadOutletReply(int side, const OutletReply& reply);
     // Sends the set side (1132), then the cleared side (1135); nothing until both sides
-    // have arrived.
+    // of the event have arrived.
     void Save(int event) override;
     // A click on a button cell: the cell's new text.
     QString OnButton(int row, int column);
 
 private:
+    struct Side {
+        int event = -1;
+        QList<OutletEntry> entries;
+    };
     int rowOf(int outlet) const;
+    // Both sides of one event are in.
+    bool complete() const;
     QByteArray entryList(int side, bool& any) const;
 
     const OutletConfiguration& m_config;
     CListCtrlExt* m_grid = nullptr;
     QList<int> m_rowMap;
     QList<int> m_groups;
-    std::array<std::optional<QList<OutletEntry>>, 2> m_entries; // set side, cleared side
+    std::array<std::optional<Side>, 2> m_sides; // set side, cleared side
     Editor m_editor;
 };

@@ -1,8 +1,7 @@
 #include "alertlog/nalclient.h"
 
 #include "platform/system/systeminfo.h"
-
-#include <QEventLoop>
+#include "shell/nestedwait.h"
 
 #include <string>
 
@@ -31,10 +30,7 @@ void CNalClientSocket::onClose(int /*error*/)
 NalClient::NalClient(Options options, QObject* parent)
     : QObject(parent), m_options(options),
       m_conversation([this](std::string_view message) { send(message); })
-{
-    m_quiet.setSingleShot(true);
-    connect(&m_quiet, &QTimer::timeout, this, [this] { endWait(false); });
-}
+{}
 
 NalClient::~NalClient()
 {
@@ -97,17 +93,18 @@ bool NalClient::connectSocket(const QString& host, quint16 port)
 quint16 NalClient::lookUpPort(const QString& host)
 {
     PortManagerClient portManager(m_options.portManagerWait);
-    QEventLoop loop;
-    m_loop = &loop;
+    NestedWait wait;
     quint16 found = 0;
-    connect(&portManager, &PortManagerClient::finished, &loop, [&](bool ok, int port) {
+    connect(&portManager, &PortManagerClient::finished, this, [&](bool ok, int port) {
         found = ok ? quint16(port) : 0;
-        loop.quit();
+        wait.finish();
     });
     portManager.lookUp(host, m_options.portManagerPort, PortManagerClient::kAlertLogService);
-    if (!m_aborted)
-        loop.exec();
-    m_loop = nullptr;
+    if (!m_aborted) {
+        m_wait = &wait;
+        wait.run(-1);
+        m_wait = nullptr;
+    }
     return found;
 }
 
@@ -115,22 +112,19 @@ bool NalClient::wait()
 {
     if (!m_socket || m_aborted)
         return false;
-    QEventLoop loop;
-    m_loop = &loop;
+    NestedWait wait;
+    m_wait = &wait;
     m_signalled = false;
-    m_quiet.start(m_options.quietMs);
-    loop.exec();
-    m_quiet.stop();
-    m_loop = nullptr;
+    wait.run(m_options.quietMs);
+    m_wait = nullptr;
     return m_signalled;
 }
 
 void NalClient::endWait(bool signalled)
 {
     m_signalled = m_signalled || signalled;
-    m_quiet.stop();
-    if (m_loop)
-        m_loop->quit();
+    if (m_wait)
+        m_wait->finish();
 }
 
 void NalClient::received(std::string_view bytes)
@@ -141,8 +135,8 @@ void NalClient::received(std::string_view bytes)
     emit blockHandled();
     if (outcome.signalled)
         endWait(true);
-    else if (outcome.budgetRestored && m_loop)
-        m_quiet.start(m_options.quietMs);
+    else if (outcome.budgetRestored && m_wait)
+        m_wait->restartTimeout(m_options.quietMs);
 }
 
 void NalClient::connectionClosed()

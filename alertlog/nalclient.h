@@ -5,14 +5,12 @@
 #include "enginelink/portmanagerclient.h"
 
 #include <QObject>
-#include <QPointer>
 #include <QString>
-#include <QTimer>
 
 #include <memory>
 
 class NalClient;
-class QEventLoop;
+class NestedWait;
 
 // The socket of one conversation with the network alert log server: it hands every
 // receive (at most kMaxReceive bytes) to its client.
@@ -86,8 +84,7 @@ private:
     Options m_options;
     NalConversation m_conversation;
     std::unique_ptr<CNalClientSocket> m_socket;
-    QPointer<QEventLoop> m_loop;
-    QTimer m_quiet;
+    NestedWait* m_wait = nullptr; // the wait that runs, on the stack of query()
     bool m_signalled = false;
     bool m_running = false;
     bool m_aborted = false;

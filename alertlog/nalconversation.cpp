@@ -17,17 +17,17 @@ NalConversation::BlockOutcome NalConversation::receive(std::string_view bytes)
 {
     BlockOutcome outcome;
     m_received.append(bytes);
-    int recordResult = 0;
+    int recordResult = Stop;
     std::string_view message;
     while (m_received.takeMessage(&message)) {
         ++outcome.messages;
         handle(message, recordResult);
-        if (recordResult != 0)
+        if (recordResult == Shown)
             outcome.budgetRestored = true;
-        else
+        else if (recordResult == Stop)
             outcome.signalled = true;
     }
-    if (outcome.messages > 0 && recordResult != 0)
+    if (outcome.messages > 0 && recordResult != Stop)
         m_send("155");
     return outcome;
 }

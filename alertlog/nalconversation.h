@@ -19,14 +19,17 @@ public:
     static constexpr int kServerKind = 5;
 
     using Send = std::function<void(std::string_view message)>;
-    // Gets the body of each alert record; 1 asks for more, 0 stops.
+    // What the record callback answers of a record: stop, or go on after a record shown
+    // (the wait starts afresh) or after one left out (the wait goes on running out).
+    enum RecordAnswer : int { Stop = 0, Shown = 1, LeftOut = 2 };
+    // Gets the body of each alert record and answers with a RecordAnswer.
     using RecordCallback = std::function<int(std::string_view body)>;
 
     // What a block did to the wait that runs meanwhile.
     struct BlockOutcome {
         int messages = 0;
         bool signalled = false;      // the wait ends
-        bool budgetRestored = false; // an accepted record: the wait starts afresh
+        bool budgetRestored = false; // a record shown: the wait starts afresh
     };
 
     explicit NalConversation(Send send);

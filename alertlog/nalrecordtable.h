@@ -3,6 +3,7 @@
 #include "alertlog/nalrecord.h"
 
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -10,17 +11,20 @@
 
 // What the Network Alert Log viewer makes of the records of one load, apart from its
 // window: the rows to show (gathered per block, so the list takes them in one go), the
-// system names new to the filter list, and the bound on rows, after which no more are
-// asked for.
+// system names of the rows new to the filter list, and the bound on records taken (shown
+// or left out), after which no more are asked for.
 class NalRecordTable {
 public:
     static constexpr qsizetype kMaxRows = 100000;
+    // The filter list holds at most this many entries: a server that names new systems
+    // forever must not grow it without end.
+    static constexpr int kMaxSystems = 1024;
 
-    explicit NalRecordTable(qsizetype maxRows = kMaxRows) : m_maxRows(maxRows) {}
+    explicit NalRecordTable(qsizetype maxRecords = kMaxRows) : m_maxRecords(maxRecords) {}
 
     // A new load: the filter list's entries as they are, no rows.
     void startLoad(const QStringList& filterEntries);
-    // The record callback: 1 to go on, 0 to stop.
+    // The record callback: a NalConversation::RecordAnswer.
     int take(std::string_view body);
 
     // Rows taken since the last call, in the order the server sent them.
@@ -30,10 +34,13 @@ public:
     qsizetype rowsTaken() const { return m_rowsTaken; }
 
 private:
-    qsizetype m_maxRows;
+    void noteSystem(const QString& system);
+
+    qsizetype m_maxRecords;
+    qsizetype m_recordsTaken = 0;
     qsizetype m_rowsTaken = 0;
     QString m_lastSystem;
-    QStringList m_entries;
+    QSet<QString> m_listed; // the filter list's entries, case-folded
     QList<nal::NalRecord> m_rows;
     QStringList m_newSystems;
 };

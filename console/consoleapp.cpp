@@ -58,7 +58,8 @@ Q_LOGGING_CATEGORY(lcConsole, "gw.console", QtWarningMsg)
 
 namespace {
 ConsoleApp* g_app = nullptr;
-}
+const QString kLayoutNotSaved = QStringLiteral("Error: Summary Layout update failed");
+} // namespace
 
 ConsoleApp& theApp()
 {
@@ -265,12 +266,13 @@ void ConsoleApp::readDriver()
 
 void ConsoleApp::takeDefaultLayout()
 {
-    const QList<int> wanted = m_layoutStore->takeDefaultLayout(session().currentSystemName());
-    if (m_mainWindow) {
-        m_mainWindow->leaveCurrentTab();
-        m_mainWindow->selectTab(0);
-    }
-    for (const int variable : wanted)
+    const SummaryLayoutStore::Taken taken =
+        m_layoutStore->takeDefaultLayout(session().currentSystemName());
+    if (!taken.saved)
+        tellNotSaved(kLayoutNotSaved, dialogParent());
+    if (m_mainWindow)
+        m_mainWindow->showSummaryAfresh();
+    for (const int variable : taken.wanted)
         enginelink::sendRequest("202," + std::to_string(variable));
 }
 
@@ -281,7 +283,23 @@ bool ConsoleApp::passLoginGate(const QString& englishText) const
 
 void ConsoleApp::saveSummaryLayout()
 {
-    m_layoutStore->save(session().currentSystemName());
+    if (!m_layoutStore->save(session().currentSystemName()))
+        tellNotSaved(kLayoutNotSaved, dialogParent());
+}
+
+void ConsoleApp::tellNotSaved(const QString& englishText, QWidget* parent)
+{
+    if (m_notSavedTold.contains(englishText))
+        return;
+    m_notSavedTold.insert(englishText);
+    QMetaObject::invokeMethod(
+        this,
+        [this, englishText, parent = QPointer<QWidget>(parent)] {
+            GwMessageBox::show(Translate(englishText), parent, QStringLiteral("Gridwarden"),
+                               GwMessageBox::Ok | GwMessageBox::SystemModal);
+            m_notSavedTold.remove(englishText);
+        },
+        Qt::QueuedConnection);
 }
 
 void ConsoleApp::createSplash(int milliseconds)

@@ -10,6 +10,7 @@
 #include <QLoggingCategory>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QTimer>
 
 #include <memory>
@@ -73,6 +74,9 @@ public:
     void takeDefaultLayout();
     // Keeps the summary layout of the current system in the settings file.
     void saveSummaryLayout();
+    // A save of the console's settings failed: the operator is told from a queued call (the
+    // save may come from an engine message's handler), one box of a text at a time.
+    void tellNotSaved(const QString& englishText, QWidget* parent);
 
     // Offers the log-in with a text first when the operator is not logged in; whether
     // the tool goes on.
@@ -160,6 +164,7 @@ private:
     std::unique_ptr<SummaryLayoutStore> m_layoutStore;
     QTimer m_splashTimer;
     QList<QPointer<QDialog>> m_toolDialogs;
+    QSet<QString> m_notSavedTold; // texts of boxes asked for and not yet answered
     bool m_restartStatusMonitor = false;
 };
 

@@ -19,6 +19,7 @@
 #include "shell/installationbitmap.h"
 #include "shell/installpaths.h"
 #include "shell/languagetable.h"
+#include "shell/nestedwait.h"
 #include "shell/sessionstate.h"
 #include "shell/translatewindow.h"
 #include "ui_maindlg.h"
@@ -41,7 +42,14 @@ const char* const kTabNames[CMainDlg::kTabCount] = {"Summary", "Variables",     
 
 } // namespace
 
-CMainDlg::CMainDlg(ConsoleApp& app, QWidget* parent) : QDialog(parent), m_app(app)
+CMainDlg::CMainDlg(ConsoleApp& app, QWidget* parent)
+    : QDialog(parent), m_app(app),
+      m_levelChanged(new DeferredRebuild(this, [this] { followEngineLevel(); })),
+      m_upsTypeChanged(new DeferredRebuild(this, [this] { followUpsType(); })),
+      m_summaryAfresh(new DeferredRebuild(this, [this] {
+          leaveCurrentTab();
+          selectTab(0);
+      }))
 {
     Ui::CMainDlg ui;
     ui.setupUi(this);
@@ -65,8 +73,12 @@ CMainDlg::CMainDlg(ConsoleApp& app, QWidget* parent) : QDialog(parent), m_app(ap
 
     m_menu = new CConsoleMenu(this);
     layout()->setMenuBar(m_menu->menuBar());
-    connect(m_menu, &CConsoleMenu::commandTriggered, this,
-            [this](int id) { m_app.runCommand(id); });
+    connect(m_menu, &CConsoleMenu::commandTriggered, this, [this](int id) {
+        // A command runs its dialogs from inside the menu's click: the menu and the pages
+        // stay until it has returned.
+        const ModalScope command(this);
+        m_app.runCommand(id);
+    });
 
     m_statusBar = new CGwStatusBar(controlById<QWidget>(this, 1282)->parentWidget());
     m_statusBar->move(m_logoControl->geometry().right() + 8, 6);
@@ -220,7 +232,8 @@ void CMainDlg::switchMeterType(int type)
     m_meterType = type;
     if (summaryShown)
         selectTab(0);
-    m_app.settings().saveMeterType(type);
+    if (!m_app.settings().saveMeterType(type))
+        m_app.tellNotSaved(QStringLiteral("Error: Meter Type update failed"), this);
 }
 
 void CMainDlg::thresholdsChosen(MeterPageIds::Target target)
@@ -232,6 +245,7 @@ void CMainDlg::thresholdsChosen(MeterPageIds::Target target)
     EngineConnection* link = m_app.connection();
     CThresholdDlg dialog(upsData(), target, session().loggedIn != 0,
                          link ? &link->dispatcher() : nullptr, this);
+    const ModalScope asking(this);
     dialog.exec();
 }
 
@@ -246,7 +260,11 @@ void CMainDlg::selectTab(int index)
         return;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const int left = m_currentTab;
-    delete m_page;
+    // The page's own code may be on the stack (a click that switched): it goes later.
+    if (m_page) {
+        m_page->hide();
+        m_page->deleteLater();
+    }
     m_page = nullptr;
     m_currentTab = -1;
     m_menu->setCheckedTab(-1);
@@ -294,8 +312,27 @@ void CMainDlg::refreshStatusBar()
 
 void CMainDlg::engineLevelChanged()
 {
+    m_levelChanged->request();
+}
+
+void CMainDlg::followEngineLevel()
+{
     rebuildMenu();
     rebuildTabNames();
+}
+
+void CMainDlg::showSummaryAfresh()
+{
+    m_summaryAfresh->request();
+}
+
+void CMainDlg::followUpsType()
+{
+    rebuildMenu();
+    // A UPS with measurements shows meters on the Summary tab, one without a picture.
+    const bool metersWanted = upsData().identity.upsType == 0;
+    if (m_currentTab == 0 && metersWanted != (qobject_cast<CMeterPage*>(m_page) != nullptr))
+        rebuildCurrentPage();
 }
 
 void CMainDlg::logInStateChanged()
@@ -319,13 +356,8 @@ void CMainDlg::modelChanged(const ModelChanges& changes)
 {
     if (changes.upsNameChanged)
         refreshCaption();
-    if (changes.upsTypeChanged) {
-        rebuildMenu();
-        // A UPS with measurements shows meters on the Summary tab, one without a picture.
-        const bool metersWanted = upsData().identity.upsType == 0;
-        if (m_currentTab == 0 && metersWanted != (qobject_cast<CMeterPage*>(m_page) != nullptr))
-            rebuildCurrentPage();
-    }
+    if (changes.upsTypeChanged)
+        m_upsTypeChanged->request();
     if (changes.statusChanged)
         refreshStatusBar();
     if (changes.layoutReceived)

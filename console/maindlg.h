@@ -9,6 +9,7 @@
 class CConsoleMenu;
 class CGwStatusBar;
 class ConsoleApp;
+class DeferredRebuild;
 class QFrame;
 class QLabel;
 class QTabBar;
@@ -49,10 +50,14 @@ public:
     // 1, 2 or 3: which meter page the Summary tab shows.
     int meterType() const { return m_meterType; }
 
-    // The windows follow what the engine link and the session report.
+    // The windows follow what the engine link and the session report. What makes the menu,
+    // the tabs or the page again waits while a modal child of the window runs (a box over a
+    // page, a dialog a page or a menu command opened), until it has closed (see NestedWait).
     void refreshCaption();
     void refreshStatusBar();
     void engineLevelChanged();
+    // After the engine's default layout: the Summary tab is made afresh.
+    void showSummaryAfresh();
     void logInStateChanged();
     void sessionChanged(unsigned aspects);
     void modelChanged(const ModelChanges& changes);
@@ -76,6 +81,8 @@ private:
     void summaryLayoutChosen() override;
     void thresholdsChosen(MeterPageIds::Target target) override;
     void switchMeterType(int type);
+    void followEngineLevel();
+    void followUpsType();
 
     ConsoleApp& m_app;
     QTabBar* m_tabs = nullptr;
@@ -90,4 +97,7 @@ private:
     int m_meterType = 1;
     bool m_initialised = false;
     bool m_fillingTabs = false;
+    DeferredRebuild* m_levelChanged = nullptr;
+    DeferredRebuild* m_upsTypeChanged = nullptr;
+    DeferredRebuild* m_summaryAfresh = nullptr;
 };

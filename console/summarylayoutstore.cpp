@@ -2,18 +2,18 @@
 
 #include "enginelink/upsdatamodel.h"
 
-QList<int> SummaryLayoutStore::takeDefaultLayout(const QString& system)
+SummaryLayoutStore::Taken SummaryLayoutStore::takeDefaultLayout(const QString& system)
 {
     SummaryLayout layout = m_model.summaryLayout();
     m_settings.readSummaryLayout(system, driver(), variableNames(), false, layout);
     m_model.setSummaryLayout(layout);
-    save(system);
-    QList<int> wanted;
+    Taken taken;
+    taken.saved = save(system);
     for (const MeterRecord& meter : m_model.meters) {
         if (meter.variable != -1)
-            wanted.append(meter.variable);
+            taken.wanted.append(meter.variable);
     }
-    return wanted;
+    return taken;
 }
 
 bool SummaryLayoutStore::save(const QString& system)

@@ -18,8 +18,13 @@ public:
 
     // After the engine's default layout: the system's stored layout replaces it when it
     // was stored for the driver the engine reports, and the result is written back.
-    // Returns the variables whose ranges the meters need, one per meter showing one.
-    QList<int> takeDefaultLayout(const QString& system);
+    // Gives the variables whose ranges the meters need, one per meter showing one, and
+    // whether the file took the layout.
+    struct Taken {
+        QList<int> wanted;
+        bool saved = true;
+    };
+    Taken takeDefaultLayout(const QString& system);
     // Writes the model's layout to the system's section; false when the file did not
     // take it.
     bool save(const QString& system);

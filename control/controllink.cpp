@@ -19,7 +19,7 @@ ControlLink::ControlLink(EngineConnection& link, std::function<void(QDialog*)> r
         m_commands.parse(rest);
         // The dialog refills after the handler, since it may have to tell the operator.
         if (m_executeDlg)
-            QMetaObject::invokeMethod(m_executeDlg, &CExecuteCommandDlg::fillCommandBox,
+            QMetaObject::invokeMethod(m_executeDlg, &CExecuteCommandDlg::commandsDescribed,
                                       Qt::QueuedConnection);
         return MessageDispatcher::Continue;
     });

@@ -8,6 +8,7 @@
 #include "shell/dialogcontrols.h"
 #include "shell/gwmessagebox.h"
 #include "shell/languagetable.h"
+#include "shell/nestedwait.h"
 #include "shell/sessionstate.h"
 #include "shell/translatewindow.h"
 #include "ui_executecommanddlg.h"
@@ -41,7 +42,8 @@ bool loggedIn()
 } // namespace
 
 CExecuteCommandDlg::CExecuteCommandDlg(const CommandTable& table, QWidget* parent)
-    : QDialog(parent), m_table(table)
+    : QDialog(parent), m_source(table), m_table(table),
+      m_refill(new DeferredRebuild(this, [this] { fillCommandBox(); }))
 {
     Ui::CExecuteCommandDlg ui;
     ui.setupUi(this);
@@ -86,9 +88,15 @@ void CExecuteCommandDlg::endWaitCursor()
     }
 }
 
+void CExecuteCommandDlg::commandsDescribed()
+{
+    m_refill->request();
+}
+
 void CExecuteCommandDlg::fillCommandBox()
 {
     endWaitCursor();
+    m_table = m_source;
     const QSignalBlocker quiet(m_commands);
     m_commands->clear();
     for (int i = 0; i < m_table.count(); ++i)

@@ -1,27 +1,30 @@
 #pragma once
 
 #include "control/commandform.h"
+#include "control/commandtable.h"
 
 #include <QDialog>
 
 class CListCtrlExt;
-class CommandTable;
+class DeferredRebuild;
 class QComboBox;
 class QPushButton;
 
 // "Execute Command": the operator picks one of the engine's commands, edits its
 // parameters in place and, after a confirmation, has the engine run it (600). The
 // command box is filled from the command table each time the engine describes its
-// commands (351); without a log-in the dialog only shows them.
+// commands (351); while a box of the dialog is open, the refill waits until it has been
+// answered, and the dialog works on its own copy of the table meanwhile. Without a log-in
+// the dialog only shows the commands.
 class CExecuteCommandDlg : public QDialog {
     Q_OBJECT
 public:
     CExecuteCommandDlg(const CommandTable& table, QWidget* parent = nullptr);
     ~CExecuteCommandDlg() override;
 
-    // The table has been rebuilt: the commands are offered again, none chosen. With
-    // no command at all the operator is told and the dialog closes.
-    void fillCommandBox();
+    // The engine described its commands (from a queued call): the box is filled again,
+    // now or once the dialog's open box has been answered.
+    void commandsDescribed();
     // The parameters of the command at a table index; none for an index outside it.
     void showParameters(int index);
     // The list's validation: whether the value being edited may stand (valid when no
@@ -36,10 +39,15 @@ public:
     QPushButton* executeButton() const { return m_execute; }
 
 private:
+    // The table as it is now is taken: the commands are offered again, none chosen. With
+    // no command at all the operator is told and the dialog closes.
+    void fillCommandBox();
     void commandSelected(int item);
     void endWaitCursor();
 
-    const CommandTable& m_table;
+    const CommandTable& m_source; // the link's, read again by every 351
+    CommandTable m_table;         // what the dialog shows
+    DeferredRebuild* m_refill = nullptr;
     QComboBox* m_commands = nullptr;
     CListCtrlExt* m_list = nullptr;
     QPushButton* m_execute = nullptr;

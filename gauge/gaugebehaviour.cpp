@@ -9,6 +9,35 @@
 
 using P = GaugeProp;
 
+namespace {
+
+// One side of the mark checks: the high mark with "greater than", the low mark with
+// "less than".
+struct MarkSide {
+    P tracking;
+    P display;
+    P fixed;
+    double GaugeValueState::*mark;
+    bool GaugeValueState::*reported;
+    com::DispId event;
+    bool high;
+    bool beyond(double value, double limit) const { return high ? value > limit : value < limit; }
+};
+
+const MarkSide kMarkSides[] = {
+    {P::TrackingMarkHigh, P::DisplayMarkHighValue, P::MarkHighValue, &GaugeValueState::high,
+     &GaugeValueState::highReported, gauge::EvMarkHighHit, true},
+    {P::TrackingMarkLow, P::DisplayMarkLowValue, P::MarkLowValue, &GaugeValueState::low,
+     &GaugeValueState::lowReported, gauge::EvMarkLowHit, false},
+};
+
+} // namespace
+
+bool CGaugeBehaviour::exists(int i) const
+{
+    return m_data.m_values && i >= 0 && i < m_data.m_count && i < int(m_state.size());
+}
+
 void CGaugeBehaviour::fire(com::DispId event, double v, int i)
 {
     m_host.FireEvent(event, {com::Variant(v), com::Variant(std::int16_t(i))});
@@ -16,7 +45,7 @@ void CGaugeBehaviour::fire(com::DispId event, double v, int i)
 
 void CGaugeBehaviour::Process(int i, bool write)
 {
-    if (!m_data.m_values || i < 0 || i >= m_data.m_count || i >= int(m_state.size()))
+    if (!exists(i))
         return;
     double v = m_data.m_values[i];
     if (!std::isfinite(v))
@@ -26,10 +55,15 @@ void CGaugeBehaviour::Process(int i, bool write)
     m_data.m_values[i] = v;
     moved = true;
     if (write) {
-        if (m_props.Bool(P::AllowChangeEvent))
+        if (m_props.Bool(P::AllowChangeEvent)) {
             m_host.FireEvent(gauge::EvChange,
                              {com::Variant(v), com::Variant(std::int16_t(m_props.I16(P::Zone))),
                               com::Variant(std::int16_t(i))});
+            if (!exists(i))
+                return;
+            // The handler may have put the value again; its zone is decided from that.
+            v = m_data.m_values[i];
+        }
         m_data.WriteData(m_data.m_values, m_data.m_rows, m_data.m_columns);
     }
     transition(i, v);
@@ -39,50 +73,51 @@ void CGaugeBehaviour::Process(int i, bool write)
 void CGaugeBehaviour::transition(int i, double v)
 {
     GaugeValueState& s = m_state[std::size_t(i)];
-    switch (ZoneOf(m_props, v)) {
-    case ZoneOk: {
-        bool left = false;
-        if (s.inCaution) {
-            s.inCaution = false;
-            left = true;
-            fire(gauge::EvLeavingCautionZone, v, i);
-        } else if (s.inDanger) {
-            s.inDanger = false;
-            left = true;
-            fire(gauge::EvLeavingDangerZone, v, i);
+    const GaugeZone zone = ZoneOf(m_props, v);
+    // The events of the transition: those before the control's zone is set, then the one
+    // after it.
+    com::DispId before[2] = {};
+    com::DispId after = 0;
+    switch (zone) {
+    case ZoneOk:
+        if (!s.inCaution && !s.inDanger) {
+            m_props.SetNum(P::Zone, ZoneOk);
+            return;
         }
-        m_props.SetNum(P::Zone, ZoneOk);
-        if (left)
-            fire(gauge::EvEnteringOkZone, v, i);
+        before[0] = s.inCaution ? gauge::EvLeavingCautionZone : gauge::EvLeavingDangerZone;
+        after = gauge::EvEnteringOkZone;
         break;
-    }
     case ZoneDanger:
         if (s.inDanger)
-            break;
-        s.inDanger = true;
-        fire(gauge::EvEnteringDangerZone, v, i);
-        if (s.inCaution) {
-            s.inCaution = false;
-            fire(gauge::EvLeavingCautionZone, v, i);
-        } else {
-            fire(gauge::EvLeavingOkZone, v, i);
-        }
-        m_props.SetNum(P::Zone, ZoneDanger);
+            return;
+        before[0] = gauge::EvEnteringDangerZone;
+        before[1] = s.inCaution ? gauge::EvLeavingCautionZone : gauge::EvLeavingOkZone;
         break;
     case ZoneCaution:
         if (s.inCaution)
-            break;
-        s.inCaution = true;
-        if (s.inDanger) {
-            s.inDanger = false;
-            fire(gauge::EvLeavingDangerZone, v, i);
-        } else {
-            fire(gauge::EvLeavingOkZone, v, i);
-        }
-        fire(gauge::EvEnteringCautionZone, v, i);
-        m_props.SetNum(P::Zone, ZoneCaution);
+            return;
+        before[0] = s.inDanger ? gauge::EvLeavingDangerZone : gauge::EvLeavingOkZone;
+        before[1] = gauge::EvEnteringCautionZone;
         break;
     }
+    // The flags show the new zone before any handler runs: a handler that puts this value
+    // again starts from here, and a transition it causes replaces the rest of this one.
+    s.inCaution = zone == ZoneCaution;
+    s.inDanger = zone == ZoneDanger;
+    const std::uint64_t ticket = s.transition = ++m_transitions;
+    const auto stillOurs = [&] {
+        return exists(i) && m_state[std::size_t(i)].transition == ticket;
+    };
+    for (const com::DispId event : before) {
+        if (!event)
+            continue;
+        fire(event, m_data.m_values[i], i);
+        if (!stillOurs())
+            return;
+    }
+    m_props.SetNum(P::Zone, zone);
+    if (after)
+        fire(after, m_data.m_values[i], i);
 }
 
 void CGaugeBehaviour::ReEvaluate()
@@ -93,54 +128,34 @@ void CGaugeBehaviour::ReEvaluate()
 
 void CGaugeBehaviour::CheckMarksAtPut(int i)
 {
-    if (!m_data.m_values || i < 0 || i >= m_data.m_count || i >= int(m_state.size()))
-        return;
-    const double v = m_data.m_values[i];
-    const GaugeValueState& s = m_state[std::size_t(i)];
-    if (m_props.Bool(P::DisplayMarkHighValue) || m_props.Bool(P::TrackingMarkHigh)) {
-        const double mark =
-            m_props.Bool(P::TrackingMarkHigh) ? s.high : m_props.Num(P::MarkHighValue);
-        if (v > mark)
-            fire(gauge::EvMarkHighHit, v, i);
-    }
-    if (m_props.Bool(P::DisplayMarkLowValue) || m_props.Bool(P::TrackingMarkLow)) {
-        const double mark = m_props.Bool(P::TrackingMarkLow) ? s.low : m_props.Num(P::MarkLowValue);
-        if (v < mark)
-            fire(gauge::EvMarkLowHit, v, i);
+    for (const MarkSide& side : kMarkSides) {
+        if (!exists(i))
+            return;
+        const bool tracking = m_props.Bool(side.tracking);
+        if (!tracking && !m_props.Bool(side.display))
+            continue;
+        const double v = m_data.m_values[i];
+        const double mark = tracking ? m_state[std::size_t(i)].*side.mark : m_props.Num(side.fixed);
+        if (side.beyond(v, mark))
+            fire(side.event, v, i);
     }
 }
 
 void CGaugeBehaviour::CheckMarksAtPaint(int i)
 {
-    if (!m_data.m_values || i < 0 || i >= m_data.m_count || i >= int(m_state.size()))
-        return;
-    const double v = m_data.m_values[i];
-    GaugeValueState& s = m_state[std::size_t(i)];
-    struct Side {
-        P tracking, display, fixed;
-        double& mark;
-        bool& reported;
-        bool beyond(double value, double limit) const
-        {
-            return tracking == P::TrackingMarkHigh ? value > limit : value < limit;
-        }
-        com::DispId event;
-    };
-    const Side sides[] = {
-        {P::TrackingMarkHigh, P::DisplayMarkHighValue, P::MarkHighValue, s.high, s.highReported,
-         gauge::EvMarkHighHit},
-        {P::TrackingMarkLow, P::DisplayMarkLowValue, P::MarkLowValue, s.low, s.lowReported,
-         gauge::EvMarkLowHit},
-    };
-    for (const Side& side : sides) {
-        if (m_props.Bool(side.tracking) && side.beyond(v, side.mark)) {
-            side.mark = v;
+    for (const MarkSide& side : kMarkSides) {
+        if (!exists(i))
+            return;
+        const double v = m_data.m_values[i];
+        GaugeValueState& s = m_state[std::size_t(i)];
+        if (m_props.Bool(side.tracking) && side.beyond(v, s.*side.mark)) {
+            s.*side.mark = v;
             fire(side.event, v, i);
         } else if (m_props.Bool(side.display)) {
             if (!side.beyond(v, m_props.Num(side.fixed))) {
-                side.reported = false;
-            } else if (!side.reported) {
-                side.reported = true;
+                s.*side.reported = false;
+            } else if (!(s.*side.reported)) {
+                s.*side.reported = true;
                 fire(side.event, v, i);
             }
         }
@@ -167,8 +182,13 @@ bool CGaugeBehaviour::ApplyDataSet(const std::vector<std::optional<double>>& ele
         m_data.ClearLastDrawRect();
         relayout = true;
     }
+    // A handler of a value's events may change the number of values: the rest of this
+    // set then no longer fits, and the handler's own set has taken its place.
+    const auto fits = [&] {
+        return m_data.m_values && m_data.m_count == count && int(m_state.size()) == count;
+    };
     std::vector<int> stored;
-    for (int i = 0; i < count; ++i) {
+    for (int i = 0; i < count && fits(); ++i) {
         if (dragging && i == draggedIndex)
             continue;
         if (elements[std::size_t(i)]) {
@@ -184,6 +204,8 @@ bool CGaugeBehaviour::ApplyDataSet(const std::vector<std::optional<double>>& ele
         Process(i, false);
         stored.push_back(i);
     }
+    if (!fits())
+        return true;
     if (countChanged)
         for (int i = 0; i < count; ++i)
             m_state[std::size_t(i)].high = m_state[std::size_t(i)].low = m_data.m_values[i];
@@ -193,10 +215,13 @@ bool CGaugeBehaviour::ApplyDataSet(const std::vector<std::optional<double>>& ele
             for (int i = 0; i < count; ++i)
                 stored[std::size_t(i)] = i;
         }
-        for (int i : stored)
+        for (int i : stored) {
+            if (!exists(i))
+                break;
             m_host.FireEvent(gauge::EvChange,
                              {com::Variant(m_data.m_values[i]), com::Variant(std::int16_t(0)),
                               com::Variant(std::int16_t(i))});
+        }
     }
     m_data.DoBoundPropertyChanged(gauge::DispValue);
     return true;

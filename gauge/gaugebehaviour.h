@@ -3,6 +3,7 @@
 #include "gauge/gaugeprops.h"
 #include "platform/com/variant.h"
 
+#include <cstdint>
 #include <initializer_list>
 #include <optional>
 #include <vector>
@@ -24,10 +25,18 @@ struct GaugeValueState {
     bool lowReported = false;
     bool inCaution = false;
     bool inDanger = false;
+    // The zone transition that last set the flags (0: none since the state was made).
+    std::uint64_t transition = 0;
 };
 
 // What happens when data values change: clamping and rounding, the zone of each value
 // with its transition events, the mark checks, and applying a new data set.
+//
+// Events are fired synchronously, and a handler may put values, the range, the type or
+// the number of values before the firing call returns; that last one frees the values
+// and their state. So nothing here holds a reference into them across an event: after
+// each event a value is looked up again by its index, and work for a value that no
+// longer exists is dropped.
 class CGaugeBehaviour {
 public:
     CGaugeBehaviour(CGaugeProps& props, CGaugeLinkData& data, std::vector<GaugeValueState>& state,
@@ -59,6 +68,7 @@ public:
     bool moved = false;
 
 private:
+    bool exists(int i) const;
     void transition(int i, double v);
     void fire(com::DispId event, double v, int i);
 
@@ -66,4 +76,5 @@ private:
     CGaugeLinkData& m_data;
     std::vector<GaugeValueState>& m_state;
     GaugeBehaviourHost& m_host;
+    std::uint64_t m_transitions = 0;
 };

@@ -10,6 +10,7 @@
 namespace {
 constexpr int kHimetricPerInch = 2540;
 constexpr int kScreenDpi = 96;
+constexpr int kLeftButton = 1;
 
 int toHimetric(int px)
 {
@@ -369,14 +370,22 @@ void CGaugeCtrl::Draw(gdi::DeviceContext& dc, const gdi::Rect& bounds)
         Rect invalid = bounds;
         ExpandRect(invalid, -1);
         const CDString caption(m_stock.caption);
+        // A handler of the mark events may change the values or their number; the put
+        // that does so asks for a paint of its own, so this one stops.
+        const auto laidOut = [&] {
+            return ValueCount() == count && m_data.m_cells && m_data.m_allocatedCount >= count &&
+                   int(m_state.size()) == count;
+        };
         for (int i = 0; i < count; ++i) {
-            const Rect& cell = m_data.m_cells[i];
+            const Rect cell = m_data.m_cells[i];
             const bool meets = cell.left < invalid.right && invalid.left < cell.right &&
                                cell.top < invalid.bottom && invalid.top < cell.bottom;
             if (count > 1 &&
                 (!m_data.m_changed[i] || !meets || cell.width() < 2 || cell.height() < 2))
                 continue;
             m_behaviour.CheckMarksAtPaint(i);
+            if (!laidOut())
+                break;
             painter.PaintCell(cell, gaugegeo::FaceRect(props, cell), m_data.m_values[i],
                               m_state[std::size_t(i)], caption.Item(i));
         }
@@ -471,12 +480,16 @@ void CGaugeCtrl::OnMouse(com::MouseAction action, int button, int shift, int x, 
         fire(event, {com::Variant(v), com::Variant(std::int16_t(i))});
     };
     const short writeStyle = m_props.I16(GaugeProp::WriteStyle);
+    // Only the left button drags: the others neither start, move nor end a drag.
+    const bool left = button & kLeftButton;
     switch (action) {
     case com::MouseAction::Down:
         m_mouseDown = true;
         fire(gauge::EvMouseDown, {b, s, px, py});
+        if (!left)
+            break;
         m_behaviour.moved = false;
-        if (writeStyle != 0 && (button & 1) && !m_behaviour.dragging) {
+        if (writeStyle != 0 && !m_behaviour.dragging) {
             const int hit = hitTest({x, y});
             if (hit >= 0) {
                 m_behaviour.dragging = true;
@@ -487,7 +500,7 @@ void CGaugeCtrl::OnMouse(com::MouseAction action, int button, int shift, int x, 
         break;
     case com::MouseAction::Move:
         fire(gauge::EvMouseMove, {b, s, px, py});
-        if (m_behaviour.dragging)
+        if (m_behaviour.dragging && left)
             dragTo({x, y});
         break;
     case com::MouseAction::Up: {
@@ -497,7 +510,7 @@ void CGaugeCtrl::OnMouse(com::MouseAction action, int button, int shift, int x, 
         fire(gauge::EvMouseUp, {b, s, px, py});
         if (click)
             fire(gauge::EvClick, {});
-        if (!m_behaviour.dragging)
+        if (!m_behaviour.dragging || !left)
             break;
         const int i = m_behaviour.draggedIndex;
         if (m_props.Bool(GaugeProp::AllowChangeEvent) && writeStyle == 2 && m_behaviour.moved &&

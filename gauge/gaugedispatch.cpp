@@ -558,17 +558,18 @@ com::HRESULT CGaugeCtrl::method(com::DispId id, std::span<const Variant> args, V
                                                               : m_templateStore);
         const QString section =
             QString::fromStdString(m_data.ReturnTemplateSubType().str() + "." + argText(0));
-        bool ok = !argText(0).empty();
-        for (int k = 0; ok && !propertyName(k).empty(); ++k) {
+        // The template lands whole or not at all: one replacement of the store.
+        platform::ProfileFile::Batch batch;
+        for (int k = 0; !propertyName(k).empty(); ++k) {
             const std::string name = propertyName(k);
             const GaugePropDef* d = FindPropByName(name);
             if (ignore.find("," + lower(name) + ",") != std::string::npos ||
                 (d && d->kind == GaugePropDef::Picture))
                 continue;
-            ok = store.writeString(section, QString::fromStdString(name),
-                                   QString::fromLatin1(propertyValue(k).c_str()));
+            batch.setString(section, QString::fromStdString(name),
+                            QString::fromLatin1(propertyValue(k).c_str()));
         }
-        *result = Variant(ok);
+        *result = Variant(!argText(0).empty() && store.apply(batch));
         return com::S_OK;
     }
     case gauge::DispQXSetProperty:

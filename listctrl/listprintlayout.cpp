@@ -24,8 +24,11 @@ CListPrintLayout::CListPrintLayout(const Input& input)
         ++m_parts.last().count;
     }
 
-    // A row taller than the space on a page still gets a page of its own.
+    // A row taller than the space on a page gets a page of its own and is printed in that
+    // space: drawn at full height, its centred texts would fall under the footer.
     const int room = m_pageHeight - 3 * m_line - m_heading;
+    if (room > 0)
+        m_row = std::min(m_row, room);
     m_pages.append({0, 0});
     sum = 0;
     for (int r = 0; r < input.rowCount; ++r) {

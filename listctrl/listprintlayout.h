@@ -30,6 +30,8 @@ public:
     int lineHeight() const { return m_line; }
     // Height of the title and subtitle lines together.
     int headingHeight() const { return m_heading; }
+    // Printed height of every row: row 0's on screen, scaled, at most the space a page
+    // has for rows.
     int rowHeight() const { return m_row; }
     // Top of the column headings, of the first row, of the footer.
     int columnHeadingTop() const { return m_heading; }

@@ -35,16 +35,16 @@ bool CDataLogDlg::load(const LogRange& range)
 {
     CDataLogRetrieval retrieval(m_service, this, m_layout);
     retrieval.setDays(range.firstDay(), range.lastDay());
+    retrieval.bound.max = rowBound();
     const bool ok = retrieval.retrieve();
-    CListCtrlExt* l = list();
-    l->setUpdatesEnabled(false);
-    for (const QStringList& row : std::as_const(retrieval.rows)) {
-        const int r = l->insertItem(l->rowCount(), QString());
-        for (int c = 0; c < row.size(); ++c)
-            l->setItemText(r, c + 1, row[c]);
-    }
-    l->setUpdatesEnabled(true);
-    if (ok && retrieval.rows.isEmpty())
+    const QList<QStringList>& rows = retrieval.rows;
+    appendRows(rows.size(), [&rows](qsizetype i) {
+        CListRow row;
+        row.texts = QStringList{QString()} + rows[i];
+        return row;
+    });
+    if (ok && rows.isEmpty())
         GwMessageBox::show(Translate("There is no data to display in the specified range"), this);
+    tellLeftOut(retrieval.bound);
     return ok;
 }

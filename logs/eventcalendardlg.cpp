@@ -6,6 +6,7 @@
 #include "logs/logfilerules.h"
 #include "logs/logreaders.h"
 #include "shell/dialogcontrols.h"
+#include "shell/gwmessagebox.h"
 #include "shell/kbcalmonth.h"
 #include "shell/languagetable.h"
 #include "shell/translatewindow.h"
@@ -22,14 +23,6 @@ constexpr int kCategoryWidth = 110;
 // The legend's bitmaps and the labels that show them.
 constexpr int kLegend[][2] = {{1131, 131}, {1132, 132}, {1155, 155}, {1154, 154}};
 } // namespace
-
-QMap<int, unsigned> eventDayBits(const QList<EventLogRow>& rows)
-{
-    QMap<int, unsigned> bits;
-    for (const EventLogRow& row : rows)
-        bits[row.date.day()] |= categoryBit(row.category);
-    return bits;
-}
 
 QString dayStyleName(unsigned bits)
 {
@@ -85,10 +78,16 @@ bool CEventCalendarDlg::markMonth()
     retrieval.setDays(logfiles::dayKey(first), logfiles::dayKey(last));
     const bool ok = retrieval.retrieve();
     m_rows = retrieval.rows;
-    const QMap<int, unsigned> bits = eventDayBits(m_rows);
+    // The marks come from every event of the month, the lists from the rows kept.
     for (int day = 1; day <= first.daysInMonth(); ++day)
-        m_calendar->setDayStyle(day, dayStyleName(bits.value(day)));
+        m_calendar->setDayStyle(
+            day, dayStyleName(retrieval.dayBits.value(logfiles::dayKey(first.addDays(day - 1)))));
     listSelectedDay();
+    if (retrieval.bound.leftOut > 0)
+        GwMessageBox::show(Translate("The month holds %1 more events than the calendar can list: "
+                                     "a day may list only some of its events.")
+                               .arg(retrieval.bound.leftOut),
+                           this);
     return ok;
 }
 

@@ -4,15 +4,13 @@
 
 #include <QDialog>
 #include <QList>
-#include <QMap>
 
 class CKBCalMonth;
 class CListCtrlExt;
 class CLogService;
 
-// The category bits of each day of a month's events: Information 1, Critical 2, Power 4,
-// Threshold 8; and the style a day gets: "Style<bits>", or "StyleClr" without events.
-QMap<int, unsigned> eventDayBits(const QList<EventLogRow>& rows);
+// The style a day gets for the category bits of its events (Information 1, Critical 2,
+// Power 4, Threshold 8): "Style<bits>", or "StyleClr" without events.
 QString dayStyleName(unsigned bits);
 
 // "Event Calendar": a month coloured by the categories of each day's events; a day

@@ -62,20 +62,20 @@ bool CEventLogDlg::load(const LogRange& range)
 {
     CEventLogRetrieval retrieval(m_service, this, checkedCategories());
     retrieval.setDays(range.firstDay(), range.lastDay());
+    retrieval.bound.max = rowBound();
     const bool ok = retrieval.retrieve();
-    CListCtrlExt* l = list();
-    l->setUpdatesEnabled(false);
-    for (const EventLogRow& row : std::as_const(retrieval.rows)) {
-        const int r = l->insertItem(l->rowCount(), QString(), row.picture);
-        l->setItemText(r, 1, row.dateText);
-        l->setItemText(r, 2, row.timeText);
-        l->setItemText(r, 3, row.text);
-        l->setItemText(r, 4, row.categoryText);
-    }
-    l->setUpdatesEnabled(true);
-    if (ok && retrieval.rows.isEmpty())
+    const QList<EventLogRow>& rows = retrieval.rows;
+    appendRows(rows.size(), [&rows](qsizetype i) {
+        const EventLogRow& r = rows[i];
+        CListRow row;
+        row.texts = {QString(), r.dateText, r.timeText, r.text, r.categoryText};
+        row.image = r.picture;
+        return row;
+    });
+    if (ok && rows.isEmpty())
         GwMessageBox::show(
             Translate("There are no events to display in the specified categories and range"),
             this);
+    tellLeftOut(retrieval.bound);
     return ok;
 }

@@ -138,14 +138,17 @@ std::optional<LogStamp> readLogStamp(QStringView line, QStringView* rest)
     return LogStamp{*y * 10000 + *m * 100 + *d, *seconds};
 }
 
-bool forEachFileLine(const QString& path, const std::function<void(QStringView line)>& lineFn)
+bool forEachFileLine(const QString& path, const std::function<void(QStringView line)>& lineFn,
+                     const std::function<bool()>& pause)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return false;
     constexpr qint64 kBlock = 1 << 20;
+    int untilPause = kLinesBetweenPauses;
+    bool stopped = false;
     // Whole lines are decoded a block at a time and handed on as views.
-    const auto emitLines = [&lineFn](const QByteArray& bytes) {
+    const auto emitLines = [&](const QByteArray& bytes) {
         const QString text = QString::fromLatin1(bytes);
         QStringView rest(text);
         for (;;) {
@@ -155,14 +158,18 @@ bool forEachFileLine(const QString& path, const std::function<void(QStringView l
                 line.chop(1);
             if (line.size() <= kMaxLineBytes)
                 lineFn(line);
-            if (end < 0)
+            if (pause && --untilPause == 0) {
+                untilPause = kLinesBetweenPauses;
+                stopped = !pause();
+            }
+            if (end < 0 || stopped)
                 return;
             rest = rest.sliced(end + 1);
         }
     };
     QByteArray pending;    // the start of a line that ends in a later block
     bool skipping = false; // inside a line that grew too long
-    while (!file.atEnd()) {
+    while (!file.atEnd() && !stopped) {
         const QByteArray block = file.read(kBlock);
         if (block.isEmpty())
             return file.error() == QFileDevice::NoError;
@@ -185,9 +192,9 @@ bool forEachFileLine(const QString& path, const std::function<void(QStringView l
             emitLines(pending + QByteArray::fromRawData(block.constData() + from, lastEnd - from));
         pending = block.mid(lastEnd + 1);
     }
-    if (!skipping && !pending.isEmpty())
+    if (!skipping && !pending.isEmpty() && !stopped)
         emitLines(pending);
-    return true;
+    return !stopped;
 }
 
 // --- data log -----------------------------------------------------------------------------
@@ -251,6 +258,12 @@ QString DataLogLayout::valueText(int column, QStringView value) const
     return value.toString();
 }
 
+bool DataLogLayout::matches(QStringView line, int firstDay, int lastDay) const
+{
+    const std::optional<LogStamp> stamp = readLogStamp(line);
+    return stamp && stamp->dayKey >= firstDay && stamp->dayKey <= lastDay;
+}
+
 std::optional<QStringList> DataLogLayout::row(QStringView line, int firstDay, int lastDay) const
 {
     QStringView rest;
@@ -268,37 +281,59 @@ std::optional<QStringList> DataLogLayout::row(QStringView line, int firstDay, in
 
 // --- event log ----------------------------------------------------------------------------
 
-std::optional<EventLogRow> EventLogReader::row(QStringView line, int firstDay, int lastDay,
-                                               unsigned categories) const
+std::optional<EventLogReader::Fields> EventLogReader::fields(QStringView line, int firstDay,
+                                                             int lastDay, unsigned categories) const
 {
+    Fields f;
     QStringView rest;
     const std::optional<LogStamp> stamp = readLogStamp(line, &rest);
     if (!stamp || stamp->dayKey < firstDay || stamp->dayKey > lastDay)
         return std::nullopt;
-    QStringView categoryField, valueField, pictureField;
-    if (!takeField(rest, &categoryField) || !takeField(rest, &valueField) ||
-        !takeField(rest, &pictureField) || rest.isNull())
+    f.stamp = *stamp;
+    QStringView categoryField;
+    if (!takeField(rest, &categoryField) || !takeField(rest, &f.value) ||
+        !takeField(rest, &f.picture) || rest.isNull())
         return std::nullopt;
     const std::optional<int> category = readNumber(categoryField, 1);
     if (!category || *category > kCategoryThreshold || !(categories & categoryBit(*category)))
         return std::nullopt;
+    f.category = *category;
+    f.text = rest;
+    return f;
+}
+
+std::optional<EventLogReader::Match> EventLogReader::match(QStringView line, int firstDay,
+                                                           int lastDay, unsigned categories) const
+{
+    const std::optional<Fields> f = fields(line, firstDay, lastDay, categories);
+    if (!f)
+        return std::nullopt;
+    return Match{f->stamp.dayKey, f->category};
+}
+
+std::optional<EventLogRow> EventLogReader::row(QStringView line, int firstDay, int lastDay,
+                                               unsigned categories) const
+{
+    const std::optional<Fields> f = fields(line, firstDay, lastDay, categories);
+    if (!f)
+        return std::nullopt;
     EventLogRow r;
-    r.date = stamp->date();
-    r.category = *category;
-    if (*category == kCategoryThreshold)
+    r.date = f->stamp.date();
+    r.category = f->category;
+    if (f->category == kCategoryThreshold)
         r.picture = 4;
-    else if (*category == kCategoryInformation)
+    else if (f->category == kCategoryInformation)
         r.picture = 5;
     else
-        r.picture = readNumber(pictureField, 1).value_or(-1);
+        r.picture = readNumber(f->picture, 1).value_or(-1);
     if (r.picture > kLastPicture)
         r.picture = -1;
     r.dateText = m_presentation.date(r.date);
-    r.timeText = m_presentation.time(stamp->time());
-    r.text = eventText(rest);
-    r.categoryText = categoryName(*category);
-    if (*category == kCategoryThreshold)
-        r.categoryText += thresholdValueText(valueField);
+    r.timeText = m_presentation.time(f->stamp.time());
+    r.text = eventText(f->text);
+    r.categoryText = categoryName(f->category);
+    if (f->category == kCategoryThreshold)
+        r.categoryText += thresholdValueText(f->value);
     return r;
 }
 

@@ -42,8 +42,12 @@ std::optional<LogStamp> readLogStamp(QStringView line, QStringView* rest = nullp
 
 // Calls lineFn for every line of a file (without its end of line, "\r\n" too), read in
 // blocks; lines longer than kMaxLineBytes are skipped. False when the file cannot be read.
+// pause (may be empty) is called every kLinesBetweenPauses lines; false from it stops the
+// reading, and the result is false too.
 constexpr qsizetype kMaxLineBytes = 64 * 1024;
-bool forEachFileLine(const QString& path, const std::function<void(QStringView line)>& lineFn);
+constexpr int kLinesBetweenPauses = 1024;
+bool forEachFileLine(const QString& path, const std::function<void(QStringView line)>& lineFn,
+                     const std::function<bool()>& pause = {});
 
 // --- data log -----------------------------------------------------------------------------
 
@@ -70,6 +74,8 @@ public:
 
     // A value as the list shows it.
     QString valueText(int column, QStringView value) const;
+    // Whether a line is a row of firstDay..lastDay, without making the row.
+    bool matches(QStringView line, int firstDay, int lastDay) const;
     // The row of a line within firstDay..lastDay: date, time, then one text per column
     // (values the line lacks are empty, values beyond the columns ignored).
     std::optional<QStringList> row(QStringView line, int firstDay, int lastDay) const;
@@ -106,12 +112,29 @@ public:
     // The row of a line within firstDay..lastDay whose category is in categories.
     std::optional<EventLogRow> row(QStringView line, int firstDay, int lastDay,
                                    unsigned categories) const;
+    // The day (YYYYMMDD) and category of such a line, without making the row.
+    struct Match {
+        int dayKey = 0;
+        int category = kCategoryInformation;
+    };
+    std::optional<Match> match(QStringView line, int firstDay, int lastDay,
+                               unsigned categories) const;
     // The event text as shown: looked up whole, or, when it holds "=", the part before
     // the blank ahead of "=" looked up and the rest appended after one blank.
     QString eventText(QStringView text) const;
     QString categoryName(int category) const;
 
 private:
+    struct Fields {
+        LogStamp stamp;
+        int category = kCategoryInformation;
+        QStringView value;
+        QStringView picture;
+        QStringView text;
+    };
+    std::optional<Fields> fields(QStringView line, int firstDay, int lastDay,
+                                 unsigned categories) const;
+
     LogPresentation m_presentation;
 };
 

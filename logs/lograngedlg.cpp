@@ -3,20 +3,33 @@
 #include "listctrl/listcolumnwidth.h"
 #include "listctrl/listctrlext.h"
 #include "logs/loglines.h"
+#include "logs/logreaders.h"
 #include "shell/dialogcontrols.h"
 #include "shell/gwmessagebox.h"
 #include "shell/languagetable.h"
+#include "shell/nestedwait.h"
 #include "shell/sessionstate.h"
 
+#include <QCoreApplication>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
 
+namespace {
+// Cells put into the list at a time: a part takes a few milliseconds.
+constexpr qsizetype kCellsPerPart = 10000;
+} // namespace
+
 CLogRangeDlg::CLogRangeDlg(CLogService& service, QWidget* parent)
     : QDialog(parent), m_service(service)
 {}
+
+qsizetype CLogRangeDlg::rowBound() const
+{
+    return m_rowBound > 0 ? m_rowBound : RowBound::forColumns(m_list->columnCount());
+}
 
 void CLogRangeDlg::setUpRange()
 {
@@ -71,6 +84,34 @@ bool CLogRangeDlg::apply()
     m_captionLine->setText(rangeCaption(*check.range));
     m_list->deleteAllItems();
     return load(*check.range);
+}
+
+void CLogRangeDlg::appendRows(qsizetype count, const std::function<CListRow(qsizetype)>& rowAt)
+{
+    const ModalScope busy(this);
+    setEnabled(false);
+    const qsizetype rowsPerPart = std::max<qsizetype>(1, kCellsPerPart / m_list->columnCount());
+    QList<CListRow> part;
+    for (qsizetype i = 0; i < count;) {
+        part.clear();
+        for (const qsizetype end = std::min(count, i + rowsPerPart); i < end; ++i)
+            part.append(rowAt(i));
+        m_list->insertRows(m_list->rowCount(), part);
+        if (i < count)
+            QCoreApplication::processEvents();
+    }
+    setEnabled(true);
+}
+
+void CLogRangeDlg::tellLeftOut(const RowBound& bound)
+{
+    if (bound.leftOut == 0)
+        return;
+    GwMessageBox::show(Translate("The range holds %1 more rows than the list shows: the list "
+                                 "shows its first %2. Choose a shorter range to see the rest.")
+                           .arg(bound.leftOut)
+                           .arg(bound.max),
+                       this);
 }
 
 bool CLogRangeDlg::print()

@@ -1,14 +1,18 @@
 #pragma once
 
+#include "listctrl/listcontents.h"
 #include "logs/logrange.h"
 
 #include <QDialog>
+
+#include <functional>
 
 class CListCtrlExt;
 class CLogService;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+struct RowBound;
 
 // What the data log and event log viewers share: the Beginning and Ending edits (today
 // at first), the caption line over the list, Apply (enabled by a change), the checks of
@@ -26,6 +30,10 @@ public:
     bool apply();
     // Prints the list with the dialog's caption as title and the caption line as subtitle.
     bool print();
+    // How many rows of a load the list takes: RowBound::forColumns of its columns, or as
+    // set (tests take fewer).
+    void setRowBound(qsizetype rows) { m_rowBound = rows; }
+    qsizetype rowBound() const;
 
 protected:
     CLogRangeDlg(CLogService& service, QWidget* parent);
@@ -38,6 +46,12 @@ protected:
     virtual bool checkApply() { return true; }
     // Loads the range into the list (emptied already); false when it failed.
     virtual bool load(const LogRange& range) = 0;
+    // Appends count rows (rowAt makes each) to the list a part at a time, serving the event
+    // loop between the parts so that the console goes on answering; the dialog takes no
+    // input meanwhile.
+    void appendRows(qsizetype count, const std::function<CListRow(qsizetype)>& rowAt);
+    // After a load that left rows out: how many, and how to see them.
+    void tellLeftOut(const RowBound& bound);
     void showEvent(QShowEvent* event) override;
 
     CLogService& m_service;
@@ -48,5 +62,6 @@ private:
     QLineEdit* m_beginning = nullptr;
     QLineEdit* m_ending = nullptr;
     QPushButton* m_apply = nullptr;
+    qsizetype m_rowBound = 0; // 0: as the columns give
     bool m_loadedOnce = false;
 };

@@ -4,7 +4,9 @@
 
 bool CDataLogRetrieval::parseFile(const QString& path)
 {
-    return forEachFileLine(path, [this](QStringView line) {
+    return readLines(path, [this](QStringView line) {
+        if (!m_layout.matches(line, firstDay(), lastDay()) || !bound.admit(rows.size()))
+            return;
         if (auto row = m_layout.row(line, firstDay(), lastDay()))
             rows.append(std::move(*row));
     });
@@ -12,7 +14,13 @@ bool CDataLogRetrieval::parseFile(const QString& path)
 
 bool CEventLogRetrieval::parseFile(const QString& path)
 {
-    return forEachFileLine(path, [this](QStringView line) {
+    return readLines(path, [this](QStringView line) {
+        const auto match = m_reader.match(line, firstDay(), lastDay(), m_categories);
+        if (!match)
+            return;
+        dayBits[match->dayKey] |= categoryBit(match->category);
+        if (!bound.admit(rows.size()))
+            return;
         if (auto row = m_reader.row(line, firstDay(), lastDay(), m_categories))
             rows.append(std::move(*row));
     });
@@ -51,6 +59,6 @@ void readGraphLine(QStringView line, int firstDay, int lastDay, GraphModel& mode
 
 bool CGraphRetrieval::parseFile(const QString& path)
 {
-    return forEachFileLine(
+    return readLines(
         path, [this](QStringView line) { readGraphLine(line, firstDay(), lastDay(), m_model); });
 }

@@ -1,14 +1,16 @@
 #include "logs/logretrieval.h"
 
-#include "logs/eventwait.h"
 #include "logs/logfilerules.h"
+#include "logs/loglines.h"
 #include "logs/logservice.h"
 #include "logs/progressdlg.h"
 #include "shell/datedisplay.h"
 #include "shell/gwmessagebox.h"
 #include "shell/languagetable.h"
+#include "shell/nestedwait.h"
 #include "shell/sessionstate.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 
@@ -112,16 +114,21 @@ CLogRetrieval::Wait CLogRetrieval::ask(const QString& request)
     return waited;
 }
 
+std::function<bool()> CLogRetrieval::cancelled() const
+{
+    return [progress = QPointer<CProgressDlg>(m_progress)] {
+        return progress && progress->cancelRequested();
+    };
+}
+
 CLogRetrieval::Wait CLogRetrieval::waitForAnswer()
 {
-    CProgressDlg* progress = m_progress;
-    const logwait::Outcome outcome =
-        logwait::serveUntil([this] { return m_signal; }, m_service.timing().answerWaitMs,
-                            [progress] { return progress && progress->checkCancel(); });
-    switch (outcome) {
-    case logwait::Outcome::Done:
+    NestedWait wait(m_owner);
+    switch (wait.run(
+        m_service.timing().answerWaitMs, [this] { return m_signal; }, cancelled())) {
+    case NestedWait::Outcome::Done:
         return Wait::Answered;
-    case logwait::Outcome::Cancelled:
+    case NestedWait::Outcome::Cancelled:
         return Wait::Cancelled;
     default:
         return Wait::NoAnswer;
@@ -130,10 +137,10 @@ CLogRetrieval::Wait CLogRetrieval::waitForAnswer()
 
 std::optional<CLogRetrieval::Status> CLogRetrieval::fetch(const QString& name, const QString& path)
 {
-    CProgressDlg* progress = m_progress;
     if (!m_service.sharedMemory()) {
         CLogTransfer::Options options = m_service.transferOptions();
-        options.cancelled = [progress] { return progress && progress->checkCancel(); };
+        options.cancelled = cancelled();
+        options.owner = m_owner;
         CLogTransfer transfer(m_service.transfers(), options);
         switch (transfer.run(name, m_kind, path)) {
         case CLogTransfer::Result::Done:
@@ -157,6 +164,18 @@ std::optional<CLogRetrieval::Status> CLogRetrieval::fetch(const QString& name, c
     if (!copy.isFile() || copy.size() > m_service.timing().maxFileBytes)
         return TransferFailure;
     return std::nullopt;
+}
+
+bool CLogRetrieval::readLines(const QString& path,
+                              const std::function<void(QStringView line)>& lineFn)
+{
+    // The owner keeps its parts while events are served (see NestedWait).
+    const ModalScope busy(m_owner);
+    const QPointer<CProgressDlg> progress = m_progress;
+    return forEachFileLine(path, lineFn, [&] {
+        QCoreApplication::processEvents();
+        return !(progress && progress->cancelRequested());
+    });
 }
 
 void CLogRetrieval::transferAndParse()
@@ -195,7 +214,7 @@ void CLogRetrieval::transferAndParse()
         const bool parsed = parseFile(path);
         QFile::remove(path);
         if (!parsed) {
-            m_status = ParseFailure;
+            m_status = m_progress->cancelRequested() ? Cancelled : ParseFailure;
             break;
         }
         m_progress->stepIt();

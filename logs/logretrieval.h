@@ -3,7 +3,9 @@
 #include <QPointer>
 #include <QString>
 #include <QStringList>
+#include <QStringView>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -58,11 +60,20 @@ public:
     // The message of a status, in English; empty for the statuses that show nothing.
     static QString statusText(Status status);
 
+protected:
+    // Reads a fetched file line by line (forEachFileLine), serving the event loop every
+    // kLinesBetweenPauses lines, so that the console goes on answering however long the
+    // file is; Cancel stops the reading. False when the file could not be read or the
+    // reading was cancelled.
+    bool readLines(const QString& path, const std::function<void(QStringView line)>& lineFn);
+
 private:
     enum class Wait { Answered, NoAnswer, Cancelled };
     // Sends a request while registered for its 381 and waits for the answer.
     Wait ask(const QString& request);
     Wait waitForAnswer();
+    // Whether the operator pressed Cancel, as the waits ask it.
+    std::function<bool()> cancelled() const;
     void transferAndParse();
     // Fetches one file into path: true when it is there.
     std::optional<Status> fetch(const QString& name, const QString& path);

@@ -1,8 +1,8 @@
 #include "logs/logtransfer.h"
 
-#include "logs/eventwait.h"
 #include "platform/net/socketerror.h"
 #include "platform/net/streamsocket.h"
+#include "shell/nestedwait.h"
 
 #include <QFile>
 
@@ -10,6 +10,14 @@ namespace {
 
 constexpr int kBlockSize = 2048;
 constexpr int kBacklog = 5;
+
+// Flushes and closes; false when either failed.
+bool closeFile(QFile& file)
+{
+    const bool flushed = file.flush();
+    file.close();
+    return flushed && file.error() == QFileDevice::NoError;
+}
 
 } // namespace
 
@@ -106,19 +114,20 @@ CLogTransfer::Result CLogTransfer::run(const QString& fileName, int kind, const 
                 candidate->close();
         }
     });
-    const logwait::Outcome waited =
-        logwait::serveUntil([&] { return connection || !m_transfers.contains(number); },
-                            m_options.connectWaitMs, m_options.cancelled);
+    NestedWait wait(m_options.owner);
+    const NestedWait::Outcome waited = wait.run(
+        m_options.connectWaitMs, [&] { return connection || !m_transfers.contains(number); },
+        m_options.cancelled);
     if (m_transfers.contains(number))
         listener->selectEvents(0, {});
-    if (waited == logwait::Outcome::Cancelled || !connection) {
+    if (waited == NestedWait::Outcome::Cancelled || !connection) {
         discard();
         if (!m_transfers.contains(number)) {
             m_error = m_transfers.endText(number);
             return Result::Failed;
         }
         m_transfers.drop(number);
-        if (waited == logwait::Outcome::Cancelled) {
+        if (waited == NestedWait::Outcome::Cancelled) {
             send(QStringLiteral("803,%1,0,Cancelled").arg(number));
             return Result::Cancelled;
         }
@@ -158,21 +167,25 @@ CLogTransfer::Result CLogTransfer::receive(platform::StreamSocket& connection, i
                                     state = State::WriteFailed;
                                 }
                             });
-    const logwait::Outcome waited =
-        logwait::serveUntil([&] { return state != State::Receiving; }, -1, m_options.cancelled);
+    NestedWait wait(m_options.owner);
+    const NestedWait::Outcome waited = wait.run(
+        -1, [&] { return state != State::Receiving; }, m_options.cancelled);
     connection.selectEvents(0, {});
     if (state == State::Closed) {
         connection.shutdownSend();
         connection.close();
-        file.close();
-        send(QStringLiteral("803,%1,1,%2").arg(number).arg(fileName));
-        return Result::Done;
+        // What the file still buffers reaches the disk only now: a full disk shows here.
+        if (closeFile(file)) {
+            send(QStringLiteral("803,%1,1,%2").arg(number).arg(fileName));
+            return Result::Done;
+        }
+        state = State::WriteFailed;
     }
     connection.close();
     file.close();
     file.remove();
     m_transfers.drop(number);
-    if (waited == logwait::Outcome::Cancelled) {
+    if (waited == NestedWait::Outcome::Cancelled) {
         send(QStringLiteral("803,%1,0,Cancelled").arg(number));
         return Result::Cancelled;
     }

@@ -3,6 +3,7 @@
 #include <QString>
 
 class QFile;
+class QWidget;
 
 #include <functional>
 #include <map>
@@ -49,7 +50,10 @@ public:
         int connectWaitMs = 20000;
         qint64 maxBytes = qint64(256) << 20;
         std::function<int(std::string_view)> send;
+        // Asked while the transfer waits; it only looks (see NestedWait).
         std::function<bool()> cancelled;
+        // The window the transfer runs for: it keeps its parts while the transfer waits.
+        QWidget* owner = nullptr;
         // Failures are shown to the operator as well as sent.
         std::function<void(const QString&)> showMessage;
     };

@@ -27,6 +27,8 @@ public:
     // Serves what waits in the event loop (Cancel among it), then gives the flag and
     // clears it.
     bool checkCancel();
+    // The flag as it is, for waits that serve the event loop themselves.
+    bool cancelRequested() const { return m_cancelled; }
     // Raises the flag as Cancel does.
     void cancel() { m_cancelled = true; }
 

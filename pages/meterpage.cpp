@@ -10,6 +10,7 @@
 #include "shell/dialogcontrols.h"
 #include "shell/elidedtext.h"
 #include "shell/languagetable.h"
+#include "shell/nestedwait.h"
 #include "shell/translatewindow.h"
 #include "ui_analogmeterpage.h"
 #include "ui_horizontalmeterpage.h"
@@ -250,8 +251,15 @@ void CMeterPage::ShowSettingsMenu(Target target, const QPoint& screenPoint)
     QAction* thresholds = menu.addAction(Translate("Set &Thresholds..."));
     thresholds->setData(MeterMenu::kThresholds);
     thresholds->setEnabled(facts->thresholdsEnabled);
-    if (QAction* chosen = menu.exec(screenPoint); chosen && chosen->data().isValid())
-        runMenuCommand(target, chosen->data().toInt());
+    int command = -1;
+    {
+        // The menu runs a loop of its own: the main window keeps this page meanwhile.
+        const ModalScope choosing(this);
+        if (QAction* chosen = menu.exec(screenPoint); chosen && chosen->data().isValid())
+            command = chosen->data().toInt();
+    }
+    if (command >= 0)
+        runMenuCommand(target, command);
 }
 
 void CMeterPage::runMenuCommand(Target target, int command)
@@ -259,6 +267,7 @@ void CMeterPage::runMenuCommand(Target target, int command)
     if (command == MeterMenu::kMinMax && target.type == Target::Slot && target.index >= 0 &&
         target.index < MeterPageIds::kSlotCount) {
         CMinMaxDlg dialog(m_model, target.index, this);
+        const ModalScope asking(this);
         if (dialog.exec() == QDialog::Accepted) {
             m_host.summaryLayoutChosen();
             if (const int variable = m_model.meters[size_t(target.index)].variable; variable >= 0)

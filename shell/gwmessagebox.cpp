@@ -1,6 +1,7 @@
 #include "shell/gwmessagebox.h"
 
 #include "shell/languagetable.h"
+#include "shell/nestedwait.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -196,6 +197,8 @@ int show(const QString& text, QWidget* parent, const QString& caption, unsigned 
         return Modeless;
     }
     const Prepared p = prepare(text, caption, flags);
+    // The parent's window keeps its parts while the box waits for the answer.
+    const ModalScope busy(parent);
     if (p.scripted) {
         if (g_answerBy)
             return g_answerBy(p.shown);

@@ -1,6 +1,7 @@
 #include "systems/netprobe.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QHostAddress>
@@ -14,6 +15,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -65,6 +67,77 @@ bool connectSucceeded(int fd)
 }
 
 } // namespace
+
+// The port manager conversations with the hosts that accepted, started in host order
+// and run together, at most kMaxConversations at a time; each may take the reply wait
+// plus the connect wait from its start.
+class CNetProbe::Conversations {
+public:
+    Conversations(const QStringList& addresses, quint16 port, int service, const Settings& settings)
+        : m_port(port), m_service(service), m_wait(settings.reply),
+          m_limitMs(settings.reply.rounds * settings.reply.periodMs + settings.connectWaitMs),
+          m_all(size_t(addresses.size()))
+    {
+        for (qsizetype i = 0; i < addresses.size(); ++i)
+            m_all[size_t(i)].address = addresses[i];
+        startMore();
+    }
+
+    // Serves the probe's events until conversation i ended, its time ran out or the
+    // scan was cancelled; whether its port manager named a port, and which.
+    bool await(size_t i, int& servicePort, CNetProbe& probe)
+    {
+        One& one = m_all[i];
+        probe.serveUntil([&one] { return one.ended; }, int(one.deadline.remainingTime()));
+        if (!one.ended) {
+            one.client->abort();
+            one.ended = true;
+            --m_running;
+            if (!probe.cancelled())
+                startMore();
+        }
+        servicePort = one.port;
+        one.client.reset();
+        return one.found;
+    }
+
+private:
+    struct One {
+        QString address;
+        std::unique_ptr<PortManagerClient> client;
+        QDeadlineTimer deadline;
+        bool ended = false;
+        bool found = false;
+        int port = 0;
+    };
+
+    void startMore()
+    {
+        while (m_running < kMaxConversations && m_next < m_all.size()) {
+            One& one = m_all[m_next++];
+            one.client = std::make_unique<PortManagerClient>(m_wait);
+            one.deadline.setRemainingTime(m_limitMs);
+            QObject::connect(one.client.get(), &PortManagerClient::finished,
+                             [this, &one](bool found, int port) {
+                                 one.ended = true;
+                                 one.found = found;
+                                 one.port = port;
+                                 --m_running;
+                                 startMore();
+                             });
+            ++m_running;
+            one.client->lookUp(one.address, m_port, m_service);
+        }
+    }
+
+    quint16 m_port;
+    int m_service;
+    PortManagerClient::ReplyWait m_wait;
+    int m_limitMs;
+    std::vector<One> m_all;
+    size_t m_next = 0;
+    int m_running = 0;
+};
 
 CNetProbe::CNetProbe(Settings settings) : m_settings(settings) {}
 
@@ -142,24 +215,6 @@ QList<int> CNetProbe::acceptingHosts(quint32 base, int count, quint16 port)
     return accepted;
 }
 
-bool CNetProbe::askHost(const QString& address, quint16 port, int service, int& servicePort)
-{
-    PortManagerClient client(m_settings.reply);
-    bool ended = false;
-    bool found = false;
-    QObject::connect(&client, &PortManagerClient::finished, [&](bool ok, int answer) {
-        ended = true;
-        found = ok;
-        servicePort = answer;
-    });
-    client.lookUp(address, port, service);
-    serveUntil([&] { return ended; },
-               m_settings.reply.rounds * m_settings.reply.periodMs + m_settings.connectWaitMs);
-    if (!ended)
-        client.abort();
-    return ended && found;
-}
-
 std::optional<quint32> CNetProbe::addressOf(const QString& text)
 {
     if (const std::optional<quint32> dotted = dottedIpv4(text))
@@ -214,12 +269,18 @@ bool CNetProbe::Scan(const QString& address, const QString& mask, int service,
         m_settings.managerPort ? m_settings.managerPort : PortManagerClient::portManagerPort();
     const quint32 subnet = *base & *netmask;
     const QList<int> accepted = count > 0 ? acceptingHosts(subnet, count, port) : QList<int>();
+    QStringList addresses;
+    for (const int host : accepted)
+        addresses << QHostAddress(subnet | quint32(host)).toString();
+    Conversations conversations(addresses, port, service, m_settings);
+    size_t next = 0; // of the accepted hosts
     for (int host = 1; host <= count && !m_cancelled; ++host) {
-        if (accepted.contains(host)) {
-            const QString dotted = QHostAddress(subnet | quint32(host)).toString();
+        if (next < size_t(accepted.size()) && accepted[qsizetype(next)] == host) {
             int servicePort = 0;
-            if (askHost(dotted, port, service, servicePort) && !m_cancelled)
-                results.append({nameOf(dotted), dotted, service, servicePort, false});
+            if (conversations.await(next, servicePort, *this) && !m_cancelled)
+                results.append({nameOf(addresses[qsizetype(next)]), addresses[qsizetype(next)],
+                                service, servicePort, false});
+            ++next;
         }
         if (m_step)
             m_step();

@@ -25,12 +25,14 @@ struct FoundServer {
 // The connects to the port manager port start in host order and stay in flight
 // together, each for at most `connectWaitMs`: a host on a slow link is found as well as
 // one on loopback, and a subnet where nobody answers costs that wait once. Then the
-// hosts that accepted are asked in host order, so results come in host order. Everything
-// runs on the calling thread, which goes on serving its events; cancel() ends the scan
-// at once, leaving what was found so far.
+// hosts that accepted are asked, up to kMaxConversations at a time, so port managers
+// that never answer cost their wait together rather than one after another; results
+// still come in host order. Everything runs on the calling thread, which goes on
+// serving its events; cancel() ends the scan at once, leaving what was found so far.
 class CNetProbe {
 public:
     static constexpr int kMaxHosts = 254;
+    static constexpr int kMaxConversations = 16;
 
     struct Settings {
         int connectWaitMs = 200;
@@ -64,9 +66,10 @@ public:
               QList<FoundServer>& results);
 
 private:
+    class Conversations;
+
     // The hosts (numbers 1..count) whose port manager port accepted a connection.
     QList<int> acceptingHosts(quint32 base, int count, quint16 port);
-    bool askHost(const QString& address, quint16 port, int service, int& servicePort);
     // Serves events until done() holds, the wait ends or the scan is cancelled.
     void serveUntil(const std::function<bool()>& done, int milliseconds);
 

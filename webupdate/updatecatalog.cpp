@@ -5,6 +5,9 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
+
+#include <cmath>
 
 namespace UpdateLists {
 
@@ -25,6 +28,20 @@ std::optional<QByteArray> withoutNameLine(const QByteArray& served, const QStrin
     for (const QByteArray& line : lines)
         rest += line + '\n';
     return rest;
+}
+
+qint64 downloadLimit(const QString& sizeText)
+{
+    static const QRegularExpression size(
+        QStringLiteral("^(\\d{1,12}(?:\\.\\d{1,6})?)\\s*(?:([KMG])(?:I?B)?|B|BYTES?)?$"),
+        QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch m = size.match(sizeText.trimmed());
+    if (!m.hasMatch())
+        return kDefaultDownloadBytes;
+    const QString unit = m.captured(2).toUpper();
+    const int power = unit.isEmpty() ? 0 : int(QStringLiteral("KMG").indexOf(unit)) + 1;
+    const double bytes = std::ceil(m.captured(1).toDouble() * std::pow(1024.0, power));
+    return bytes > double(kMaxDownloadBytes) ? kMaxDownloadBytes : qint64(bytes);
 }
 
 } // namespace UpdateLists

@@ -28,6 +28,14 @@ constexpr int kValueLimit = 512;
 // nothing when the first line is not the list's own name.
 std::optional<QByteArray> withoutNameLine(const QByteArray& served, const QString& name);
 
+// A download whose list gives no size may bring at most this many bytes...
+constexpr qint64 kDefaultDownloadBytes = 64 * 1024 * 1024;
+// ... and none more than this, whatever its list says.
+constexpr qint64 kMaxDownloadBytes = 1024 * 1024 * 1024;
+// The most a download may bring: the bytes its "Size" stands for ("6060", "6 KB",
+// "1.5 MB"; a KB is 1024 bytes; rounded up), else kDefaultDownloadBytes.
+qint64 downloadLimit(const QString& sizeText);
+
 } // namespace UpdateLists
 
 struct ComponentEntry {

@@ -1,12 +1,12 @@
 #include "webupdate/updatefetcher.h"
 
+#include "shell/nestedwait.h"
+
 #include <QCryptographicHash>
-#include <QEventLoop>
 #include <QIODevice>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
-#include <QTimer>
 
 namespace {
 
@@ -67,9 +67,8 @@ UpdateFetcher::Outcome UpdateFetcher::fetch(const Request& request, QIODevice& s
     QNetworkReply* reply = m_network->get(networkRequest);
     m_reply = reply;
 
-    QEventLoop loop;
-    QTimer stall;
-    stall.setSingleShot(true);
+    // The wait's time-out is the stall time, counted afresh by every byte that comes.
+    NestedWait wait;
     bool stalled = false;
     std::optional<Outcome> failure;
     QCryptographicHash digest(QCryptographicHash::Sha256);
@@ -88,10 +87,15 @@ UpdateFetcher::Outcome UpdateFetcher::fetch(const Request& request, QIODevice& s
             fail(badStatus(*reply) ? Outcome::NoAnswer : Outcome::PageInsteadOfFile);
             return;
         }
+        // A length announced past the limit fails before a byte is written.
+        if (received == 0 && request.maxBytes >= 0 && announcedLength(*reply) > request.maxBytes) {
+            fail(Outcome::TooLarge);
+            return;
+        }
         const QByteArray bytes = reply->readAll();
         if (bytes.isEmpty())
             return;
-        stall.start(m_stallMs);
+        wait.restartTimeout(m_stallMs);
         received += bytes.size();
         if (request.maxBytes >= 0 && received > request.maxBytes) {
             fail(Outcome::TooLarge);
@@ -106,17 +110,14 @@ UpdateFetcher::Outcome UpdateFetcher::fetch(const Request& request, QIODevice& s
         }
         emit progress(received, announcedLength(*reply));
     };
-    connect(reply, &QNetworkReply::readyRead, &loop, take);
-    connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    connect(&stall, &QTimer::timeout, &loop, [&] {
+    const QObject during; // the connections end with the fetch
+    connect(reply, &QNetworkReply::readyRead, &during, take);
+    connect(reply, &QNetworkReply::finished, &during, [&] { wait.finish(); });
+    if (!reply->isFinished() && wait.run(m_stallMs) == NestedWait::Outcome::TimedOut) {
         stalled = true;
         fail(Outcome::NoAnswer);
-    });
-    stall.start(m_stallMs);
-    if (!reply->isFinished())
-        loop.exec();
+    }
     take();
-    stall.stop();
 
     const qint64 announced = announcedLength(*reply);
     const QNetworkReply::NetworkError error = reply->error();

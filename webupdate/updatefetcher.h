@@ -32,7 +32,7 @@ public:
     struct Request {
         QUrl url;
         QString sha256;       // hex; not checked when empty
-        qint64 maxBytes = -1; // no limit when negative
+        qint64 maxBytes = -1; // no limit when negative; more is TooLarge
     };
 
     explicit UpdateFetcher(QObject* parent = nullptr);

@@ -75,7 +75,8 @@ void UpdateInstaller::installComponent(const ComponentEntry& entry)
         fetchSetup(entry);
         return;
     }
-    if (m_replacer.replace(*target, {m_places.urlOf(entry.file), entry.sha256})) {
+    if (m_replacer.replace(*target, {m_places.urlOf(entry.file), entry.sha256,
+                                     UpdateLists::downloadLimit(entry.size)})) {
         m_updated << entry.name;
         m_restart << entry.name;
         return;
@@ -94,7 +95,9 @@ void UpdateInstaller::fetchSetup(const ComponentEntry& entry)
     const QString chosen = m_chooseSaveFile ? m_chooseSaveFile(entry.setup) : QString();
     if (chosen.isEmpty())
         return;
-    if (m_replacer.download(chosen, {m_places.urlOf(QStringLiteral("setup/") + entry.setup), {}})) {
+    if (m_replacer.download(chosen, {m_places.urlOf(QStringLiteral("setup/") + entry.setup),
+                                     {},
+                                     UpdateLists::kDefaultDownloadBytes})) {
         m_setupsFetched.insert(entry.setup);
         m_run << entry.setup;
     } else
@@ -107,7 +110,8 @@ void UpdateInstaller::installDriver(const DriverEntry& entry)
         return;
     const QString relative = QStringLiteral("drivers/") + entry.section + QStringLiteral(".drv");
     const auto target = pathInside(m_places.driverDir, entry.section + QStringLiteral(".drv"));
-    if (target && m_replacer.replace(*target, {m_places.urlOf(relative), entry.sha256}))
+    if (target && m_replacer.replace(*target, {m_places.urlOf(relative), entry.sha256,
+                                               UpdateLists::downloadLimit(entry.size)}))
         m_updated << entry.section;
     else
         reportFailure(entry.section);

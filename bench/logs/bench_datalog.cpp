@@ -170,16 +170,10 @@ int main(int argc, char** argv)
     fixture();
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    const auto find = [&](const char* name) {
-        for (const auto& [key, seconds] : reporter.wall)
-            if (key.rfind(name, 0) == 0)
-                return seconds;
-        return -1.0;
-    };
-    const double baseline = find("BM_ReadMonthFiles");
+    const double baseline = reporter.wallOf("BM_ReadMonthFiles");
     for (const char* name :
          {"BM_ReadMonthFiles", "BM_LoadMonth", "BM_LoadAndDrawMonth", "BM_FillDataLogList"}) {
-        const double seconds = find(name);
+        const double seconds = reporter.wallOf(name);
         if (seconds >= 0 && baseline > 0)
             std::printf("%-22s %9.4f s   ratio to reading the files %7.1f%s\n", name, seconds,
                         seconds / baseline,

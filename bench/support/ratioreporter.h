@@ -21,6 +21,15 @@ public:
         ConsoleReporter::ReportRuns(runs);
     }
 
+    // The wall time of the first benchmark whose name starts with prefix; -1 when none ran.
+    double wallOf(const std::string& prefix) const
+    {
+        for (const auto& [name, seconds] : wall)
+            if (name.rfind(prefix, 0) == 0)
+                return seconds;
+        return -1;
+    }
+
     std::map<std::string, double> wall;
     std::map<std::string, double> cpu;
 };

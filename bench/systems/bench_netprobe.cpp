@@ -1,7 +1,8 @@
 // A sweep of an empty /24 through the subnet search, against 254 plain non-blocking
 // connects and closes to the same addresses: (a) on loopback, where every host answers
 // the connect with a reset, and (b) where namespaces can be made, on a veth LAN where
-// nobody answers at all.
+// nobody answers at all. (c) A loopback /24 with five port managers that accept and
+// never answer, against one such manager: asked together, five cost what one does.
 #include "bench/support/ratioreporter.h"
 #include "systems/netprobe.h"
 #include "tests/support/namespacelan.h"
@@ -14,6 +15,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -59,6 +61,40 @@ void scan(benchmark::State& state, const QString& address)
         probe.Scan(address, "255.255.255.0", 0, found);
 }
 
+// Port managers on 127.0.0.10 and up that accept and never say a word; the scan waits
+// its whole reply time for each.
+void stallingManagers(benchmark::State& state, int count)
+{
+    std::vector<std::unique_ptr<QTcpServer>> managers;
+    quint16 port = 0;
+    for (quint32 host = 10; host < 10 + quint32(count); ++host) {
+        managers.push_back(std::make_unique<QTcpServer>());
+        if (!managers.back()->listen(QHostAddress(0x7F000000u | host), port)) {
+            state.SkipWithError("cannot listen on 127.0.0.x");
+            return;
+        }
+        port = managers.back()->serverPort();
+    }
+    CNetProbe::Settings settings;
+    settings.managerPort = port;
+    CNetProbe probe(settings);
+    QList<FoundServer> found;
+    for (auto _ : state)
+        probe.Scan(QStringLiteral("127.0.0.1"), "255.255.255.0", 0, found);
+}
+
+void BM_ScanOneStallingManager(benchmark::State& state)
+{
+    stallingManagers(state, 1);
+}
+BENCHMARK(BM_ScanOneStallingManager)->Unit(benchmark::kSecond)->Iterations(1);
+
+void BM_ScanFiveStallingManagers(benchmark::State& state)
+{
+    stallingManagers(state, 5);
+}
+BENCHMARK(BM_ScanFiveStallingManagers)->Unit(benchmark::kSecond)->Iterations(1);
+
 void BM_PlainConnects(benchmark::State& state)
 {
     plainConnects(state, kSubnet);
@@ -95,13 +131,14 @@ void BM_ScanSilentLan(benchmark::State& state)
 BENCHMARK(BM_ScanSilentLan)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
 void printRatio(const RatioReporter& reporter, const char* what, const std::string& scanName,
-                const std::string& plainName, const char* aim)
+                const std::string& baseName, const char* aim,
+                const std::string& suffix = "/min_time:1.000")
 {
-    const auto plain = reporter.wall.find(plainName + "/min_time:1.000");
-    const auto scan = reporter.wall.find(scanName + "/min_time:1.000");
-    if (plain != reporter.wall.end() && scan != reporter.wall.end())
-        std::printf("%s: scan %.4f s, plain connects %.4f s, ratio %.2f (aim: %s)\n", what,
-                    scan->second, plain->second, scan->second / plain->second, aim);
+    const auto base = reporter.wall.find(baseName + suffix);
+    const auto scan = reporter.wall.find(scanName + suffix);
+    if (base != reporter.wall.end() && scan != reporter.wall.end())
+        std::printf("%s: scan %.4f s, baseline %.4f s, ratio %.2f (aim: %s)\n", what, scan->second,
+                    base->second, scan->second / base->second, aim);
 }
 
 } // namespace
@@ -122,6 +159,8 @@ int main(int argc, char** argv)
                "within 3");
     printRatio(reporter, "(b) silent veth /24", "BM_ScanSilentLan", "BM_PlainConnectsSilentLan",
                "scan under 1 s");
+    printRatio(reporter, "(c) five stalling port managers", "BM_ScanFiveStallingManagers",
+               "BM_ScanOneStallingManager", "within 1.5; one after another: 5", "/iterations:1");
     benchmark::Shutdown();
     return 0;
 }

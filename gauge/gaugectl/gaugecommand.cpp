@@ -12,6 +12,7 @@
 #include <QRegularExpression>
 #include <QSaveFile>
 
+#include <algorithm>
 #include <cstdio>
 #include <ostream>
 #include <vector>
@@ -20,6 +21,7 @@ namespace {
 
 // Streams bigger than this are not streams of a gauge.
 constexpr qint64 kMaxStreamBytes = 64 * 1024 * 1024;
+constexpr qint64 kReadChunk = 1024 * 1024;
 constexpr int kMaxRenderSide = 8192;
 
 std::string hex(com::HRESULT hr)
@@ -72,11 +74,25 @@ bool readFile(const QString& path, QByteArray& out, std::ostream& err)
         err << "gaugectl: cannot read " << path.toStdString() << "\n";
         return false;
     }
-    if (f.size() > kMaxStreamBytes) {
-        err << "gaugectl: " << path.toStdString() << " is too large\n";
+    // Devices and pipes tell no size: the file is read up to one byte past the limit.
+    out.clear();
+    for (;;) {
+        const QByteArray chunk = f.read(std::min(kReadChunk, kMaxStreamBytes + 1 - out.size()));
+        if (chunk.isEmpty())
+            break;
+        if (out.size() + chunk.size() > kMaxStreamBytes) {
+            out.clear();
+            err << "gaugectl: " << path.toStdString() << " holds more than "
+                << kMaxStreamBytes / (1024 * 1024) << " MiB, the most gaugectl reads\n";
+            return false;
+        }
+        out += chunk;
+    }
+    if (f.error() != QFileDevice::NoError) {
+        err << "gaugectl: cannot read " << path.toStdString() << ": "
+            << f.errorString().toStdString() << "\n";
         return false;
     }
-    out = f.readAll();
     return true;
 }
 

@@ -55,8 +55,10 @@ int main(int argc, char** argv)
     netlogsvc::CNalServer server(settings);
     if (!server.listen())
         return 1;
-    nalLog(QStringLiteral("alerts in %1, blocks of %2 bytes")
+    nalLog(QStringLiteral("alerts in %1 (at most %2 MB, %3 days), blocks of %4 bytes")
                .arg(settings.dataDirectory)
+               .arg(settings.retention.maxBytes / (1024 * 1024))
+               .arg(settings.retention.maxDays)
                .arg(settings.blockBytes));
     const QString listening = QStringLiteral("listening on %1:%2")
                                   .arg(settings.address.toString())

@@ -1,6 +1,7 @@
 #include "standins/netlogsvc/nalserver.h"
 
 #include "platform/profile/profilefile.h"
+#include "standins/netlogsvc/nalanswer.h"
 #include "wire/fieldreader.h"
 #include "wire/wiremessage.h"
 
@@ -10,6 +11,10 @@
 
 #include <cstdio>
 #include <optional>
+
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 namespace netlogsvc {
 
@@ -43,6 +48,15 @@ CNalServer::Answer answerNamed(const QString& name)
     return A::Accept;
 }
 
+// The allocator keeps what an answer freed for later; a server that may stay idle for
+// days gives it back.
+void releaseFreedMemory()
+{
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
+}
+
 } // namespace
 
 void nalLog(const QString& line)
@@ -58,9 +72,11 @@ struct CNalServer::Client {
     wire::ReceiveBuffer received{kMaxRequest};
     QTimer idle;
     Kind kind = Kind::Unknown;
-    QList<QByteArray> blocks; // of the current answer, not sent yet
-    qsizetype count = 0;      // alerts of the current answer
-    bool answering = false;
+    QString peer;                       // address, for the rate of alerts
+    std::unique_ptr<CNalAnswer> answer; // of the last query
+    int blocksAsked = 0;                // of that answer, not sent yet
+    bool answerQueued = false;          // its next pass waits in the event loop
+    bool endLogged = false;
     std::optional<QByteArray> splitRest; // Split: the second part, written later
 };
 
@@ -81,15 +97,31 @@ CNalServer::Settings CNalServer::readSettings(const QString& path,
     s.dataDirectory = ini.readString(app, QStringLiteral("DataDirectory"));
     if (s.dataDirectory.isEmpty())
         s.dataDirectory = defaultDataDirectory;
-    s.answer = answerNamed(ini.readString(QStringLiteral("Test"), QStringLiteral("Answer")));
+    s.retention.maxBytes =
+        qint64(std::clamp(ini.readInt(app, QStringLiteral("MaxMegabytes"), 100), 0, 1000000)) *
+        1024 * 1024;
+    s.retention.maxDays = std::clamp(ini.readInt(app, QStringLiteral("MaxDays"), 90), 0, 36600);
+    s.maxAlertsPerSecond =
+        std::clamp(ini.readInt(app, QStringLiteral("MaxAlertsPerSecond"), 20), 0, 1000000);
+    const QString test = QStringLiteral("Test");
+    s.answer = answerNamed(ini.readString(test, QStringLiteral("Answer")));
+    s.reportMs = std::clamp(ini.readInt(test, QStringLiteral("ReportMs"), 60000), 10, 3600000);
     return s;
 }
 
 CNalServer::CNalServer(Settings settings, QObject* parent)
-    : QObject(parent), m_settings(std::move(settings)), m_store(m_settings.dataDirectory),
-      m_server(new QTcpServer(this))
+    : QObject(parent), m_settings(std::move(settings)),
+      m_store(m_settings.dataDirectory, m_settings.retention, nalLog),
+      m_rate(m_settings.maxAlertsPerSecond), m_server(new QTcpServer(this))
 {
+    m_clock.start();
     connect(m_server, &QTcpServer::newConnection, this, &CNalServer::accept);
+    connect(&m_report, &QTimer::timeout, this, &CNalServer::reportDropped);
+    m_report.start(m_settings.reportMs);
+    connect(&m_prune, &QTimer::timeout, this,
+            [this] { m_store.prune(QDateTime::currentDateTime()); });
+    m_prune.start(m_settings.pruneMs);
+    m_store.prune(QDateTime::currentDateTime());
 }
 
 CNalServer::~CNalServer()
@@ -117,23 +149,6 @@ quint16 CNalServer::serverPort() const
     return m_server->serverPort();
 }
 
-QList<QByteArray> CNalServer::blocks(const QList<NalAlert>& alerts, int fieldMask, int blockBytes)
-{
-    QList<QByteArray> out;
-    QByteArray block;
-    for (const NalAlert& alert : alerts) {
-        const QByteArray message = "151," + alert.record(fieldMask) + "||";
-        if (!block.isEmpty() && block.size() + message.size() > blockBytes) {
-            out.append(block);
-            block.clear();
-        }
-        block += message;
-    }
-    if (!block.isEmpty())
-        out.append(block);
-    return out;
-}
-
 void CNalServer::log(Client* client, const QString& line) const
 {
     nalLog(QStringLiteral("client %1: %2").arg(client->id).arg(line));
@@ -146,6 +161,7 @@ void CNalServer::accept()
         Client* client = owned.get();
         client->id = m_nextId++;
         client->socket = socket;
+        client->peer = socket->peerAddress().toString();
         m_clients.emplace(client->id, std::move(owned));
         log(client, QStringLiteral("connected from %1:%2")
                         .arg(socket->peerAddress().toString())
@@ -154,14 +170,20 @@ void CNalServer::accept()
         connect(&client->idle, &QTimer::timeout, this, [this, client] { drop(client, "idle"); });
         client->idle.start(m_settings.idleMs);
         connect(socket, &QTcpSocket::readyRead, this, [this, client] { readFrom(client); });
-        connect(socket, &QTcpSocket::disconnected, this, [this, client] {
-            log(client, QStringLiteral("closed"));
-            client->socket->deleteLater();
-            m_clients.erase(client->id);
-        });
+        connect(socket, &QTcpSocket::disconnected, this, [this, client] { remove(client); });
         if (socket->bytesAvailable() > 0)
             readFrom(client);
     }
+}
+
+void CNalServer::remove(Client* client)
+{
+    log(client, QStringLiteral("closed"));
+    const bool answered = client->answer != nullptr;
+    client->socket->deleteLater();
+    m_clients.erase(client->id);
+    if (answered)
+        releaseFreedMemory();
 }
 
 void CNalServer::drop(Client* client, const QString& why)
@@ -308,28 +330,61 @@ void CNalServer::hello(Client* client, std::string_view rest)
 void CNalServer::query(Client* client, std::string_view rest)
 {
     const std::optional<NalQuery> q = NalQuery::parse(rest);
-    const QList<NalAlert> alerts =
-        q ? m_store.find(q->first, q->last, q->system, kMaxAnswer) : QList<NalAlert>();
-    log(client, QStringLiteral("150 query %1: %2 alerts").arg(printable(rest)).arg(alerts.size()));
-    client->count = alerts.size();
-    client->blocks = q ? blocks(alerts, q->fieldMask, m_settings.blockBytes) : QList<QByteArray>();
-    client->answering = true;
+    log(client, QStringLiteral("150 query %1").arg(printable(rest)));
+    client->answer =
+        std::make_unique<CNalAnswer>(m_settings.dataDirectory, q, m_settings.blockBytes);
+    client->blocksAsked = 0;
+    client->endLogged = false;
     sendMore(client);
 }
 
 void CNalServer::sendMore(Client* client)
 {
-    if (!client->answering)
+    if (!client->answer)
         return;
-    if (client->blocks.isEmpty()) {
-        write(client, "154," + QByteArray::number(client->count) + "||");
+    client->blocksAsked = std::min(client->blocksAsked + 1, kMaxBlocksAhead);
+    if (!client->answerQueued)
+        sendBlocks(client->id);
+}
+
+void CNalServer::sendBlocks(int clientId)
+{
+    const auto found = m_clients.find(clientId);
+    if (found == m_clients.end())
         return;
+    Client* client = found->second.get();
+    client->answerQueued = false;
+    QTcpSocket* socket = client->socket;
+    qint64 budget = kStoreBytesPerPass;
+    while (client->blocksAsked > 0 && socket->state() == QAbstractSocket::ConnectedState) {
+        const std::optional<QByteArray> block = client->answer->nextBlock(budget);
+        if (!block) {
+            // The rest of the block is read in a later pass, after the other clients.
+            client->answerQueued = true;
+            QMetaObject::invokeMethod(
+                this, [this, clientId] { sendBlocks(clientId); }, Qt::QueuedConnection);
+            return;
+        }
+        --client->blocksAsked;
+        if (!client->endLogged && client->answer->atEnd()) {
+            client->endLogged = true;
+            log(client, QStringLiteral("%1 alerts answered").arg(client->answer->count()));
+        }
+        write(client, *block);
+        if (socket->bytesToWrite() > kMaxUnsent) {
+            drop(client, QStringLiteral("does not read its answers"));
+            return;
+        }
     }
-    write(client, client->blocks.takeFirst());
 }
 
 void CNalServer::storeAlert(Client* client, std::string_view rest)
 {
+    // Refused without a line each: the log counts them once a minute.
+    if (!m_rate.take(client->peer, m_clock.elapsed())) {
+        write(client, "162||");
+        return;
+    }
     const std::optional<NalAlert> alert = NalAlert::parse(rest);
     if (!alert) {
         log(client, QStringLiteral("malformed alert %1").arg(printable(rest)));
@@ -344,6 +399,15 @@ void CNalServer::storeAlert(Client* client, std::string_view rest)
     }
     log(client, QStringLiteral("160 alert %1").arg(printable(wire::view(alert->body()))));
     write(client, "161||");
+}
+
+void CNalServer::reportDropped()
+{
+    for (const CNalRateLimit::Dropped& d : m_rate.takeDropped(m_clock.elapsed()))
+        nalLog(QStringLiteral("dropped %1 alerts of %2 over the rate of %3 a second")
+                   .arg(d.count)
+                   .arg(d.peer)
+                   .arg(m_settings.maxAlertsPerSecond));
 }
 
 } // namespace netlogsvc

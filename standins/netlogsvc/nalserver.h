@@ -1,11 +1,12 @@
 #pragma once
 
+#include "standins/netlogsvc/nalratelimit.h"
 #include "standins/netlogsvc/nalstore.h"
 #include "wire/receivebuffer.h"
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QHostAddress>
-#include <QList>
 #include <QObject>
 #include <QString>
 #include <QTimer>
@@ -30,8 +31,11 @@ public:
     static constexpr size_t kMaxRequest = 4096;
     // Answers a client may leave unread before it is dropped.
     static constexpr qint64 kMaxUnsent = 256 * 1024;
-    // Alerts one answer holds at most.
-    static constexpr qsizetype kMaxAnswer = 1000000;
+    // Bytes of the store one pass of the event loop reads for an answer, so that a
+    // query for what is rare keeps no other client waiting.
+    static constexpr qint64 kStoreBytesPerPass = 256 * 1024;
+    // Blocks a console may ask for ahead (155 before the block it asked for came).
+    static constexpr int kMaxBlocksAhead = 16;
 
     // How a console's hello is answered (test aid).
     enum class Answer { Accept, Old, Kind, Refuse, Silent, Split };
@@ -42,8 +46,12 @@ public:
         int blockBytes = 1000;
         QString dataDirectory;
         Answer answer = Answer::Accept;
+        NalRetention retention;
+        int maxAlertsPerSecond = 20; // of each peer; 0: no limit
         int idleMs = 60000;
         int splitDelayMs = 100;
+        int reportMs = 60000; // how often alerts over the rate are counted in the log
+        int pruneMs = 3600000;
         bool verbose = false;
     };
 
@@ -56,10 +64,6 @@ public:
     quint16 serverPort() const;
     const Settings& settings() const { return m_settings; }
 
-    // The record blocks of an answer: whole "151,…||" messages, each block at most
-    // blockBytes long (a longer record goes alone).
-    static QList<QByteArray> blocks(const QList<NalAlert>& alerts, int fieldMask, int blockBytes);
-
 private:
     struct Client;
     void accept();
@@ -68,13 +72,20 @@ private:
     void hello(Client* client, std::string_view rest);
     void query(Client* client, std::string_view rest);
     void sendMore(Client* client);
+    void sendBlocks(int clientId);
     void storeAlert(Client* client, std::string_view rest);
     void write(Client* client, const QByteArray& bytes);
     void drop(Client* client, const QString& why);
+    void remove(Client* client);
+    void reportDropped();
     void log(Client* client, const QString& line) const;
 
     Settings m_settings;
     CNalStore m_store;
+    CNalRateLimit m_rate;
+    QElapsedTimer m_clock;
+    QTimer m_report;
+    QTimer m_prune;
     QTcpServer* m_server;
     int m_nextId = 1;
     std::map<int, std::unique_ptr<Client>> m_clients;

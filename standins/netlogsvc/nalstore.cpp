@@ -1,9 +1,9 @@
 #include "standins/netlogsvc/nalstore.h"
 
-#include "wire/wiremessage.h"
-
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
 
 #include <algorithm>
 
@@ -11,17 +11,71 @@ namespace netlogsvc {
 
 namespace {
 
-// A day's file that is larger is read up to here; a line longer than an alert can be
-// is skipped.
-constexpr qint64 kMaxLine = 4096;
+constexpr qint64 kCopyChunk = 1024 * 1024;
+
+// Keeps the end of a day's file from the first whole line after `drop` bytes.
+bool dropFront(const QString& path, qint64 drop, QString* error)
+{
+    QFile in(path);
+    QSaveFile out(path);
+    if (!in.open(QIODevice::ReadOnly) || !in.seek(std::max<qint64>(drop - 1, 0))) {
+        *error = in.errorString();
+        return false;
+    }
+    // What is left of the line the cut falls into goes too.
+    if (drop > 0) {
+        while (!in.atEnd() && !in.readLine(kCopyChunk).endsWith('\n')) {
+        }
+    }
+    if (!out.open(QIODevice::WriteOnly)) {
+        *error = out.errorString();
+        return false;
+    }
+    while (!in.atEnd()) {
+        const QByteArray chunk = in.read(kCopyChunk);
+        if (chunk.isEmpty() || out.write(chunk) != chunk.size()) {
+            *error = chunk.isEmpty() ? in.errorString() : out.errorString();
+            return false;
+        }
+    }
+    if (!out.commit()) {
+        *error = out.errorString();
+        return false;
+    }
+    return true;
+}
 
 } // namespace
 
-CNalStore::CNalStore(QString directory) : m_directory(std::move(directory)) {}
+CNalStore::CNalStore(QString directory, NalRetention retention, Log log)
+    : m_directory(std::move(directory)), m_limits(retention), m_log(std::move(log)),
+      m_bytes(storedBytes()), m_pruneAt(retention.maxBytes)
+{}
 
 QString CNalStore::fileName(const QDate& day)
 {
     return day.toString(QStringLiteral("yyyyMMdd")) + QStringLiteral(".nal");
+}
+
+QStringList CNalStore::dayFiles(const QString& directory)
+{
+    QStringList names = QDir(directory).entryList({QStringLiteral("????????.nal")}, QDir::Files);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+void CNalStore::log(const QString& line) const
+{
+    if (m_log)
+        m_log(line);
+}
+
+qint64 CNalStore::storedBytes() const
+{
+    qint64 bytes = 0;
+    for (const QString& name : dayFiles(m_directory))
+        bytes += QFileInfo(QDir(m_directory).filePath(name)).size();
+    return bytes;
 }
 
 bool CNalStore::add(const NalAlert& alert, QString* error)
@@ -31,51 +85,74 @@ bool CNalStore::add(const NalAlert& alert, QString* error)
             *error = QStringLiteral("cannot create %1").arg(m_directory);
         return false;
     }
+    const QByteArray line = alert.body() + '\n';
     QFile file(QDir(m_directory).filePath(fileName(alert.date)));
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append) ||
-        file.write(alert.body() + '\n') < 0 || !file.flush()) {
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append) || file.write(line) < 0 ||
+        !file.flush()) {
         if (error)
             *error = file.errorString();
         return false;
     }
+    m_bytes += line.size();
+    if (m_limits.maxBytes > 0 && m_bytes > m_pruneAt)
+        pruneSize();
     return true;
 }
 
-QList<NalAlert> CNalStore::find(const QDate& first, const QDate& last, const QByteArray& system,
-                                qsizetype limit) const
+void CNalStore::prune(const QDateTime& now)
 {
-    QList<NalAlert> found;
-    // Only the days that have a file are read, however long the range.
-    QStringList names = QDir(m_directory).entryList({QStringLiteral("????????.nal")}, QDir::Files);
-    std::sort(names.begin(), names.end());
-    const QString from = fileName(first);
-    const QString to = fileName(last);
-    for (const QString& name : names) {
-        if (name < from || name > to)
-            continue;
-        QFile file(QDir(m_directory).filePath(name));
-        if (!file.open(QIODevice::ReadOnly))
-            continue;
-        while (!file.atEnd() && found.size() < limit) {
-            const QByteArray line = file.readLine(kMaxLine);
-            if (!line.endsWith('\n') && !file.atEnd()) {
-                // Longer than any alert: skip the rest of it.
-                while (!file.atEnd() && !file.readLine(kMaxLine).endsWith('\n')) {
-                }
+    QDir dir(m_directory);
+    for (const QString& name : dir.entryList({QStringLiteral("????????.nal.*")}, QDir::Files))
+        dir.remove(name);
+    pruneAge(now);
+    m_bytes = storedBytes();
+    if (m_limits.maxBytes > 0 && m_bytes > m_limits.maxBytes)
+        pruneSize();
+}
+
+void CNalStore::pruneAge(const QDateTime& now)
+{
+    if (m_limits.maxDays <= 0)
+        return;
+    const QDateTime oldest = now.addDays(-m_limits.maxDays);
+    QDir dir(m_directory);
+    for (const QString& name : dayFiles(m_directory)) {
+        if (QFileInfo(dir.filePath(name)).lastModified() < oldest && dir.remove(name))
+            log(QStringLiteral("removed %1: nothing came for %2 days")
+                    .arg(name)
+                    .arg(m_limits.maxDays));
+    }
+}
+
+void CNalStore::pruneSize()
+{
+    const qint64 target = m_limits.maxBytes / 10 * 9;
+    QDir dir(m_directory);
+    m_bytes = storedBytes();
+    for (const QString& name : dayFiles(m_directory)) {
+        if (m_bytes <= target)
+            break;
+        const QString path = dir.filePath(name);
+        const qint64 size = QFileInfo(path).size();
+        QString error;
+        if (m_bytes - size >= target) {
+            if (!dir.remove(name))
                 continue;
-            }
-            const std::optional<NalAlert> alert = NalAlert::parse(wire::view(line.trimmed()));
-            if (!alert || alert->date < first || alert->date > last)
-                continue;
-            if (!system.isEmpty() && alert->system.compare(system, Qt::CaseInsensitive) != 0)
-                continue;
-            found.append(*alert);
+            m_bytes -= size;
+            log(QStringLiteral("removed %1 to keep within %2 bytes")
+                    .arg(name)
+                    .arg(m_limits.maxBytes));
+        } else if (dropFront(path, m_bytes - target, &error)) {
+            m_bytes = storedBytes();
+            log(QStringLiteral("removed the oldest alerts of %1 to keep within %2 bytes")
+                    .arg(name)
+                    .arg(m_limits.maxBytes));
+        } else {
+            log(QStringLiteral("cannot cut %1: %2").arg(name, error));
+            break;
         }
     }
-    std::stable_sort(found.begin(), found.end(), [](const NalAlert& a, const NalAlert& b) {
-        return a.date != b.date ? a.date < b.date : a.time < b.time;
-    });
-    return found;
+    m_pruneAt = std::max(m_limits.maxBytes, m_bytes + m_limits.maxBytes / 10);
 }
 
 } // namespace netlogsvc

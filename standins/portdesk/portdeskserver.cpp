@@ -15,6 +15,7 @@ struct PortDeskServer::Client {
     int id = 0;
     QTcpSocket* socket = nullptr;
     wire::ReceiveBuffer received{kMaxMessage};
+    QTimer idle;
     bool registered = false;
 };
 
@@ -66,6 +67,7 @@ PortDeskServer::Settings PortDeskServer::readSettings(const QString& path)
     s.together = ini.readInt("Application", "Together", 0) != 0;
     s.splitReplies = ini.readInt("Application", "SplitReplies", 0) != 0;
     s.splitDelayMs = std::clamp(ini.readInt("Application", "SplitDelay", 100), 0, 10000);
+    s.idleMs = std::clamp(ini.readInt("Application", "IdleTimeout", kDefaultIdleMs), 10, 86400000);
     for (const QString& key : ini.keyNames("Services")) {
         bool ok = false;
         const int service = key.trimmed().toInt(&ok);
@@ -123,6 +125,11 @@ void PortDeskServer::accept()
                         .arg(client->id)
                         .arg(socket->peerAddress().toString())
                         .arg(socket->peerPort()));
+        client->idle.setSingleShot(true);
+        connect(&client->idle, &QTimer::timeout, this, [this, client] {
+            drop(client, QStringLiteral("silent for %1 s").arg(m_settings.idleMs / 1000.0));
+        });
+        client->idle.start(m_settings.idleMs);
         connect(socket, &QTcpSocket::readyRead, this, [this, client] { readFrom(client); });
         connect(socket, &QTcpSocket::disconnected, this, [this, client] {
             portdeskLog(QStringLiteral("client %1 closed").arg(client->id));
@@ -134,10 +141,11 @@ void PortDeskServer::accept()
     }
 }
 
-void PortDeskServer::drop(Client* client, const char* why)
+void PortDeskServer::drop(Client* client, const QString& why)
 {
     portdeskLog(QStringLiteral("client %1: %2, closing").arg(client->id).arg(why));
     client->received.clear();
+    client->idle.stop();
     client->socket->abort();
 }
 
@@ -146,10 +154,11 @@ void PortDeskServer::readFrom(Client* client)
     QPointer<QTcpSocket> socket = client->socket;
     if (!socket || socket->state() != QAbstractSocket::ConnectedState)
         return;
+    client->idle.start(m_settings.idleMs);
     const QByteArray bytes = socket->read(kReadPerPass);
     client->received.append(wire::view(bytes));
     if (client->received.overflowCount() > 0) {
-        drop(client, "message too long");
+        drop(client, QStringLiteral("message too long"));
         return;
     }
     std::string_view message;
@@ -158,7 +167,7 @@ void PortDeskServer::readFrom(Client* client)
         if (!socket || socket->state() != QAbstractSocket::ConnectedState)
             return;
         if (socket->bytesToWrite() > kMaxUnsent) {
-            drop(client, "does not read its answers");
+            drop(client, QStringLiteral("does not read its answers"));
             return;
         }
     }

@@ -25,6 +25,8 @@ public:
     // Replies a client may leave unread before it is dropped: one that keeps asking
     // and never reads must not grow the stand-in's memory.
     static constexpr qint64 kMaxUnsent = 256 * 1024;
+    // A client silent this long is closed: idle connections must not pile up.
+    static constexpr int kDefaultIdleMs = 60000;
 
     enum class Registration { Accept, Refuse, Reject, Old, Silent };
 
@@ -36,6 +38,7 @@ public:
         bool together = false;  // registration answer and a 174 in one write
         bool splitReplies = false;
         int splitDelayMs = 100;
+        int idleMs = kDefaultIdleMs;
         QHash<int, int> services;
     };
 
@@ -52,7 +55,7 @@ private:
     void readFrom(Client* client);
     void handle(Client* client, std::string_view message);
     void reply(Client* client, const QByteArray& text);
-    void drop(Client* client, const char* why);
+    void drop(Client* client, const QString& why);
 
     Settings m_settings;
     QTcpServer* m_server;

@@ -1,7 +1,8 @@
 // updatehttpd: serves the update content of the web update over HTTP/1.1 on 127.0.0.1.
 //   --dir <folder>        what to serve (default: updatesite beside the program)
 //   --port <n>            0 picks a free port; the log names it (default 53380)
-//   --fault <kind[:path]> 404, html, truncate, stall or corrupt, for every path or one;
+//   --fault <kind[:path]> 404, html, truncate, stall, corrupt or endless, for every path
+//                         or one;
 //                         may be given more than once
 // It keeps no state, so SIGTERM simply ends it.
 #include "standins/webupdate/updatehttpserver.h"

@@ -66,7 +66,7 @@ std::optional<UpdateHttpServer::Fault> UpdateHttpServer::faultNamed(const QStrin
     static const QHash<QString, Fault> names = {
         {QStringLiteral("404"), Fault::NotFound},      {QStringLiteral("html"), Fault::HtmlPage},
         {QStringLiteral("truncate"), Fault::Truncate}, {QStringLiteral("stall"), Fault::Stall},
-        {QStringLiteral("corrupt"), Fault::Corrupt},
+        {QStringLiteral("corrupt"), Fault::Corrupt},   {QStringLiteral("endless"), Fault::Endless},
     };
     const auto found = names.find(name);
     if (found == names.end())
@@ -194,6 +194,10 @@ void UpdateHttpServer::respond(QTcpSocket* socket, const QByteArray& method,
         return;
     }
     QByteArray type = contentType(*file);
+    if (fault == Fault::Endless && method == "GET") {
+        sendWithoutEnd(socket);
+        return;
+    }
     if (fault == Fault::HtmlPage) {
         body = kPage;
         type = "text/html; charset=utf-8";
@@ -208,4 +212,17 @@ void UpdateHttpServer::respond(QTcpSocket* socket, const QByteArray& method,
     }
     socket->write(fault == Fault::Truncate ? body.left(body.size() / 2) : body);
     socket->disconnectFromHost();
+}
+
+void UpdateHttpServer::sendWithoutEnd(QTcpSocket* socket)
+{
+    // The body ends with the connection, which this side never closes; more is written
+    // as the client takes it, so the server's memory stays flat.
+    static const QByteArray chunk(64 * 1024, 'z');
+    socket->write(statusLine(200) +
+                  "Content-Type: application/octet-stream\r\nConnection: close\r\n\r\n" + chunk);
+    connect(socket, &QTcpSocket::bytesWritten, socket, [socket] {
+        if (socket->bytesToWrite() < chunk.size())
+            socket->write(chunk);
+    });
 }

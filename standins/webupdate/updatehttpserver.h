@@ -23,14 +23,15 @@ public:
         Truncate, // the full length announced, half of the body sent, then closed
         Stall,    // the headers and nothing more; the connection stays open
         Corrupt,  // the body with its last byte changed, so its digest no longer matches
+        Endless,  // no length announced, and bytes without end while the client reads
     };
 
     static constexpr qsizetype kMaxRequestBytes = 8192;
 
     explicit UpdateHttpServer(QString directory, QObject* parent = nullptr);
 
-    // "404", "html", "truncate", "stall" or "corrupt", optionally followed by ":" and the
-    // path it applies to (without the leading "/"); false for an unknown switch.
+    // "404", "html", "truncate", "stall", "corrupt" or "endless", optionally followed by ":" and
+    // the path it applies to (without the leading "/"); false for an unknown switch.
     bool addFault(const QString& text);
     bool listen(quint16 port);
     quint16 port() const { return m_server.serverPort(); }
@@ -51,6 +52,7 @@ public:
 private:
     void serve(QTcpSocket* socket);
     void respond(QTcpSocket* socket, const QByteArray& method, const QByteArray& target);
+    static void sendWithoutEnd(QTcpSocket* socket);
     Fault faultFor(const QString& path) const;
 
     QString m_directory;

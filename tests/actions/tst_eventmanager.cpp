@@ -10,6 +10,7 @@
 #include "tests/console/docimages.h"
 #include "tests/support/controlsession.h"
 #include "tests/support/listfit.h"
+#include "tests/support/notificationsinks.h"
 #include "tests/support/scriptedengine.h"
 #include "tests/support/standinprocess.h"
 #include "tests/support/waitfor.h"
@@ -21,6 +22,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTabBar>
@@ -41,6 +43,8 @@ QByteArray flags(quint32 bits)
 }
 
 const QByteArray kAll = flags(0x3FF);
+// The engine's answer to 1001 that makes every kind available.
+const QByteArray kEveryKind = "1000," + kAll + ',' + kAll;
 
 QByteArray eventTable(quint32 flagsOfEach = 0)
 {
@@ -66,7 +70,7 @@ protected:
     {
         engine.onMessage = [this](const QByteArray& m) {
             if (m.startsWith("100,"))
-                engine.send("101,11,0,0,0,0,0");
+                engine.send(registration);
             else if (m == "400")
                 engine.send(eventTable());
             else if (replies.contains(m))
@@ -79,6 +83,15 @@ protected:
     {
         const ActionTabs tabs(session().availableActionKinds);
         return std::make_unique<CEventManagerDlg>(*actions, event, tabs.tabOf(kind), nullptr);
+    }
+    // Connects to a started engine stand-in, logs in and waits for its events and kinds.
+    bool joinStandIn(const gwtest::StandInProcess& gwserver)
+    {
+        const quint32 kinds = Snmp | Email;
+        return connectTo(gwserver.port()) && logIn() && waitFor([this, kinds] {
+                   return actions->events().count() == 8 &&
+                          (session().availableActionKinds & kinds) == kinds;
+               });
     }
     bool loaded(const CEventManagerDlg& d, quint32 kind)
     {
@@ -94,6 +107,7 @@ protected:
     }
 
     gwtest::ScriptedEngine engine;
+    QByteArray registration = "101,11,0,0,0,0,0";
     QMap<QByteArray, QByteArray> replies;
     std::unique_ptr<ActionLink> actions;
 };
@@ -303,6 +317,32 @@ TEST_F(ActionSession, AnswersOfNoKeepOrDiscardAsTheyShould)
     EXPECT_TRUE(sent("1032,").isEmpty());
 }
 
+TEST_F(ActionSession, APageOpensForChangesOnlyWithTheReplyOfItsEvent)
+{
+    replies["1021,0"] = "1020,0," + kAll + ',' + flags(Broadcast) + ",30,60";
+    scriptedEngine();
+    auto manager = openManager(0, Broadcast);
+    ASSERT_TRUE(loaded(*manager, Broadcast));
+    auto* page = static_cast<CDelayActionPage*>(manager->page(Broadcast));
+    ASSERT_TRUE(page->spin(0)->isEnabled());
+
+    // Event 1's reply is late; the kinds and the event's flags are refreshed meanwhile,
+    // while the page still shows event 0's delays.
+    manager->SelectEvent(1);
+    engine.send("1000," + kAll + ',' + flags(0x3D));
+    engine.send("1010,1," + flags(Broadcast));
+    ASSERT_TRUE(waitFor([&] { return actions->events().at(1).actionFlags & Broadcast; }));
+    EXPECT_FALSE(page->loaded());
+    EXPECT_FALSE(page->EnabledBox()->isEnabled());
+    EXPECT_FALSE(page->spin(0)->isEnabled());
+    EXPECT_FALSE(manager->applyButton()->isEnabled());
+
+    engine.send("1020,1," + kAll + ',' + flags(Broadcast) + ",120,300");
+    ASSERT_TRUE(loaded(*manager, Broadcast));
+    EXPECT_TRUE(page->spin(0)->isEnabled());
+    EXPECT_EQ(page->spin(0)->value(), DelayScale::positionOf(120));
+}
+
 TEST_F(ActionSession, TheSummaryFollowsSavesAndFlagsAtOnce)
 {
     replies["1021,4"] = "1020,4," + kAll + ',' + flags(0) + ",0,0";
@@ -381,6 +421,38 @@ TEST_F(ActionSession, AnOpenManagerFollowsTheAvailableKinds)
     EXPECT_FALSE(manager->page(UpsShutdown)) << "the shutdown tab lost the UPS page";
 }
 
+// The engine takes the Paging tab away while the page's warning is open: the page lives
+// until the box has answered and the save has gone out, then the tabs follow.
+TEST_F(ActionSession, ATabTakenAwayUnderItsOwnWarningGoesAfterTheBox)
+{
+    replies["1001"] = "1000," + kAll + ',' + kAll;
+    replies["1101,0"] = "1100,0," + kAll + ',' + flags(Paging) + ",0,0,123,456";
+    scriptedEngine();
+    ASSERT_TRUE(waitFor([] { return session().availableActionKinds == 0x3FF; }));
+    auto manager = openManager(0, Paging);
+    ASSERT_TRUE(loaded(*manager, Paging));
+    const QPointer<CActionPage> paging = manager->page(Paging);
+    paging->DisableAllBox()->click();
+    bool tabsFollowedUnderTheBox = true;
+    GwMessageBox::Script::answerBy([&](const GwMessageBox::Shown&) {
+        engine.send("1000," + kAll + ',' + flags(0x3FF & ~Paging));
+        EXPECT_TRUE(waitFor([] { return !(session().availableActionKinds & Paging); }));
+        gwtest::serveBriefly(50);
+        tabsFollowedUnderTheBox = !tabTexts(*manager).contains("Paging");
+        return int(GwMessageBox::IdYes);
+    });
+    EXPECT_TRUE(manager->OnApply());
+    EXPECT_FALSE(tabsFollowedUnderTheBox);
+    EXPECT_EQ(shownTexts().value(0).section('\n', 0, 0),
+              "Warning: You are about to turn off paging for all events");
+    ASSERT_TRUE(waitFor([&] { return sent("1102,").size() == 1; }));
+    EXPECT_EQ(sent("1102,0").value(0),
+              "1102,0," + flags(0x3FF & ~Paging) + ',' + flags(Paging) + ",0,0,123,456");
+    ASSERT_TRUE(waitFor([&] { return !tabTexts(*manager).contains("Paging"); }));
+    EXPECT_TRUE(waitFor([&] { return paging.isNull(); })) << "the page is deleted in the end";
+    EXPECT_TRUE(manager->page(Broadcast)) << "the first tab took the place of the one that went";
+}
+
 TEST_F(ActionSession, AnOldEngineIsAskedOnceAndSavesOne517)
 {
     replies["516,1"] = "515,1," + flags(OsShutdown) + ",30,kept,15,60,45,a.sh,b.sh,120,300,30";
@@ -424,7 +496,7 @@ TEST_F(ActionSession, WithoutLogInOrEventsThePagesOnlyShow)
     QTest::keyClicks(page->edit(1), "a,b|c.sh");
     EXPECT_EQ(page->edit(1)->text(), "abc.sh");
     EXPECT_EQ(page->edit(0)->maxLength(), 256);
-    EXPECT_EQ(page->edit(1)->maxLength(), 256);
+    EXPECT_EQ(page->edit(1)->maxLength(), kMaxReplyText) << "the file when cleared has no limit";
 
     manager.reset();
     engine.send("401");
@@ -433,6 +505,157 @@ TEST_F(ActionSession, WithoutLogInOrEventsThePagesOnlyShow)
     manager = openManager(0, Broadcast);
     EXPECT_EQ(shownTexts(), QStringList{"Unable to load event data"});
     EXPECT_FALSE(manager->okButton()->isEnabled());
+}
+
+struct TextCase {
+    const char* name;
+    quint32 kind;
+    QByteArray replySettings; // after the two flag strings
+    int retyped;              // the edit the operator types into, -1 for none
+    QByteArray saveSettings;
+};
+
+class EngineTexts : public ActionSession, public ::testing::WithParamInterface<TextCase> {};
+
+// What the engine stored goes back as it came, however long, unless the operator changes
+// it; an edit with a limit shows the start of a longer text.
+TEST_P(EngineTexts, GoBackWholeUnlessTheOperatorChangesThem)
+{
+    const TextCase& c = GetParam();
+    const ActionKindInfo* info = kindByBit(c.kind);
+    replies[QByteArray::number(info->request) + ",0"] = QByteArray::number(info->reply) + ",0," +
+                                                        kAll + ',' + flags(c.kind) + ',' +
+                                                        c.replySettings;
+    replies["1001"] = kEveryKind;
+    scriptedEngine();
+    ASSERT_TRUE(waitFor([] { return session().availableActionKinds == 0x3FF; }));
+    auto manager = openManager(0, c.kind);
+    ASSERT_TRUE(loaded(*manager, c.kind));
+    auto* page = static_cast<CDelayActionPage*>(manager->page(c.kind));
+    for (int i = 0; page->edit(i); ++i)
+        EXPECT_LE(page->edit(i)->text().size(), page->edit(i)->maxLength()) << i;
+    if (c.retyped >= 0) {
+        QLineEdit* edit = page->edit(c.retyped);
+        edit->selectAll();
+        QTest::keyClicks(edit, "4711");
+    } else {
+        page->MarkChanged();
+    }
+    ASSERT_TRUE(manager->applyButton()->isEnabled());
+    EXPECT_TRUE(manager->OnApply());
+    const QByteArray save =
+        QByteArray::number(info->save) + ",0," + kAll + ',' + flags(c.kind) + ',' + c.saveSettings;
+    ASSERT_TRUE(waitFor([&] { return !sent(QByteArray::number(info->save) + ',').isEmpty(); }));
+    EXPECT_EQ(sent(QByteArray::number(info->save) + ',').value(0), save);
+}
+
+const QByteArray kFile300 = "/opt/site/" + QByteArray(286, 'f') + ".sh";
+const QByteArray kText300 = QByteArray(300, 't');
+const QByteArray kDigits100 = QByteArray(100, '7');
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, EngineTexts,
+    ::testing::Values(TextCase{"execute_files", Execute, "0," + kFile300 + ',' + kFile300, -1,
+                               "0," + kFile300 + ',' + kFile300},
+                      TextCase{"execute_file_when_set_retyped", Execute,
+                               "0," + kFile300 + ',' + kFile300, 0, "0,4711," + kFile300},
+                      TextCase{"email_recipient_and_messages", Email,
+                               "30," + kText300 + "@example.com," + kText300 + ',' + kText300, -1,
+                               "30," + kText300 + "@example.com," + kText300 + ',' + kText300},
+                      TextCase{"paging_messages", Paging, "0,0," + kDigits100 + ',' + kDigits100,
+                               -1, "0,0," + kDigits100 + ',' + kDigits100},
+                      TextCase{"paging_clear_message_retyped", Paging,
+                               "0,0," + kDigits100 + ',' + kDigits100, 1,
+                               "0,0," + kDigits100 + ",4711"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ActionSession, PagingMessagesTakeEightyDigits)
+{
+    replies["1101,0"] = "1100,0," + kAll + ',' + flags(Paging) + ",0,0,123,456";
+    replies["1001"] = kEveryKind;
+    scriptedEngine();
+    ASSERT_TRUE(waitFor([] { return session().availableActionKinds == 0x3FF; }));
+    auto manager = openManager(0, Paging);
+    ASSERT_TRUE(loaded(*manager, Paging));
+    auto* page = static_cast<CDelayActionPage*>(manager->page(Paging));
+    ASSERT_TRUE(page->EnabledBox()->isChecked());
+    for (int i : {0, 1}) {
+        QLineEdit* edit = page->edit(i);
+        ASSERT_TRUE(edit->isEnabled());
+        edit->clear();
+        QTest::keyClicks(edit, "55a5,5|5 5-5");
+        EXPECT_EQ(edit->text(), "5555555") << "digits only, nothing a save would split";
+        edit->clear();
+        QTest::keyClicks(edit, QString(90, QLatin1Char('9')));
+        EXPECT_EQ(edit->text(), QString(80, QLatin1Char('9')));
+    }
+    EXPECT_TRUE(manager->applyButton()->isEnabled());
+    EXPECT_TRUE(manager->OnApply());
+    ASSERT_TRUE(waitFor([&] { return !sent("1102,").isEmpty(); }));
+    EXPECT_EQ(sent("1102,").value(0), "1102,0," + kAll + ',' + flags(Paging) + ",0,0," +
+                                          QByteArray(80, '9') + ',' + QByteArray(80, '9'));
+}
+
+TEST_F(ActionSession, TheEmailRecipientComesBackFromItsPageUnchanged)
+{
+    gwtest::StandInProcess gwserver(GWSERVER_PATH, dir.path());
+    ASSERT_TRUE(gwserver.start({},
+                               "[Event0]\nEmailDelay=30\nEmailRecipient=night-shift@example.com\n"
+                               "EmailSetMessage=Power failed\nEmailClearMessage=Power back\n"));
+    ASSERT_TRUE(joinStandIn(gwserver));
+    auto manager = openManager(0, Email);
+    ASSERT_TRUE(loaded(*manager, Email));
+    auto* page = static_cast<CDelayActionPage*>(manager->page(Email));
+    QLineEdit* recipient = page->edit(0);
+    EXPECT_EQ(recipient->property("ctrlId").toInt(), 1145);
+    EXPECT_TRUE(recipient->isHidden());
+    EXPECT_EQ(recipient->text(), "night-shift@example.com");
+    if (!page->EnabledBox()->isChecked())
+        page->EnabledBox()->click();
+    QLineEdit* setMessage = page->edit(1);
+    setMessage->selectAll();
+    QTest::keyClicks(setMessage, "Utility power failed");
+    EXPECT_TRUE(manager->OnApply());
+    ASSERT_TRUE(waitFor([&] {
+        return gwtest::fileBytes(gwserver.iniPath())
+            .contains("EmailSetMessage=Utility power failed");
+    }));
+    const QByteArray ini = gwtest::fileBytes(gwserver.iniPath());
+    EXPECT_TRUE(ini.contains("EmailRecipient=night-shift@example.com")) << ini.constData();
+    EXPECT_TRUE(ini.contains("EmailClearMessage=Power back")) << ini.constData();
+    EXPECT_TRUE(ini.contains("EmailDelay=30")) << ini.constData();
+}
+
+TEST_F(ActionSession, AMonitorOnlyConsoleNeverChangesTheUpsShutdown)
+{
+    registration = "101,11,0,0,0,0,1";
+    const QByteArray on = flags(OsShutdown | UpsShutdown | RemoteShutdown);
+    replies["1001"] = kEveryKind;
+    replies["1031,0"] = "1030,0," + kAll + ',' + on + ",300";
+    replies["1041,0"] = "1040,0," + kAll + ',' + on + ",600";
+    replies["1051,0"] = "1050,0," + kAll + ',' + on + ",0";
+    scriptedEngine();
+    ASSERT_TRUE(waitFor([] { return session().availableActionKinds == (0x3FF & ~UpsShutdown); }))
+        << "the engine's list of kinds loses the UPS shutdown";
+    auto manager = openManager(0, OsShutdown);
+    ASSERT_TRUE(loaded(*manager, OsShutdown) && loaded(*manager, RemoteShutdown));
+    EXPECT_FALSE(manager->page(UpsShutdown));
+    manager.reset();
+
+    // A page shown before the console learnt it may only watch stays read-only, also when
+    // the event's flags change under it.
+    session().availableActionKinds = 0x3FF;
+    manager = openManager(0, UpsShutdown);
+    ASSERT_TRUE(loaded(*manager, UpsShutdown));
+    auto* ups = static_cast<CShutdownActionPage*>(manager->page(UpsShutdown));
+    EXPECT_EQ(ups->DelayPosition(), DelayScale::positionOf(600));
+    EXPECT_TRUE(ups->EnabledBox()->isChecked());
+    engine.send("1010,0," + flags(UpsShutdown | Broadcast));
+    ASSERT_TRUE(waitFor([&] { return actions->events().at(0).actionFlags & Broadcast; }));
+    EXPECT_FALSE(ups->DisableAllBox()->isEnabled());
+    EXPECT_FALSE(ups->EnabledBox()->isEnabled());
+    EXPECT_FALSE(ups->spin(0)->isEnabled());
+    EXPECT_TRUE(manager->page(OsShutdown)->EnabledBox()->isEnabled()) << "only the UPS page";
 }
 
 TEST_F(ActionSession, TheEventColumnMakesRoomForAScrollBar)
@@ -460,7 +683,7 @@ protected:
                       const QByteArray& clearedSide)
     {
         replies["314"] = configuration;
-        replies["1001"] = "1000," + kAll + ',' + kAll;
+        replies["1001"] = kEveryKind;
         replies["1131,0"] = "1130,0," + kAll + ',' + flags(0) + ',' + setSide;
         replies["1134,0"] = "1133,0," + kAll + ',' + flags(0) + ',' + clearedSide;
         scriptedEngine();
@@ -518,6 +741,31 @@ TEST_F(OutletActions, AGroupChangesTogetherAfterTheQuestion)
     EXPECT_EQ(sent("1132,0").value(0), "1132,0," + kAll + ',' + flags(Outlet) + ",+60S,+60S,,");
 }
 
+// The Outlet Control tab goes away while the outlet editor is open: the page takes the
+// editor's choice and the group question, and is deleted only afterwards.
+TEST_F(OutletActions, TheTabGoingAwayUnderTheEditorWaitsForIt)
+{
+    outletEngine(kTwoInAGroup, "4,,,,", "4,,,,");
+    const QPointer<COutletActionPage> outlets = page;
+    page->setEditor([this](const QString&, const OutletEntry&) {
+        engine.send("1000," + kAll + ',' + flags(0x3FF & ~Outlet));
+        EXPECT_TRUE(waitFor([] { return !(session().availableActionKinds & Outlet); }));
+        gwtest::serveBriefly(50);
+        EXPECT_TRUE(tabTexts(*manager).contains("Outlet Control")) << "not under the editor";
+        return std::optional<OutletEntry>(OutletEntry{'+', 60, 'S'});
+    });
+    GwMessageBox::Script::answerWith({GwMessageBox::IdYes});
+    manager->show();
+    CListCtrlExt* grid = page->grid();
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->cellRect(0, 1).center());
+    ASSERT_FALSE(outlets.isNull());
+    EXPECT_EQ(grid->itemText(0, 1), "Turn On in 1 Minute");
+    EXPECT_EQ(grid->itemText(1, 1), "Turn On in 1 Minute") << "the group followed";
+    ASSERT_TRUE(waitFor([&] { return !tabTexts(*manager).contains("Outlet Control"); }));
+    EXPECT_TRUE(waitFor([&] { return outlets.isNull(); }));
+    EXPECT_FALSE(manager->outletPage());
+}
+
 TEST_F(OutletActions, TheClearedSideAloneSetsTheFlagOnlyInItsSave)
 {
     outletEngine(kTwoInAGroup, "4,+S,x,,", "4,,,+120S,");
@@ -531,6 +779,36 @@ TEST_F(OutletActions, TheClearedSideAloneSetsTheFlagOnlyInItsSave)
     EXPECT_EQ(sent("1132,").value(0), "1132,0," + kAll + ',' + flags(0) + ",,,,");
     EXPECT_EQ(sent("1135,").value(0), "1135,0," + kAll + ',' + flags(Outlet) + ",,,+120S,");
     EXPECT_TRUE(summary.grid()->isChecked(0, 9));
+}
+
+TEST_F(OutletActions, ChangesWaitForBothSidesOfTheEvent)
+{
+    // Event 1 answers its set side at once and its cleared side only when the test says.
+    replies["1131,1"] = "1130,1," + kAll + ',' + flags(0) + ",4,+60S,,,";
+    outletEngine(kTwoInAGroup, "4,,,,", "4,,,,+5S");
+    int opened = 0;
+    page->setEditor([&](const QString&, const OutletEntry&) {
+        ++opened;
+        return std::optional<OutletEntry>(OutletEntry{'-', 25, '%'});
+    });
+    manager->SelectEvent(1);
+    ASSERT_TRUE(waitFor([&] { return page->grid()->itemText(0, 1) == "Turn On in 1 Minute"; }));
+    EXPECT_EQ(page->OnButton(2, 1), "No Action");
+    EXPECT_EQ(page->OnButton(2, 2), "No Action") << "the cleared side shown is event 0's";
+    EXPECT_EQ(opened, 0) << "no change before both sides of event 1 are in";
+    EXPECT_FALSE(page->DisableAllBox()->isEnabled());
+    EXPECT_FALSE(manager->applyButton()->isEnabled());
+
+    engine.send("1133,1," + kAll + ',' + flags(0) + ",4,,,+120S,");
+    ASSERT_TRUE(waitFor([&] { return page->grid()->itemText(2, 2) == "Turn On in 2 Minutes"; }));
+    EXPECT_TRUE(page->DisableAllBox()->isEnabled());
+    EXPECT_EQ(page->OnButton(2, 1), "Turn Off When Battery < 25%");
+    EXPECT_EQ(opened, 1);
+    ASSERT_TRUE(manager->applyButton()->isEnabled());
+    EXPECT_TRUE(manager->OnApply());
+    ASSERT_TRUE(waitFor([&] { return sent("1135,").size() == 1; }));
+    EXPECT_EQ(sent("1132,").value(0), "1132,1," + kAll + ',' + flags(Outlet) + ",+60S,,-25%,");
+    EXPECT_EQ(sent("1135,").value(0), "1135,1," + kAll + ',' + flags(Outlet) + ",,,+120S,");
 }
 
 TEST_F(OutletActions, AHiddenOutletTakesNoRowButKeepsItsIndex)
@@ -558,11 +836,7 @@ TEST_F(ActionSession, AnExecuteCommandSetHereSurvivesARestartOfTheEngine)
 {
     gwtest::StandInProcess gwserver(GWSERVER_PATH, dir.path());
     ASSERT_TRUE(gwserver.start());
-    ASSERT_TRUE(connectTo(gwserver.port()));
-    ASSERT_TRUE(logIn());
-    ASSERT_TRUE(waitFor([this] {
-        return actions->events().count() == 8 && (session().availableActionKinds & Snmp);
-    }));
+    ASSERT_TRUE(joinStandIn(gwserver));
     auto manager = openManager(0, Execute);
     ASSERT_TRUE(loaded(*manager, Execute));
     auto* page = static_cast<CDelayActionPage*>(manager->page(Execute));

@@ -6,6 +6,8 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 
+#include <functional>
+
 // A network alert log server that answers as a test says, over loopback: the hello with
 // a given answer, a query with the given blocks (one write each, the next after each
 // "155"), then "154,<records>". It keeps every message it was sent.
@@ -27,6 +29,8 @@ public:
 
     QByteArray helloAnswer = "101,11,0,0,5||";
     QByteArrayList blocks; // the answer to a query
+    // After the blocks, one block of this maker for every "155", without end.
+    std::function<QByteArray(int block)> endless;
     bool endAfterBlocks = true;
     bool closeAfterFirstBlock = false; // the server goes away right after it
 
@@ -72,6 +76,8 @@ private:
             s->write(blocks[m_next++]);
             if (closeAfterFirstBlock)
                 s->disconnectFromHost();
+        } else if (endless) {
+            s->write(endless(int(m_next++ - blocks.size())));
         } else if (endAfterBlocks)
             s->write("154," + QByteArray::number(m_records()) + "||");
     }

@@ -167,19 +167,40 @@ TEST(NalConversationBlocks, UnterminatedTextBeyondItsBoundIsDroppedUpToTheNextEn
     EXPECT_EQ(records, 1);
 }
 
-TEST(NalRecordTable, NewSystemsWithoutRegardToCaseDroppedRecordsAndTheRowBound)
+TEST(NalRecordTable, NewSystemsWithoutRegardToCaseDroppedRecordsAndTheRecordBound)
 {
-    NalRecordTable table(3);
+    NalRecordTable table(4);
     table.startLoad({"(All)", "HOST"});
-    EXPECT_EQ(table.take("3859,2026,3,4,1,0,0,ALPHA,0,0,1,a"), 1);
-    EXPECT_EQ(table.take("3859,2026,3,4,1,0,1,alpha,0,0,1,b"), 1);
-    EXPECT_EQ(table.take("3859,2026,3,4,1,0,2,host,0,0"), 1) << "dropped alone";
-    EXPECT_EQ(table.take("3,2026,3,4"), 0);
-    EXPECT_EQ(table.takeNewSystems(), QStringList({"ALPHA"}));
+    EXPECT_EQ(table.take("3859,2026,3,4,1,0,0,ALPHA,0,0,1,a"), NalConversation::Shown);
+    EXPECT_EQ(table.take("3859,2026,3,4,1,0,1,alpha,0,0,1,b"), NalConversation::Shown);
+    EXPECT_EQ(table.take("3859,2026,3,4,1,0,2,GAMMA,0,0"), NalConversation::LeftOut)
+        << "dropped alone";
+    EXPECT_EQ(table.take("3,2026,3,4"), NalConversation::Stop);
+    EXPECT_EQ(table.takeNewSystems(), QStringList({"ALPHA"})) << "a dropped record lists nothing";
     EXPECT_EQ(table.takeRows().size(), 2);
-    EXPECT_EQ(table.take("3859,2026,3,4,1,0,3,BETA,0,0,1,c"), 1);
-    EXPECT_EQ(table.take("3859,2026,3,4,1,0,4,BETA,0,0,1,d"), 0) << "three rows are the bound";
+    EXPECT_EQ(table.take("3859,2026,3,4,1,0,3,BETA,0,0,1,c"), NalConversation::Shown);
+    EXPECT_EQ(table.take("3859,2026,3,4,1,0,4,BETA,0,0,1,d"), NalConversation::Stop)
+        << "four records are the bound, the dropped one among them";
     EXPECT_EQ(table.rowsTaken(), 3);
+}
+
+TEST(NalRecordTable, TheFilterListTakesABoundedNumberOfSystems)
+{
+    NalRecordTable table;
+    table.startLoad({"(All)", "HOST"});
+    const int records = 3 * NalRecordTable::kMaxSystems;
+    for (int i = 0; i < records; ++i) {
+        const std::string body = "3859,2026,3,4,1,0,0,S" + std::to_string(i) + ",0,0,1,x";
+        ASSERT_EQ(table.take(body), NalConversation::Shown) << i;
+    }
+    const QStringList systems = table.takeNewSystems();
+    EXPECT_EQ(systems.size(), NalRecordTable::kMaxSystems - 2);
+    EXPECT_EQ(systems.value(0), "S0");
+    EXPECT_EQ(table.takeRows().size(), records) << "their rows are shown all the same";
+    table.startLoad({"(All)", "HOST", "s0"});
+    table.take("3859,2026,3,4,1,0,0,S0,0,0,1,x");
+    table.take("3859,2026,3,4,1,0,0,Other,0,0,1,x");
+    EXPECT_EQ(table.takeNewSystems(), QStringList({"Other"})) << "a new load, a new list";
 }
 
 NalClient::Options quickOptions()

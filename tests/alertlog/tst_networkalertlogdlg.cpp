@@ -378,6 +378,34 @@ TEST_F(AlertLogServers, StopsAskingAfterTheRowBoundAndKeepsTheRows)
     EXPECT_TRUE(waitFor([&] { return m_server->log().contains("goodbye"); }));
 }
 
+// A server that names a new system in every record, forever, in rows or in records the
+// viewer leaves out: the load ends at the bound of records taken, and the filter list holds
+// at most its bound of systems.
+TEST_F(AlertLogServers, AServerNamingNewSystemsForeverEndsTheLoadAtTheBound)
+{
+    const std::pair<const char*, QByteArray> cases[] = {{"rows", ",0,0,1,Alert"},
+                                                        {"left out", ",0,0"}};
+    for (const auto& [name, tail] : cases) {
+        SCOPED_TRACE(name);
+        NalPeer peer;
+        peer.endless = [tail = tail](int block) {
+            QByteArray bytes;
+            for (int i = 0; i < 50; ++i)
+                bytes += "151,3859,2026,3,4,10,0,0,SYSTEM-" + QByteArray::number(block * 50 + i) +
+                         tail + "||";
+            return bytes;
+        };
+        startPortManager(peer.port());
+        CNetworkAlertLogDlg dialog(setup(3000));
+        // Were the load not to end, the test would end it rather than hang.
+        QTimer::singleShot(30000, &dialog, [&dialog] { dialog.done(0); });
+        ASSERT_TRUE(openAndLoad(dialog));
+        EXPECT_LE(dialog.list()->rowCount(), 3000);
+        EXPECT_LE(dialog.systemFilter()->count(), NalRecordTable::kMaxSystems);
+        EXPECT_TRUE(waitFor([&] { return peer.received().contains("103"); }));
+    }
+}
+
 TEST_F(AlertLogServers, PrintsTheListWithTheCaptionAndTheRange)
 {
     start();

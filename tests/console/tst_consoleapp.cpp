@@ -60,9 +60,17 @@ TEST(ConsoleApp, VersionLine)
 #include "console/maindlg.h"
 #include "enginelink/upsdatamodel.h"
 #include "pages/meterpage.h"
+#include "pages/metertexts.h"
+#include "pages/minmaxdlg.h"
+#include "pages/statuspicturepage.h"
+#include "shell/dialogcontrols.h"
+#include "shell/gwmessagebox.h"
 #include "shell/installpaths.h"
 #include "shell/languagetable.h"
 #include "shell/sessionstate.h"
+#include "tests/support/brokenfiles.h"
+#include "tests/support/shownboxes.h"
+#include "tests/support/waitfor.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -73,12 +81,24 @@ TEST(ConsoleApp, VersionLine)
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
+#include <QRadioButton>
 #include <QScopeGuard>
 #include <QTabBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 namespace {
+
+// Makes the menu and the tabs and shows the Summary tab of a UPS with measurements.
+CMeterPage* showMeters(CMainDlg& window)
+{
+    window.rebuildMenu();
+    window.rebuildTabNames();
+    upsData().identity.upsType = 0;
+    window.selectTab(0);
+    return qobject_cast<CMeterPage*>(window.currentPage());
+}
 
 TEST(MainWindow, ANewLanguageRenamesMenuTabsAndCaption)
 {
@@ -116,20 +136,50 @@ TEST(MainWindow, ANewLanguageRenamesMenuTabsAndCaption)
     wanted.dateFormat = 3;
     window.saveDisplayOptions(wanted);
     EXPECT_EQ(session().display.dateFormat, 3);
-    EXPECT_TRUE(page.isNull()) << "the page was made again";
+    EXPECT_NE(window.currentPage(), page) << "the page was made again";
+    EXPECT_TRUE(gwtest::waitFor([&] { return page.isNull(); }));
     EXPECT_EQ(window.currentTab(), 0);
     languageTable().load("EN");
+}
+
+// A settings file the console cannot write: the new meter type and summary layout hold
+// for the session, and the operator hears that they will not last, also when the save
+// comes from an engine message (a meter's first ranges).
+TEST(MainWindow, FailedSavesOfTheMeterTypeAndTheSummaryLayoutAreTold)
+{
+    const QString settingsFile = installPaths().consoleSettingsFile();
+    const QString settingsDir = QFileInfo(settingsFile).absolutePath();
+    ASSERT_FALSE(QDir(settingsDir).exists()) << "a test build has no installation tree";
+    ASSERT_TRUE(QDir().mkpath(settingsDir));
+    const auto removeSettings = qScopeGuard([&] { QDir(settingsDir).removeRecursively(); });
+    ASSERT_TRUE(brokenfiles::putUnopenable(settingsFile));
+    GwMessageBox::Script::answerWith({});
+    GwMessageBox::Script::clearShown();
+    const auto stopScript = qScopeGuard([] { GwMessageBox::Script::stop(); });
+    session().setCurrentSystemName("ups1");
+
+    ConsoleApp app;
+    CMainDlg window(app);
+    CMeterPage* page = showMeters(window);
+    ASSERT_NE(page, nullptr);
+    controlById<QRadioButton>(page, MeterPageIds::radioId(CMeterPage::Kind(2)))->click();
+    ASSERT_TRUE(gwtest::waitFor([&] { return window.meterType() == 2; }));
+    EXPECT_TRUE(gwtest::waitFor([] { return !gwtest::shownBoxTexts().isEmpty(); }));
+
+    ModelChanges changes;
+    changes.meterDefaults = true;
+    window.modelChanged(changes);
+    EXPECT_TRUE(gwtest::waitFor([] { return gwtest::shownBoxTexts().size() == 2; }));
+    EXPECT_EQ(gwtest::shownBoxTexts(), QStringList({"Error: Meter Type update failed",
+                                                    "Error: Summary Layout update failed"}));
+    EXPECT_EQ(window.meterType(), 2) << "the choice holds for the session";
 }
 
 TEST(MainWindow, SummaryFollowsAUpsTypeThatArrivesLate)
 {
     ConsoleApp app;
     CMainDlg window(app);
-    window.rebuildMenu();
-    window.rebuildTabNames();
-    upsData().identity.upsType = 0;
-    window.selectTab(0);
-    ASSERT_NE(qobject_cast<CMeterPage*>(window.currentPage()), nullptr);
+    ASSERT_NE(showMeters(window), nullptr);
 
     // Driver information of a UPS without measurements, then one with them again.
     for (const auto& [reply, meters] :
@@ -139,7 +189,8 @@ TEST(MainWindow, SummaryFollowsAUpsTypeThatArrivesLate)
         const ModelChanges changes = upsData().applyDriverInfo(reply);
         window.modelChanged(changes);
         EXPECT_EQ(qobject_cast<CMeterPage*>(window.currentPage()) != nullptr, meters) << reply;
-        EXPECT_EQ(before.isNull(), changes.upsTypeChanged) << "only a new kind of page is made";
+        EXPECT_EQ(before != window.currentPage(), changes.upsTypeChanged)
+            << "only a new kind of page is made";
         EXPECT_EQ(window.currentTab(), 0);
     }
 }
@@ -199,6 +250,33 @@ TEST(MainWindow, ControlTabStepsThroughTheTabsRound)
         QTest::keyClick(focus, step.key, step.modifiers);
         EXPECT_EQ(window.currentTab(), step.tab);
     }
+}
+
+// The engine reports a UPS of another kind while the meter page's Min/Max dialog is
+// open: the page that opened the dialog stays until the dialog has closed, then the
+// Summary tab follows.
+TEST(MainWindow, APageStaysWhileItsDialogIsOpen)
+{
+    ConsoleApp app;
+    CMainDlg window(app);
+    upsData().applyDriverInfo("0,01/02/2026,1.0");
+    CMeterPage* meters = showMeters(window);
+    ASSERT_NE(meters, nullptr);
+    const QPointer<QWidget> page = meters;
+    bool stayedUnderTheDialog = false;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<CMinMaxDlg*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        window.modelChanged(upsData().applyDriverInfo("2,01/02/2026,1.0"));
+        gwtest::serveBriefly(20);
+        stayedUnderTheDialog = !page.isNull();
+        dialog->reject();
+    });
+    meters->runMenuCommand({MeterPageIds::Target::Slot, 0}, MeterMenu::kMinMax);
+    EXPECT_TRUE(stayedUnderTheDialog);
+    EXPECT_TRUE(gwtest::waitFor([&] { return page.isNull(); }));
+    EXPECT_TRUE(qobject_cast<CStatusPicturePage*>(window.currentPage()));
+    upsData().applyDriverInfo("0,01/02/2026,1.0");
 }
 
 } // namespace

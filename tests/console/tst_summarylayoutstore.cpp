@@ -53,7 +53,7 @@ TEST_P(StoredLayout, ReplacesTheEnginesOnlyForTheSameDriver)
                   GetParam().driverVersion +
                   "\nMeter1=Battery Capacity\nMeter1Min=10\nMeter1Max=\nText1=Output Load\n");
     model.applyLayout("0,1,,,2");
-    const QList<int> wanted = store.takeDefaultLayout("ups1");
+    const QList<int> wanted = store.takeDefaultLayout("ups1").wanted;
     EXPECT_EQ(model.meters[0].variable, GetParam().meter0);
     EXPECT_EQ(model.textRows[0], GetParam().row0);
     EXPECT_EQ(wanted.first(), GetParam().meter0);

@@ -134,6 +134,44 @@ TEST_F(ExecuteCommand, ARefusedValueKeepsItsEditorAndSendsNothing)
     EXPECT_EQ(engine.count(600), 1);
 }
 
+// The engine describes other commands while the operator is asked to confirm: the command
+// confirmed is the one sent, and the dialog offers the new ones once the question is
+// answered.
+TEST_F(ExecuteCommand, CommandsDescribedAgainUnderTheQuestionWaitForTheAnswer)
+{
+    scriptedEngine(kTwoCommands);
+    auto dialog = control->createExecuteDialog(nullptr);
+    dialog->show();
+    ASSERT_TRUE(waitFor([&] { return dialog->commandBox()->count() == 2; }));
+    dialog->commandBox()->setCurrentIndex(1);
+    int rowsUnderTheQuestion = -1;
+    GwMessageBox::Script::answerBy([&](const GwMessageBox::Shown&) {
+        engine.send("351,Beep,0,0");
+        EXPECT_TRUE(waitFor([&] { return control->commands().count() == 1; }));
+        gwtest::serveBriefly(20);
+        rowsUnderTheQuestion = dialog->parameterList()->rowCount();
+        return int(GwMessageBox::IdNo);
+    });
+    dialog->execute();
+    EXPECT_EQ(rowsUnderTheQuestion, 2) << "the rows the operator looks at stay";
+    ASSERT_TRUE(waitFor([&] { return dialog->commandBox()->count() == 1; }));
+    EXPECT_EQ(dialog->commandBox()->itemText(0), "Beep");
+    EXPECT_EQ(dialog->parameterList()->rowCount(), 0);
+
+    engine.send(kTwoCommands);
+    ASSERT_TRUE(waitFor([&] { return dialog->commandBox()->count() == 2; }));
+    dialog->commandBox()->setCurrentIndex(1);
+    GwMessageBox::Script::answerBy([&](const GwMessageBox::Shown&) {
+        engine.send("351,Beep,0,0");
+        EXPECT_TRUE(waitFor([&] { return control->commands().count() == 1; }));
+        return int(GwMessageBox::IdYes);
+    });
+    dialog->execute();
+    EXPECT_EQ(dialog->result(), 1);
+    EXPECT_TRUE(
+        waitFor([&] { return engine.messages.contains("600,1,0,120,1,When Utility Returns"); }));
+}
+
 TEST_F(ExecuteCommand, SelfTestOnTheStandInChangesItsResult)
 {
     gwtest::StandInProcess gwserver(GWSERVER_PATH, dir.path());

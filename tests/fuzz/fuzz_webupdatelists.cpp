@@ -1,6 +1,6 @@
 // The update server's list files: any served text is either refused or read into a
-// catalog whose names and values stay within their bounds, and whose dependency rules
-// name only listed rows.
+// catalog whose names and values stay within their bounds, whose dependency rules name
+// only listed rows, and whose sizes give download limits within the ceiling.
 #include "webupdate/updatecatalog.h"
 
 #include <QDir>
@@ -18,6 +18,13 @@ void write(const QString& path, const QByteArray& bytes)
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         std::abort();
     file.write(bytes);
+}
+
+void checkLimit(const QString& size)
+{
+    const qint64 limit = UpdateLists::downloadLimit(size);
+    if (limit < 0 || limit > UpdateLists::kMaxDownloadBytes)
+        std::abort();
 }
 
 } // namespace
@@ -46,6 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (int row = 0; row < rows; ++row) {
         const ComponentEntry& entry = catalog.components()[row];
         characters += int(entry.name.size()) + 1;
+        checkLimit(entry.size);
         if (entry.name.isEmpty() || entry.file.size() > UpdateLists::kValueLimit ||
             entry.description.size() > UpdateLists::kValueLimit)
             std::abort();
@@ -56,6 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     for (const DriverEntry& entry : catalog.drivers()) {
         characters += int(entry.section.size()) + 1;
+        checkLimit(entry.size);
         if (entry.notes.size() > UpdateLists::kValueLimit)
             std::abort();
     }

@@ -6,13 +6,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <utility>
 #include <vector>
 
-// Records the events it receives, with their arguments.
+// Records the events it receives, with their arguments; a test's handler may act on each
+// one after it is recorded, as a client's event handler would.
 class RecordingSink : public com::IDispatch {
 public:
     std::vector<std::pair<com::DispId, std::vector<com::Variant>>> events;
+    std::function<void(com::DispId)> handler;
 
     // The identifiers of the recorded events, leaving out the stock mouse events.
     std::vector<com::DispId> ids() const
@@ -54,6 +57,8 @@ public:
                         com::Variant*, com::ExcepInfo*) override
     {
         events.emplace_back(id, std::vector<com::Variant>(args.begin(), args.end()));
+        if (handler)
+            handler(id);
         return com::S_OK;
     }
 };

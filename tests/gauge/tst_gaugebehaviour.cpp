@@ -47,6 +47,27 @@ void paint(GaugeClient& g, int w = 200, int h = 200)
 
 using Events = std::vector<com::DispId>;
 
+// A default dial of 200 x 200 at 50 that lets its needle be dragged, Change allowed: the
+// needle points up from the centre (100, 100).
+void draggableDial(GaugeClient& g, int writeStyle)
+{
+    g.put("AllowChangeEvent", Variant(true));
+    g.put("WriteStyle", i16(writeStyle));
+    g.put("WarningArea", Variant(false));
+    putValue(g, 50);
+    paint(g);
+}
+
+// The drag's events among those recorded.
+Events dragEvents(const Events& recorded)
+{
+    Events out;
+    for (com::DispId id : recorded)
+        if (id == gauge::EvStartMove || id == gauge::EvChange || id == gauge::EvEndMove)
+            out.push_back(id);
+    return out;
+}
+
 } // namespace
 
 struct StoreCase {
@@ -251,23 +272,12 @@ struct DragCase {
 
 class Drag : public ::testing::TestWithParam<DragCase> {};
 
-// A default dial of 200 x 200 at 50: the needle points up from the centre (100, 100).
 TEST_P(Drag, FiresWhatTheWriteStyleSays)
 {
     GaugeClient g;
-    g.put("AllowChangeEvent", Variant(true));
-    g.put("WriteStyle", i16(GetParam().writeStyle));
-    g.put("WarningArea", Variant(false));
-    putValue(g, 50);
-    paint(g);
+    draggableDial(g, GetParam().writeStyle);
     EventSink sink(*g.control.get());
-    const auto moveEvents = [&] {
-        Events out;
-        for (com::DispId id : sink.take())
-            if (id == gauge::EvStartMove || id == gauge::EvChange || id == gauge::EvEndMove)
-                out.push_back(id);
-        return out;
-    };
+    const auto moveEvents = [&] { return dragEvents(sink.take()); };
     g.control->OnMouse(com::MouseAction::Down, 1, 0, 100, 60);
     const bool starts = GetParam().writeStyle != 0;
     EXPECT_EQ(moveEvents(), starts ? Events{gauge::EvStartMove} : Events{});
@@ -287,6 +297,130 @@ INSTANTIATE_TEST_SUITE_P(
                       DragCase{"continuous", 1, {gauge::EvChange}, {gauge::EvEndMove}},
                       DragCase{"release", 2, {}, {gauge::EvChange, gauge::EvEndMove}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+struct ButtonStep {
+    com::MouseAction action;
+    int button; // the button pressed or released; those held for a move
+    int x, y;
+};
+
+struct ButtonCase {
+    const char* name;
+    std::vector<ButtonStep> steps;
+    Events events;
+    double value;
+};
+
+class DragButtons : public ::testing::TestWithParam<ButtonCase> {};
+
+// Only the left button starts, moves and ends a drag (release style, so Change comes with
+// the release when the pointer moved).
+TEST_P(DragButtons, OnlyTheLeftButtonDrags)
+{
+    GaugeClient g;
+    draggableDial(g, 2);
+    EventSink sink(*g.control.get());
+    for (const ButtonStep& step : GetParam().steps)
+        g.control->OnMouse(step.action, step.button, 0, step.x, step.y);
+    EXPECT_EQ(dragEvents(sink.ids()), GetParam().events);
+    EXPECT_DOUBLE_EQ(value(g), GetParam().value);
+    EXPECT_FALSE(g.control->Dragging());
+}
+
+namespace {
+using A = com::MouseAction;
+constexpr int kLeft = 1, kRight = 2, kMiddle = 4;
+// On the needle of a default dial of 200 x 200 at 50, and a point that drags it to 17.04.
+constexpr int kNeedleX = 100, kNeedleY = 60, kAsideX = 20, kAsideY = 100;
+const Events kFullDrag = {gauge::EvStartMove, gauge::EvChange, gauge::EvEndMove};
+} // namespace
+
+INSTANTIATE_TEST_SUITE_P(Table, DragButtons,
+                         ::testing::Values(ButtonCase{"left_drag",
+                                                      {{A::Down, kLeft, kNeedleX, kNeedleY},
+                                                       {A::Move, kLeft, kAsideX, kAsideY},
+                                                       {A::Up, kLeft, kAsideX, kAsideY}},
+                                                      kFullDrag,
+                                                      17.04},
+                                           ButtonCase{"right_click_during_a_left_drag",
+                                                      {{A::Down, kLeft, kNeedleX, kNeedleY},
+                                                       {A::Move, kLeft, kAsideX, kAsideY},
+                                                       {A::Down, kRight, kAsideX, kAsideY},
+                                                       {A::Up, kRight, kAsideX, kAsideY},
+                                                       {A::Up, kLeft, kAsideX, kAsideY}},
+                                                      kFullDrag,
+                                                      17.04},
+                                           ButtonCase{"middle_click_before_the_move",
+                                                      {{A::Down, kLeft, kNeedleX, kNeedleY},
+                                                       {A::Down, kMiddle, kNeedleX, kNeedleY},
+                                                       {A::Up, kMiddle, kNeedleX, kNeedleY},
+                                                       {A::Move, kLeft | kMiddle, kAsideX, kAsideY},
+                                                       {A::Up, kLeft, kAsideX, kAsideY}},
+                                                      kFullDrag,
+                                                      17.04},
+                                           ButtonCase{"right_press_on_the_needle",
+                                                      {{A::Down, kRight, kNeedleX, kNeedleY},
+                                                       {A::Move, kRight, kAsideX, kAsideY},
+                                                       {A::Up, kRight, kAsideX, kAsideY}},
+                                                      {},
+                                                      50},
+                                           ButtonCase{"move_without_the_left_button",
+                                                      {{A::Down, kLeft, kNeedleX, kNeedleY},
+                                                       {A::Move, kRight, kAsideX, kAsideY},
+                                                       {A::Up, kLeft, kAsideX, kAsideY}},
+                                                      {gauge::EvStartMove, gauge::EvEndMove},
+                                                      50}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct HitCase {
+    const char* name;
+    const char* clip;
+    int width, height;
+};
+
+class MultiValueHit : public ::testing::TestWithParam<HitCase> {};
+
+// With several values the press picks the cell by row and column, and the drag that
+// starts is that value's.
+TEST_P(MultiValueHit, StartsTheDragOfTheValueInTheCell)
+{
+    const HitCase& c = GetParam();
+    GaugeClient g;
+    g.put("WriteStyle", i16(1));
+    g.put("Clip", Variant(c.clip));
+    paint(g, c.width, c.height);
+    EventSink sink(*g.control.get());
+    const int count = g.control->ValueCount();
+    ASSERT_GT(count, 1);
+    for (int k = 0; k < count; ++k) {
+        SCOPED_TRACE(k);
+        const Rect cell = g.control->Data().m_cells[k];
+        // On the needle, which points straight up at the middle of the range.
+        const int x = (cell.left + cell.right) / 2;
+        const int y = (cell.top + cell.bottom) / 2 - cell.height() / 5;
+        g.control->OnMouse(com::MouseAction::Down, 1, 0, x, y);
+        g.control->OnMouse(com::MouseAction::Up, 1, 0, x, y);
+        ASSERT_EQ(sink.count(gauge::EvStartMove), 1);
+        const auto start = std::find_if(sink.events.begin(), sink.events.end(), [](const auto& e) {
+            return e.first == gauge::EvStartMove;
+        });
+        EXPECT_EQ(start->second, (std::vector<Variant>{Variant(50.0), i16(k)}));
+        sink.events.clear();
+        // Beside the needle of the same cell, nothing.
+        g.control->OnMouse(com::MouseAction::Down, 1, 0, cell.left + 3, cell.bottom - 3);
+        g.control->OnMouse(com::MouseAction::Up, 1, 0, cell.left + 3, cell.bottom - 3);
+        EXPECT_EQ(sink.count(gauge::EvStartMove), 0);
+        sink.events.clear();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, MultiValueHit,
+                         ::testing::Values(HitCase{"two_by_two", "50\t50\r\n50\t50", 240, 240},
+                                           HitCase{"one_row", "50\t50\t50", 360, 120},
+                                           HitCase{"one_column", "50\r\n50\r\n50", 120, 360},
+                                           HitCase{"two_rows_of_three", "50\t50\t50\r\n50\t50\t50",
+                                                   363, 241}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(DragHits, OnlyThePointer)
 {

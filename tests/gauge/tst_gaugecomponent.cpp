@@ -8,6 +8,15 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cerrno>
+#include <csignal>
+#include <fcntl.h>
+#include <pthread.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+
 namespace {
 
 using gwtest::ProcessRun;
@@ -107,6 +116,94 @@ INSTANTIATE_TEST_SUITE_P(
                 "0x800A0141 Invalid file format"},
         Failure{"missing_stream", {"dump", "@none.qxg"}, 1, "cannot read"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A named pipe that a thread fills with the given bytes once a reader opens it, as a
+// file that tells no size; the thread gives up when the reader goes away.
+class FilledPipe {
+public:
+    FilledPipe(const QString& path, QByteArray bytes) : m_path(path.toStdString())
+    {
+        m_made = ::mkfifo(m_path.c_str(), 0600) == 0;
+        if (m_made)
+            m_writer = std::thread([this, bytes = std::move(bytes)] { fill(bytes); });
+    }
+    ~FilledPipe()
+    {
+        m_stop = true;
+        if (m_writer.joinable())
+            m_writer.join();
+    }
+    bool made() const { return m_made; }
+
+private:
+    void fill(const QByteArray& bytes)
+    {
+        // A reader that is gone makes the write fail instead of ending the test.
+        sigset_t pipeSignal;
+        sigemptyset(&pipeSignal);
+        sigaddset(&pipeSignal, SIGPIPE);
+        pthread_sigmask(SIG_BLOCK, &pipeSignal, nullptr);
+        int fd = -1;
+        while (!m_stop && (fd = ::open(m_path.c_str(), O_WRONLY | O_NONBLOCK)) < 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        if (fd < 0)
+            return;
+        ::fcntl(fd, F_SETFL, 0);
+        for (qsizetype done = 0; done < bytes.size() && !m_stop;) {
+            const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
+            if (n <= 0 && errno != EINTR)
+                break;
+            done += std::max<ssize_t>(n, 0);
+        }
+        ::close(fd);
+    }
+
+    std::string m_path;
+    bool m_made = false;
+    std::atomic<bool> m_stop = false;
+    std::thread m_writer;
+};
+
+// Devices and pipes tell no size: what comes from them is read up to the largest stream
+// gaugectl takes, and more is refused rather than read without end.
+TEST_F(FreshTree, AFileThatTellsNoSizeIsReadUpToTheLimit)
+{
+    const QString stream = tree.filePath("meter.qxg");
+    ASSERT_EQ(gaugectl({"save", stream, "GaugeType=3"}).exitCode, 0);
+    QFile saved(stream);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    const QByteArray meter = saved.readAll();
+    const QByteArray tooMuch(64 * 1024 * 1024 + 1, 'x');
+    const QString pipe = tree.filePath("pipe");
+    const struct {
+        const char* name;
+        QByteArray piped;
+        QStringList args;
+        int exitCode;
+        const char* said;
+    } cases[] = {
+        {"a stream through a pipe", meter, {"dump", pipe}, 0, ""},
+        {"a stream past the limit", tooMuch, {"dump", pipe}, 1, "holds more than 64 MiB"},
+        {"a property value past the limit",
+         tooMuch,
+         {"save", tree.filePath("out.qxg"), "Caption=@" + pipe},
+         1,
+         "holds more than 64 MiB"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(pipe);
+        FilledPipe filled(pipe, c.piped);
+        ASSERT_TRUE(filled.made());
+        const ProcessRun r = gaugectl(c.args);
+        EXPECT_EQ(r.exitCode, c.exitCode) << r.err.toStdString();
+        EXPECT_TRUE(r.err.contains(c.said)) << r.err.toStdString();
+        if (c.exitCode == 0) {
+            EXPECT_TRUE(r.out.contains("GaugeType=3"));
+        }
+    }
+    EXPECT_FALSE(QFile::exists(tree.filePath("out.qxg")));
+}
 
 TEST_F(FreshTree, UnregisteredGaugeFailsAtTheRegistryEntry)
 {

@@ -1,7 +1,9 @@
 #include "gauge/eventsink.h"
 #include "gauge/gaugeclient.h"
 #include "gauge/gaugeids.h"
+#include "tests/support/brokenfiles.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <cmath>
@@ -453,6 +455,31 @@ TEST(GaugeTemplates, SavedTemplateAppliesWithoutFollowUps)
 
     b.call(gauge::DispApplyTemplateCondition, {Variant("Mine"), Variant("Alarm")}, &ok, nullptr);
     EXPECT_EQ(ok, Variant(false));
+}
+
+// A save the disk cannot hold fails whole: the store keeps the templates it had and gets
+// no part of the new one.
+TEST(GaugeTemplates, ASaveTheDiskCannotHoldLeavesTheStoreAsItWas)
+{
+    QTemporaryDir dir(QString(qgetenv("GW_TEST_TMP")) + "/tplXXXXXX");
+    const QString store = dir.filePath("QXTemplates.ini");
+    GaugeClient a;
+    a.control->SetTemplateStore(store);
+    Variant ok;
+    a.call(gauge::DispSaveToTemplate, {Variant("Kept"), Variant("")}, &ok, nullptr);
+    ASSERT_EQ(ok, Variant(true));
+    QFile file(store);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray before = file.readAll();
+    file.close();
+    {
+        // Room for about half of another template.
+        const brokenfiles::FileSizeLimit fullDisk(rlim_t(before.size() * 3 / 2));
+        a.call(gauge::DispSaveToTemplate, {Variant("Mine"), Variant("")}, &ok, nullptr);
+    }
+    EXPECT_EQ(ok, Variant(false));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), before);
 }
 
 // A property bag over a map.

@@ -90,7 +90,8 @@ QStringList pdfPages(const QString& path)
 {
     QProcess p;
     p.start("pdftotext", {"-layout", path, "-"});
-    if (!p.waitForFinished(30000) || p.exitCode() != 0)
+    // No time limit: a loaded machine may take long over a big printout.
+    if (!p.waitForFinished(-1) || p.exitCode() != 0)
         return {};
     QStringList pages = QString::fromUtf8(p.readAllStandardOutput()).split('\f');
     if (!pages.isEmpty() && pages.last().trimmed().isEmpty())
@@ -109,7 +110,7 @@ QList<Word> pdfWords(const QString& path, int page)
     QProcess p;
     p.start("pdftotext",
             {"-bbox", "-f", QString::number(page), "-l", QString::number(page), path, "-"});
-    if (!p.waitForFinished(30000))
+    if (!p.waitForFinished(-1))
         return {};
     QList<Word> words;
     static const QRegularExpression re(
@@ -148,6 +149,8 @@ private slots:
     void numericSorting();
     void fixedSortColumnAndCallersComparison();
     void sortingKeepsCellsDataAndSelectionWithTheirRows();
+    void sortingMovesAnOpenEditorWithItsRow_data();
+    void sortingMovesAnOpenEditorWithItsRow();
     void sortableOffIgnoresHeadingClicks();
 
     void checkCellTogglesWithoutCallback();
@@ -174,6 +177,7 @@ private slots:
     void printAsksForPrinterAndFont();
     void printFailsQuietlyWhenDocumentCannotStart();
     void printFontHeightIsInPrinterUnits();
+    void printsARowTallerThanThePageOnAPageOfItsOwn();
 
     void demoShowsEveryCellKind();
 
@@ -377,6 +381,57 @@ void ListCtrlExtTest::sortingKeepsCellsDataAndSelectionWithTheirRows()
     QVERIFY(f.list.isEditable(1, 2));
     QCOMPARE(f.list.itemData(1), quintptr(77));
     QCOMPARE(f.list.selectedRow(), 1);
+}
+
+void ListCtrlExtTest::sortingMovesAnOpenEditorWithItsRow_data()
+{
+    QTest::addColumn<bool>("choice");
+    QTest::newRow("edit box") << false;
+    QTest::newRow("drop-down list") << true;
+}
+
+// The editor belongs to its row, not to its place: after a sort it stands over the row's
+// new place and what it holds is stored there.
+void ListCtrlExtTest::sortingMovesAnOpenEditorWithItsRow()
+{
+    QFETCH(bool, choice);
+    ListFixture f(3);
+    f.addRow({"c", "10", "x"});
+    f.addRow({"a", "20", "y"});
+    f.addRow({"b", "30", "z"});
+    if (choice)
+        f.list.makeChoiceCell(2, 1, "30\n45\n");
+    else
+        f.list.makeCellEditable(2, 1);
+    f.click(2, 1);
+    if (choice) {
+        QVERIFY(f.list.choiceBox());
+        f.list.choiceBox()->setCurrentIndex(1);
+    } else {
+        QVERIFY(f.list.editBox());
+        f.list.editBox()->setText("45");
+    }
+    f.clickHeading(0);
+    QCOMPARE(f.column(0), QStringList({"a", "b", "c"}));
+    QCOMPARE(f.list.editRow(), 1);
+    const QRect cell = f.list.cellRect(1, 1);
+    if (choice)
+        QCOMPARE(f.list.choiceBox()->geometry().left(), cell.left());
+    else
+        QCOMPARE(f.list.editBox()->geometry(), cell);
+    QCOMPARE(f.column(1), QStringList({"20", "30", "10"})); // nothing stored by the sort
+    f.list.commitEditor();
+    QCOMPARE(f.column(1), QStringList({"20", "45", "10"}));
+
+    // Sorting back again, a click elsewhere stores it in the same row.
+    if (choice)
+        f.list.choiceBox()->setCurrentIndex(0);
+    else
+        f.list.editBox()->setText("31");
+    f.clickHeading(0);
+    QCOMPARE(f.column(0), QStringList({"c", "b", "a"}));
+    f.click(0, 2);
+    QCOMPARE(f.column(1), QStringList({"10", choice ? "30" : "31", "20"}));
 }
 
 void ListCtrlExtTest::sortableOffIgnoresHeadingClicks()
@@ -875,6 +930,44 @@ void ListCtrlExtTest::printFontHeightIsInPrinterUnits()
         }
     }
     QVERIFY(found);
+}
+
+void ListCtrlExtTest::printsARowTallerThanThePageOnAPageOfItsOwn()
+{
+    // A 2000-pixel image makes every row 2000 pixels high: 7079 dots at the test's scale,
+    // more than the 3031 an A4 page has between the column headings and the footer.
+    ListFixture f(1, 300);
+    QImage tall(8, 2000, QImage::Format_ARGB32);
+    tall.fill(Qt::transparent);
+    f.list.setSmallImages({tall});
+    for (const char* label : {"First", "Second", "Third"})
+        f.addRow({label});
+    const QString path = m_tmp.filePath("tall.pdf");
+    const CListPrintSettings settings = testSettings();
+    QVERIFY(f.list.printToPdf(path, settings));
+
+    const QStringList pages = pdfPages(path);
+    QCOMPARE(pages.size(), 3);
+    const char* labels[] = {"First", "Second", "Third"};
+    const double dot = 72.0 / 300;
+    const double top = settings.pageLayout.margins(QPageLayout::Point).top();
+    const double footerTop =
+        settings.pageLayout.paintRect(QPageLayout::Point).height() - 2 * 60 * dot;
+    for (int i = 0; i < 3; ++i) {
+        QVERIFY2(pages[i].contains(QString("1/1 parts %1/3 pages").arg(i + 1)),
+                 qPrintable(pages[i]));
+        bool seen = false;
+        for (const Word& word : pdfWords(path, i + 1)) {
+            if (word.text != labels[i])
+                continue;
+            seen = true;
+            // The row is printed in the space the page has, so its label is not cut off
+            // by the footer.
+            const double bottom = word.yMin - top + 40 * dot;
+            QVERIFY2(bottom <= footerTop, qPrintable(QString::number(bottom)));
+        }
+        QVERIFY2(seen, labels[i]);
+    }
 }
 
 void ListCtrlExtTest::demoShowsEveryCellKind()

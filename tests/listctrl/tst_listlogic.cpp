@@ -337,11 +337,12 @@ INSTANTIATE_TEST_SUITE_P(
                                  19,
                                  {{0, 2}},
                                  {{0, 3}}},
+                      // Printed in the 3271 - 3 * 170 - 340 = 2421 a page has for rows.
                       LayoutCase{"RowTallerThanPage",
                                  page({10}, 2, 113, true, true, 400),
                                  170,
                                  340,
-                                 4000,
+                                 2421,
                                  {{0, 1}},
                                  {{0, 1}, {1, 1}}}),
     [](const auto& info) { return std::string(info.param.name); });

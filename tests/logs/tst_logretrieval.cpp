@@ -4,6 +4,7 @@
 #include "logs/logretrieval.h"
 #include "logs/progressdlg.h"
 #include "tests/logs/logsession.h"
+#include "tests/support/brokenfiles.h"
 
 #include <QFile>
 #include <QLineEdit>
@@ -223,6 +224,35 @@ TEST_F(LogRetrievalTest, OversizedFileIsDroppedAndTheEngineTold)
     EXPECT_TRUE(engine.messages.last().contains(",0,Log file larger than 1000 bytes"));
 }
 
+// The disk fills while a file arrives, on the way (a block cannot be written) or at the
+// end (what the file still buffers cannot be written when it is closed): the transfer
+// fails, the engine hears why, the operator is told and no part of the file stays.
+TEST_F(LogRetrievalTest, AFullDiskFailsTheTransferWhereverItShows)
+{
+    const std::pair<const char*, int> cases[] = {{"at the end", 12000}, {"on the way", 100000}};
+    for (const auto& [name, size] : cases) {
+        SCOPED_TRACE(name);
+        GwMessageBox::Script::clearShown();
+        const int before = engine.count(803);
+        serve("381,20260301.log", [this, size = size](quint16 port, int, const QByteArray&) {
+            connectAndSend(port, QByteArray(size, 'x'));
+        });
+        RecordingRetrieval& r = retrieval();
+        {
+            const brokenfiles::FileSizeLimit fullDisk(4000);
+            EXPECT_FALSE(r.retrieve());
+        }
+        EXPECT_EQ(r.status(), CLogRetrieval::TransferFailure);
+        EXPECT_TRUE(r.parsed.isEmpty());
+        EXPECT_EQ(shownTexts(),
+                  QStringList{"The server has failed to retrieve the specified data."});
+        EXPECT_TRUE(tempFiles().isEmpty());
+        ASSERT_TRUE(waitFor([&] { return engine.count(803) == before + 1; }));
+        EXPECT_TRUE(engine.messages.last().contains(",0,Error writing "))
+            << engine.messages.last().toStdString();
+    }
+}
+
 TEST_F(LogRetrievalTest, EngineThatNeverConnectsTimesOut)
 {
     service->setTiming({3000, 200, 1 << 20});
@@ -248,6 +278,51 @@ TEST_F(LogRetrievalTest, CancelDuringTransferStopsAndCleansUp)
     RecordingRetrieval& r = retrieval();
     EXPECT_FALSE(r.retrieve(&progress));
     EXPECT_EQ(r.status(), CLogRetrieval::Cancelled);
+    EXPECT_TRUE(shownTexts().isEmpty());
+    EXPECT_TRUE(tempFiles().isEmpty());
+}
+
+// Reads its files as the viewers do, counting the lines.
+class LineCountingRetrieval : public CLogRetrieval {
+public:
+    using CLogRetrieval::CLogRetrieval;
+    bool parseFile(const QString& path) override
+    {
+        return readLines(path, [this](QStringView) {
+            ++lines;
+            if (onLine)
+                onLine();
+        });
+    }
+    int lines = 0;
+    std::function<void()> onLine;
+};
+
+// A long file: the console goes on answering while it is read (a timer started as the
+// reading begins fires long before its end), and Cancel then stops the reading.
+TEST_F(LogRetrievalTest, ReadingALongFileServesTheConsoleAndCancelStopsIt)
+{
+    QByteArray content;
+    for (int i = 0; i < 100000; ++i)
+        content += "2026,03,01,00:00:00,0,0,0,Line\n";
+    serve("381,20260301.log",
+          [&](quint16 port, int, const QByteArray&) { connectAndSend(port, content); });
+    CProgressDlg progress(nullptr);
+    LineCountingRetrieval r(*service, nullptr, 1);
+    r.setDays(20260301, 20260331);
+    int linesWhenServed = -1;
+    r.onLine = [&] {
+        if (r.lines != 1)
+            return;
+        QTimer::singleShot(0, &progress, [&] {
+            linesWhenServed = r.lines;
+            progress.cancel();
+        });
+    };
+    EXPECT_FALSE(r.retrieve(&progress));
+    EXPECT_EQ(r.status(), CLogRetrieval::Cancelled);
+    EXPECT_GT(linesWhenServed, 0);
+    EXPECT_LT(r.lines, 100000) << "the reading stopped";
     EXPECT_TRUE(shownTexts().isEmpty());
     EXPECT_TRUE(tempFiles().isEmpty());
 }

@@ -114,6 +114,32 @@ TEST_F(LogViewers, HistoryDayInTheDataLogAndItsPrintout)
     EXPECT_TRUE(text.contains("23:59:00"));
 }
 
+// Two days of samples and a viewer that takes fewer rows: it lists the first rows of the
+// range, in order, and says how many it left out and how to see them; a day alone fits.
+TEST_F(LogViewers, ARangeWithMoreRowsThanTheBoundListsTheFirstAndSaysSo)
+{
+    ASSERT_TRUE(startEngine({"--history", "2"}));
+    ASSERT_TRUE(connectToEngine());
+    CDataLogDlg dialog(*service, model.variables());
+    dialog.setRowBound(1000);
+    setRange(dialog, "03/10/2026", "03/11/2026");
+    ASSERT_TRUE(dialog.apply()) << shownTexts().join('|').toStdString();
+    ASSERT_EQ(dialog.list()->rowCount(), 1000);
+    EXPECT_EQ(dialog.list()->itemText(0, 1), "03/10/2026");
+    EXPECT_EQ(dialog.list()->itemText(0, 2), "00:00:00");
+    EXPECT_EQ(dialog.list()->itemText(999, 2), "16:39:00");
+    EXPECT_EQ(shownTexts(),
+              QStringList{"The range holds 1880 more rows than the list shows: the list shows "
+                          "its first 1000. Choose a shorter range to see the rest."});
+
+    GwMessageBox::Script::clearShown();
+    dialog.setRowBound(1440);
+    setRange(dialog, "03/11/2026", "03/11/2026");
+    ASSERT_TRUE(dialog.apply());
+    EXPECT_EQ(dialog.list()->rowCount(), 1440);
+    EXPECT_TRUE(shownTexts().isEmpty());
+}
+
 TEST_F(LogViewers, RangeIsCheckedBeforeAnythingIsAsked)
 {
     ASSERT_TRUE(startEngine({}));

@@ -48,6 +48,7 @@ public:
                m_port != 0;
     }
     quint16 port() const { return m_port; }
+    qint64 pid() const { return m_process.processId(); }
 
     QString log()
     {

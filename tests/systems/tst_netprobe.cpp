@@ -3,6 +3,8 @@
 #include "tests/support/namespacelan.h"
 #include "tests/systems/loopbacksubnet.h"
 
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -11,9 +13,169 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <memory>
 #include <vector>
 
 namespace {
+
+// Port managers of the test's own, each on its loopback address 127.0.0.<number>, all on
+// one port. A held manager keeps each conversation waiting after the registration
+// request until `holdUntil` conversations wait together; then, and from then on at
+// once, those with a service port answer (after the host they wait for, if any) and
+// the others close. A scan that asks one host after another never holds that many.
+class HeldManagers {
+public:
+    struct Host {
+        int number;
+        int servicePort; // -1: never answers, closes when let go
+        bool held;
+        int answersAfter = 0; // a host whose port answer goes out first
+    };
+
+    HeldManagers(const std::vector<Host>& hosts, int holdUntil) : m_holdUntil(holdUntil)
+    {
+        for (const Host& host : hosts) {
+            auto server = std::make_unique<QTcpServer>();
+            if (!server->listen(QHostAddress(0x7F000000u | quint32(host.number)), m_port))
+                return;
+            m_port = server->serverPort();
+            QObject::connect(server.get(), &QTcpServer::newConnection, server.get(),
+                             [this, s = server.get(), host] {
+                                 while (QTcpSocket* socket = s->nextPendingConnection())
+                                     serve(socket, host);
+                             });
+            m_servers.push_back(std::move(server));
+        }
+        m_listening = true;
+    }
+
+    bool listening() const { return m_listening; }
+    quint16 port() const { return m_port; }
+    int conversations() const { return m_conversations; }
+    int mostHeldAtOnce() const { return m_mostHeld; }
+    // Hosts in the order their port answers went out.
+    const QList<int>& answerOrder() const { return m_answerOrder; }
+
+private:
+    void serve(QTcpSocket* socket, const Host& host)
+    {
+        auto received = std::make_shared<QByteArray>();
+        QObject::connect(socket, &QTcpSocket::disconnected, socket, [this, socket] {
+            m_held.remove(socket);
+            m_deferred.remove(socket);
+            socket->deleteLater();
+        });
+        QObject::connect(socket, &QTcpSocket::readyRead, socket, [=, this] {
+            *received += socket->readAll();
+            qsizetype end;
+            while ((end = received->indexOf("||")) >= 0) {
+                const QByteArray message = received->left(end);
+                received->remove(0, end + 2);
+                if (message.startsWith("100,")) {
+                    ++m_conversations;
+                    if (host.held && !m_letGo)
+                        hold(socket, host);
+                    else
+                        letGo(socket, host);
+                } else if (message.startsWith("170,")) {
+                    socket->write("171," + message.mid(4) + "," +
+                                  QByteArray::number(host.servicePort) + "||");
+                    answered(host.number);
+                } else if (message == "103") {
+                    socket->disconnectFromHost();
+                }
+            }
+        });
+    }
+    void hold(QTcpSocket* socket, const Host& host)
+    {
+        m_held.insert(socket, host);
+        m_mostHeld = std::max(m_mostHeld, int(m_held.size()));
+        if (m_held.size() < m_holdUntil)
+            return;
+        m_letGo = true;
+        const QHash<QTcpSocket*, Host> held = std::exchange(m_held, {});
+        for (auto it = held.begin(); it != held.end(); ++it)
+            letGo(it.key(), it.value());
+    }
+    void letGo(QTcpSocket* socket, const Host& host)
+    {
+        if (host.answersAfter && !m_answerOrder.contains(host.answersAfter)) {
+            m_deferred.insert(socket, host);
+            return;
+        }
+        if (host.servicePort < 0)
+            socket->disconnectFromHost();
+        else
+            socket->write("101,11,0,0,6||");
+    }
+    void answered(int number)
+    {
+        m_answerOrder << number;
+        const QHash<QTcpSocket*, Host> deferred = std::exchange(m_deferred, {});
+        for (auto it = deferred.begin(); it != deferred.end(); ++it)
+            letGo(it.key(), it.value());
+    }
+
+    int m_holdUntil;
+    quint16 m_port = 0;
+    bool m_listening = false;
+    bool m_letGo = false;
+    std::vector<std::unique_ptr<QTcpServer>> m_servers;
+    QHash<QTcpSocket*, Host> m_held;
+    QHash<QTcpSocket*, Host> m_deferred;
+    int m_conversations = 0;
+    int m_mostHeld = 0;
+    QList<int> m_answerOrder;
+};
+
+CNetProbe::Settings heldSettings(const HeldManagers& managers)
+{
+    CNetProbe::Settings s;
+    s.managerPort = managers.port();
+    s.nameLookupMs = 300;
+    s.reply = {30, 100}; // far longer than a scan that waits together needs
+    return s;
+}
+
+// Five port managers that never answer, and a slow one, are asked together; the slow
+// one answers after a later host did, and the results still come in host order.
+TEST(ManagerConversations, StallingManagersAreWaitedForTogetherAndResultsStayInHostOrder)
+{
+    std::vector<HeldManagers::Host> hosts{{3, 4003, true, 4}, {4, 4004, false}};
+    for (int number = 10; number < 15; ++number)
+        hosts.push_back({number, -1, true});
+    HeldManagers managers(hosts, 6);
+    ASSERT_TRUE(managers.listening());
+    CNetProbe probe(heldSettings(managers));
+    QList<FoundServer> found;
+    EXPECT_TRUE(probe.Scan("127.0.0.1", "255.255.255.0", PortManagerClient::kEngineService, found));
+    QStringList addresses;
+    for (const FoundServer& server : found)
+        addresses << QStringLiteral("%1:%2").arg(server.address).arg(server.port);
+    EXPECT_EQ(addresses, QStringList({"127.0.0.3:4003", "127.0.0.4:4004"}));
+    EXPECT_EQ(managers.answerOrder(), QList<int>({4, 3}));
+    EXPECT_EQ(managers.mostHeldAtOnce(), 6);
+    EXPECT_EQ(managers.conversations(), 7);
+}
+
+TEST(ManagerConversations, NoMoreThanTheBoundRunAtOnce)
+{
+    std::vector<HeldManagers::Host> hosts;
+    for (int number = 30; number < 50; ++number)
+        hosts.push_back({number, -1, true});
+    HeldManagers managers(hosts, CNetProbe::kMaxConversations);
+    ASSERT_TRUE(managers.listening());
+    CNetProbe probe(heldSettings(managers));
+    int steps = 0;
+    probe.setProgress([&] { ++steps; });
+    QList<FoundServer> found;
+    EXPECT_FALSE(
+        probe.Scan("127.0.0.1", "255.255.255.0", PortManagerClient::kEngineService, found));
+    EXPECT_EQ(managers.mostHeldAtOnce(), CNetProbe::kMaxConversations);
+    EXPECT_EQ(managers.conversations(), 20) << "every host is asked, once";
+    EXPECT_EQ(steps, CNetProbe::kMaxHosts);
+}
 
 TEST_F(LoopbackSubnet, FindsExactlyTheManagersThatNameTheServiceInHostOrder)
 {

@@ -24,6 +24,7 @@ struct ReplaceCase {
     bool rightDigest;   // the list's SHA256 matches the served file
     Disk disk;
     bool replaced;
+    QByteArray size = {}; // "Size" of the list; none when empty
 };
 
 const QByteArray kOld = UpdateTree::program("1.0");
@@ -56,8 +57,8 @@ TEST_P(FileReplacement, ReplacesOnlyWithAWholeCheckedFile)
     const QByteArray digest = c.rightDigest ? UpdateTree::sha256(kNew) : UpdateTree::sha256("x");
     ASSERT_TRUE(UpdateTree::write(
         tree.programDir() + "/component.ini",
-        "[Prog]\nFile=" + c.file.toUtf8() +
-            "\nVersion=2.0\nMinimumFileOnlyVersion=0.5\nSHA256=" + digest + "\n"));
+        "[Prog]\nFile=" + c.file.toUtf8() + "\nVersion=2.0\nMinimumFileOnlyVersion=0.5\nSHA256=" +
+            digest + (c.size.isEmpty() ? QByteArray() : "\nSize=" + c.size) + "\n"));
     ASSERT_TRUE(UpdateTree::write(tree.programDir() + "/driver.ini", ""));
 
     gwtest::UpdateServerProcess server(tree.site("../updatehttpd.log"));
@@ -66,7 +67,9 @@ TEST_P(FileReplacement, ReplacesOnlyWithAWholeCheckedFile)
     const UpdateCatalog catalog(places, "EN");
     ASSERT_EQ(catalog.components().size(), 1);
     UpdateFetcher fetcher;
-    fetcher.setStallTimeoutMs(300);
+    // Short only where the stall is the fault: elsewhere a loaded machine must not fail
+    // the download in its stead.
+    fetcher.setStallTimeoutMs(c.faults.contains("stall") ? 300 : 20000);
     UpdateInstaller installer(places, fetcher, {});
 
     QString message;
@@ -114,7 +117,36 @@ INSTANTIATE_TEST_SUITE_P(
         ReplaceCase{"DotDotInside", "console/../../x", {}, true, Disk::Writable, false},
         ReplaceCase{"AbsolutePath", "/etc/x", {}, true, Disk::Writable, false},
         ReplaceCase{"ReadOnlyFolder", "console/prog", {}, true, Disk::ReadOnlyFolder, false},
-        ReplaceCase{"FullDisk", "console/prog", {}, true, Disk::Full, false}),
+        ReplaceCase{"FullDisk", "console/prog", {}, true, Disk::Full, false},
+        ReplaceCase{"ExactlyTheListedSize",
+                    "console/prog",
+                    {},
+                    true,
+                    Disk::Writable,
+                    true,
+                    QByteArray::number(kNew.size())},
+        ReplaceCase{
+            "WithinTheListedKilobytes", "console/prog", {}, true, Disk::Writable, true, "6 KB"},
+        ReplaceCase{"AByteMoreThanTheListedSize",
+                    "console/prog",
+                    {},
+                    true,
+                    Disk::Writable,
+                    false,
+                    QByteArray::number(kNew.size() - 1)},
+        ReplaceCase{"EndlessBodyPastTheListedSize",
+                    "console/prog",
+                    {"endless"},
+                    true,
+                    Disk::Writable,
+                    false,
+                    "6 KB"},
+        ReplaceCase{"EndlessBodyWithoutAListedSize",
+                    "console/prog",
+                    {"endless"},
+                    true,
+                    Disk::Writable,
+                    false}),
     [](const testing::TestParamInfo<ReplaceCase>& info) { return std::string(info.param.name); });
 
 // A download the operator cancels fails its item, keeps the installed file, and the

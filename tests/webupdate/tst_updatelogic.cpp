@@ -161,6 +161,31 @@ TEST_F(Catalog, DependenciesCheckAndUncheck)
     EXPECT_EQ(rules.checkedWith(7), QList<int>());
 }
 
+TEST(ListFiles, TheSizeOfAnEntryIsTheLimitOfItsDownload)
+{
+    const struct {
+        const char* size;
+        qint64 limit;
+    } cases[] = {
+        {"6060", 6060},
+        {"6 KB", 6 * 1024},
+        {" 7kb ", 7 * 1024},
+        {"1.5 MB", 1536 * 1024},
+        {"0.1 KB", 103},
+        {"2 KiB", 2048},
+        {"12 bytes", 12},
+        {"3 GB", UpdateLists::kMaxDownloadBytes},
+        {"", UpdateLists::kDefaultDownloadBytes},
+        {"about 7 KB", UpdateLists::kDefaultDownloadBytes},
+        {"7 TB", UpdateLists::kDefaultDownloadBytes},
+        {"-1", UpdateLists::kDefaultDownloadBytes},
+        {"1,5 MB", UpdateLists::kDefaultDownloadBytes},
+        {"99999999999999999999", UpdateLists::kDefaultDownloadBytes},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(UpdateLists::downloadLimit(QString::fromLatin1(c.size)), c.limit) << c.size;
+}
+
 TEST(UpdateTexts, ObsoleteDriversAndFailures)
 {
     EXPECT_EQ(UpdateTexts::obsoleteQuestion({"A.drv"}),

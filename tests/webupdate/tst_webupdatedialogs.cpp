@@ -193,6 +193,25 @@ protected:
         return QFile::exists(tree.programDir() + "/component.ini") ||
                QFile::exists(tree.programDir() + "/driver.ini");
     }
+    // A check in which the operator ticks these component rows and downloads, saving setup
+    // programs as chosen; the names the save dialog was asked for.
+    QStringList downloadTicked(const QList<int>& rows, const QString& chosen)
+    {
+        QStringList suggested;
+        UpdateChecker checker(server.baseUrl(), tree.programDir());
+        checker.setShowDialog([&](const UpdatePlaces& places, UpdateFetcher& fetcher, QWidget*) {
+            CWebUpdateDlg dialog(places, fetcher, {});
+            dialog.setChooseSaveFile([&](const QString& name) {
+                suggested << name;
+                return chosen;
+            });
+            for (int row : rows)
+                dialog.toggleComponent(row);
+            dialog.accept();
+        });
+        EXPECT_TRUE(checker.check(nullptr));
+        return suggested;
+    }
     static void click(CListCtrlExt* list, int row, int column)
     {
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
@@ -291,24 +310,30 @@ TEST_F(UpdateDialog, SetupProgramIsSavedWhereTheOperatorChooses)
 {
     GwMessageBox::Script::answerWith({GwMessageBox::IdNo, GwMessageBox::IdOk});
     const QString chosen = tree.root("../toolsetup.saved");
-    QStringList suggested;
-    UpdateChecker checker(server.baseUrl(), tree.programDir());
-    checker.setShowDialog([&](const UpdatePlaces& places, UpdateFetcher& fetcher, QWidget*) {
-        CWebUpdateDlg dialog(places, fetcher, {});
-        dialog.setChooseSaveFile([&](const QString& name) {
-            suggested << name;
-            return chosen;
-        });
-        dialog.toggleComponent(1);
-        dialog.accept();
-    });
-    ASSERT_TRUE(checker.check(nullptr));
-    EXPECT_EQ(suggested, QStringList{"toolsetup"});
+    EXPECT_EQ(downloadTicked({1}, chosen), QStringList{"toolsetup"});
     EXPECT_EQ(UpdateTree::read(chosen), "#!/bin/sh\n");
     EXPECT_TRUE(QFile::exists(tree.root("drivers/Retired.drv"))) << "answered No";
     EXPECT_EQ(
         gwtest::shownBoxTexts().last(),
         "You have chosen to update:\nTool\nTo apply these updates, you must:\nrun toolsetup\n");
+}
+
+TEST_F(UpdateDialog, ASetupSharedByTwoComponentsIsFetchedOnce)
+{
+    // Neither component file is installed, so both need the setup program.
+    UpdateTree::write(tree.site("component.ini"),
+                      "component.ini\n[Tool]\nFile=console/tool\nVersion=1.0\nSetup=toolsetup\n"
+                      "MinimumFileOnlyVersion=0.5\n"
+                      "[Gauge]\nFile=console/gauge\nVersion=1.4\nSetup=toolsetup\n"
+                      "MinimumFileOnlyVersion=1.2\n");
+    GwMessageBox::Script::answerWith({GwMessageBox::IdNo, GwMessageBox::IdOk});
+    const QString chosen = tree.root("../toolsetup.saved");
+    EXPECT_EQ(downloadTicked({0, 1}, chosen), QStringList{"toolsetup"}) << "one place asked for";
+    EXPECT_EQ(UpdateTree::read(chosen), "#!/bin/sh\n");
+    EXPECT_EQ(UpdateTree::read(tree.site("../updatehttpd.log")).count("GET /setup/toolsetup"), 1);
+    EXPECT_EQ(gwtest::shownBoxTexts().last(),
+              "You have chosen to update:\nTool\nGauge\nTo apply these updates, you must:\n"
+              "run toolsetup\n");
 }
 
 // From the eighth row on, a scroll bar takes 16 pixels from the widest column.

@@ -67,20 +67,21 @@ private:
     QByteArray m_received;
 };
 
+// After whatever a test did, a proper conversation still gets its answer.
+void expectServing(PortDeskProcess& portdesk)
+{
+    PortManagerClient client(PortManagerClient::ReplyWait{20, 50});
+    QSignalSpy finished(&client, &PortManagerClient::finished);
+    client.lookUp("127.0.0.1", portdesk.port(), 0);
+    ASSERT_TRUE(gwtest::waitFor([&] { return finished.size() == 1; }));
+    EXPECT_TRUE(finished[0][0].toBool()) << portdesk.log().toStdString();
+    EXPECT_EQ(finished[0][1].toInt(), 4444);
+}
+
 class PortDeskTest : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(portdesk.start()) << portdesk.log().toStdString(); }
-
-    // After whatever a test did, a proper conversation still gets its answer.
-    void expectStillServing()
-    {
-        PortManagerClient client(PortManagerClient::ReplyWait{20, 50});
-        QSignalSpy finished(&client, &PortManagerClient::finished);
-        client.lookUp("127.0.0.1", portdesk.port(), 0);
-        ASSERT_TRUE(gwtest::waitFor([&] { return finished.size() == 1; }));
-        EXPECT_TRUE(finished[0][0].toBool()) << portdesk.log().toStdString();
-        EXPECT_EQ(finished[0][1].toInt(), 4444);
-    }
+    void expectStillServing() { expectServing(portdesk); }
 
     PortDeskProcess portdesk;
 };
@@ -199,6 +200,42 @@ TEST_F(PortDeskTest, StopsCleanlyWhileClientsAreConnected)
     EXPECT_TRUE(portdesk.log().contains("closing 2 connections"));
     EXPECT_TRUE(portdesk.log().contains("stopped"));
     EXPECT_TRUE(idle.closedByPeer());
+}
+
+// Connections that say nothing for the idle time are closed, however many and whatever
+// they sent before; one that goes on talking, however slowly, is served.
+TEST(PortDeskIdle, ClientsSilentForTheIdleTimeAreClosed)
+{
+    PortDeskProcess portdesk({"IdleTimeout=2000"});
+    ASSERT_TRUE(portdesk.start()) << portdesk.log().toStdString();
+    std::vector<std::unique_ptr<RawClient>> silent;
+    for (int i = 0; i < 100; ++i) {
+        silent.push_back(std::make_unique<RawClient>(portdesk.port()));
+        ASSERT_TRUE(silent.back()->connected());
+    }
+    RawClient halfway(portdesk.port());
+    halfway.send("100,11,0,-1,HO");
+    RawClient registered(portdesk.port());
+    registered.send("100,11,0,-1,HOST||");
+    EXPECT_EQ(registered.replies(1), "101,11,0,0,6||");
+
+    // A fifth of the idle time between its characters: never silent for long enough.
+    RawClient slow(portdesk.port());
+    slow.send("100,11,0,-1,SLOWHOST||");
+    for (const char c : QByteArray("170,0||")) {
+        gwtest::serveBriefly(400);
+        slow.send(QByteArray(1, c));
+    }
+    EXPECT_EQ(slow.replies(2), "101,11,0,0,6||171,0,4444||");
+    EXPECT_TRUE(slow.connected());
+
+    for (auto& client : silent)
+        ASSERT_TRUE(client->closedByPeer());
+    EXPECT_TRUE(halfway.closedByPeer());
+    EXPECT_TRUE(registered.closedByPeer());
+    EXPECT_TRUE(portdesk.waitForLog("silent for 2 s, closing"));
+    EXPECT_GE(portdesk.log().count("silent for 2 s, closing"), 102);
+    expectServing(portdesk);
 }
 
 } // namespace
