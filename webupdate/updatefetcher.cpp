@@ -11,6 +11,9 @@
 namespace {
 
 constexpr qsizetype kHeadBytes = 1024;
+// What the network layer may hold ahead of the fetch: a server faster than the disk then
+// waits, and a body past the limit is cut within this much of it.
+constexpr qint64 kReadAheadBytes = 1024 * 1024;
 
 bool isPageType(const QNetworkReply& reply)
 {
@@ -65,6 +68,7 @@ UpdateFetcher::Outcome UpdateFetcher::fetch(const Request& request, QIODevice& s
     networkRequest.setRawHeader("Accept-Encoding", "identity");
     emit started(request.url);
     QNetworkReply* reply = m_network->get(networkRequest);
+    reply->setReadBufferSize(kReadAheadBytes);
     m_reply = reply;
 
     // The wait's time-out is the stall time, counted afresh by every byte that comes.

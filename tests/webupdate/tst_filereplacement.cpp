@@ -7,6 +7,7 @@
 #include "webupdate/updatefetcher.h"
 #include "webupdate/updateinstaller.h"
 
+#include <QBuffer>
 #include <QFile>
 
 #include <gtest/gtest.h>
@@ -148,6 +149,25 @@ INSTANTIATE_TEST_SUITE_P(
                     Disk::Writable,
                     false}),
     [](const testing::TestParamInfo<ReplaceCase>& info) { return std::string(info.param.name); });
+
+// A body without end is cut at the limit, as too large (not as a stall), and holds back
+// no more than the network layer's read-ahead.
+TEST(FileReplacementLimit, AnEndlessBodyIsTooLargeAtTheLimit)
+{
+    UpdateTree tree;
+    ASSERT_TRUE(UpdateTree::write(tree.site("console/prog"), kNew));
+    gwtest::UpdateServerProcess server(tree.site("../updatehttpd.log"));
+    ASSERT_TRUE(server.start(tree.site(), {"endless"}));
+    UpdateFetcher fetcher;
+    fetcher.setStallTimeoutMs(20000);
+    QBuffer sink;
+    sink.open(QIODevice::WriteOnly);
+    constexpr qint64 kLimit = 8 * 1024 * 1024;
+    const QUrl url = tree.places(server.baseUrl()).urlOf("console/prog");
+    EXPECT_EQ(fetcher.fetch({url, {}, kLimit}, sink), UpdateFetcher::Outcome::TooLarge);
+    EXPECT_LE(sink.size(), kLimit);
+    EXPECT_GT(sink.size(), kLimit - 2 * 1024 * 1024);
+}
 
 // A download the operator cancels fails its item, keeps the installed file, and the
 // items after it are skipped.
