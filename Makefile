@@ -6,6 +6,7 @@
 #   make build   build only
 #   make bench   run the benchmarks
 #   make gallery render the sheet of sample gauges to docs/images/gauge-gallery.png
+#   make screens every window of the console, as an operator sees it, to docs/images/screens
 #   make deb     the Debian packages gridwarden-console and gridwarden-engine in build/deb
 
 SANITIZE ?= 0
@@ -22,7 +23,7 @@ BUILD_DIR := build/obj
 CMAKE_FLAGS := -DCMAKE_BUILD_TYPE=RelWithDebInfo
 endif
 
-.PHONY: deps configure build test demo bench gallery deb fuzz clean format
+.PHONY: deps configure build test demo bench gallery screens deb fuzz clean format
 
 deps:
 	@scripts/setup-deps.sh
@@ -44,6 +45,9 @@ demo: build
 gallery: build
 	@QT_QPA_PLATFORM=offscreen $(BUILD_DIR)/../root/console/gaugectl gallery \
 		docs/images/gauge-gallery.png
+
+screens: build
+	@scripts/screens.sh $(BUILD_DIR) docs/images/screens
 
 deb: build
 	@cd $(BUILD_DIR) && cpack --config CPackConfig.cmake -B $(CURDIR)/build/deb \

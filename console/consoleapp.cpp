@@ -34,10 +34,12 @@
 #include "settings/loggingsetupdlg.h"
 #include "settings/pagingsetupdlg.h"
 #include "settings/snmpsetupdlg.h"
+#include "shell/captionwidth.h"
 #include "shell/gwmessagebox.h"
 #include "shell/installpaths.h"
 #include "shell/languagetable.h"
 #include "shell/sessionstate.h"
+#include "shell/windowrun.h"
 #include "systems/systemlistdlg.h"
 #include "webupdate/updatechecker.h"
 #include "webupdate/webupdatesettingsdlg.h"
@@ -76,8 +78,10 @@ ConsoleApp::ConsoleApp()
         qCWarning(lcConsole).noquote() << "your settings cannot be kept:" << m_settingsPlace.problem
                                        << "- the console reads the shipped settings"
                                        << m_settingsPlace.path << "and keeps none of your changes";
-    // Every window of the console carries the application's icon.
+    // Every window of the console carries the application's icon, and is as wide as its
+    // caption needs.
     QApplication::setWindowIcon(CAboutDlg::applicationIcon());
+    installCaptionWidthGuard();
     connect(&m_splashTimer, &QTimer::timeout, this, &ConsoleApp::onSplashTimer);
 }
 
@@ -158,7 +162,7 @@ int ConsoleApp::run(const ConsoleCommandLine& commandLine)
     if (!QDir().mkpath(paths.tempDirectory()))
         qCWarning(lcConsole) << "the temp folder" << paths.tempDirectory() << "cannot be created";
 
-    m_mainWindow->exec();
+    runWindow(*m_mainWindow);
 
     // However the window ended, the engine hears the goodbye rather than a dropped link.
     if (m_connection->isConnected())

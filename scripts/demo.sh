@@ -50,32 +50,15 @@ sed -i 's/^NetAlertServer=.*/NetAlertServer=localhost/' "$engine_ini"
 # Something for System > Setup > Email, SNMP and Paging to show: receivers on this
 # machine (docs/engine-standin.md tells how to watch them) and two paging recipients.
 if ! grep -q '^\[Recipients\]' "$engine_ini"; then
-    cat >> "$engine_ini" <<'DEMO'
-
-[Email]
-MailServer=127.0.0.1:2525
-To=facilities@example.com
-From=
-
-[SNMP]
-Destination1=127.0.0.1
-Community1=public
-Port1=16162
-
-[Paging]
-Recipient1=Duty Engineer
-Recipient2=
-
-[Recipients]
-Duty Engineer=5550142000,1234,2,10
-Facilities=5550157000,,1,10
-DEMO
+    cat "$(dirname "$0")/demo-notifications.ini" >> "$engine_ini"
 fi
 
 for standin in portdesk netlogsvc gwserver; do
     args=()
-    # The engine makes up a month of logs for the log viewers (once; existing days stay).
-    [ "$standin" = gwserver ] && args=(--history "${GW_DEMO_HISTORY:-30}")
+    # The engine makes up a month of logs for the log viewers (once; existing days stay)
+    # and shows a utility failure 40 s after its start, with its messages and mails.
+    [ "$standin" = gwserver ] &&
+        args=(--history "${GW_DEMO_HISTORY:-30}" --scenario "${GW_DEMO_SCENARIO:-fail 40 90}")
     if [ -x "$root/engine/$standin" ]; then
         "$root/engine/$standin" "${args[@]}" &
         pids+=($!)
