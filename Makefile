@@ -1,11 +1,13 @@
 # Every command installs what is missing first, then works in build/.
 #   make demo    build, start the stand-ins and the console against the simulated UPS
 #                (LOCAL=1: through shared memory, as with a local engine;
-#                NUT=1: the engine's UPS is a dummy UPS served by a real upsd)
+#                NUT=1: the engine's UPS is a dummy UPS served by a real upsd;
+#                FLEET=N: N more simulated UPSes in the system list, for View > Systems Overview)
 #   make test    build with warnings as errors and run every test (SANITIZE=1 for ASan+UBSan)
 #   make build   build only
 #   make bench   run the benchmarks
 #   make gallery render the sheet of sample gauges to docs/images/gauge-gallery.png
+#   make screens every window of the console, as an operator sees it, to docs/images/screens
 #   make deb     the Debian packages gridwarden-console and gridwarden-engine in build/deb
 
 SANITIZE ?= 0
@@ -25,7 +27,7 @@ BUILD_DIR := build/obj
 CMAKE_FLAGS := -DCMAKE_BUILD_TYPE=RelWithDebInfo
 endif
 
-.PHONY: deps configure build test demo bench gallery deb fuzz clean format
+.PHONY: deps configure build test demo bench gallery screens deb fuzz clean format
 
 deps:
 	@scripts/setup-deps.sh
@@ -41,12 +43,16 @@ test: build
 
 LOCAL ?= 0
 NUT ?= 0
+FLEET ?= 0
 demo: build
-	@GW_DEMO_LOCAL=$(LOCAL) GW_DEMO_NUT=$(NUT) scripts/demo.sh $(BUILD_DIR)/../root
+	@GW_DEMO_LOCAL=$(LOCAL) GW_DEMO_NUT=$(NUT) GW_DEMO_FLEET=$(FLEET) scripts/demo.sh $(BUILD_DIR)/../root
 
 gallery: build
 	@QT_QPA_PLATFORM=offscreen $(BUILD_DIR)/../root/console/gaugectl gallery \
 		docs/images/gauge-gallery.png
+
+screens: build
+	@scripts/screens.sh $(BUILD_DIR) docs/images/screens
 
 deb: build
 	@cd $(BUILD_DIR) && cpack --config CPackConfig.cmake -B $(CURDIR)/build/deb \

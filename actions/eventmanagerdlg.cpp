@@ -448,9 +448,22 @@ void CEventManagerDlg::followSets()
 
 void CEventManagerDlg::addTabs()
 {
-    const QSignalBlocker quiet(m_tabWidget);
-    for (int tab = 0; tab < m_tabs.count(); ++tab)
-        m_tabWidget->addTab(new QWidget, Translate(m_tabs.text(tab)));
+    {
+        const QSignalBlocker quiet(m_tabWidget);
+        for (int tab = 0; tab < m_tabs.count(); ++tab)
+            m_tabWidget->addTab(new QWidget, Translate(m_tabs.text(tab)));
+    }
+    fitTabRow();
+}
+
+void CEventManagerDlg::fitTabRow()
+{
+    // Every tab shows whole: the dialog grows to its row of tabs rather than scrolling it.
+    const int wanted = layout()->totalMinimumSize().width();
+    if (wanted > minimumWidth())
+        setMinimumWidth(wanted);
+    if (width() < minimumWidth())
+        resize(minimumWidth(), height());
 }
 
 void CEventManagerDlg::rebuildTabs(const ActionTabs& tabs)
@@ -482,6 +495,7 @@ void CEventManagerDlg::rebuildTabs(const ActionTabs& tabs)
             m_tabWidget->addTab(tab == keep ? kept : new QWidget, Translate(m_tabs.text(tab)));
         m_currentTab = keep;
         m_tabWidget->setCurrentIndex(keep);
+        fitTabRow();
         refreshLoadedPages();
         return;
     }

@@ -72,6 +72,7 @@ private:
     void placeBeside(QWidget* window);
     void fillEvents();
     void addTabs();
+    void fitTabRow();
     // The tabs and pages follow the available kinds (1000); their parts are not deleted
     // while a box or editor of the dialog is open (see NestedWait).
     void followSets();

@@ -5,6 +5,7 @@
 #include "enginelink/engineio.h"
 #include "enginelink/eventtable.h"
 #include "listctrl/listctrlext.h"
+#include "listctrl/listrowpainter.h"
 #include "shell/captionrule.h"
 #include "shell/dialogcontrols.h"
 #include "shell/languagetable.h"
@@ -15,6 +16,8 @@
 #include <QFontMetrics>
 #include <QLabel>
 #include <QPushButton>
+
+#include <algorithm>
 
 namespace {
 
@@ -69,10 +72,24 @@ CEventSummaryDlg::CEventSummaryDlg(ActionLink& actions, QWidget* parent)
     m_eventWidth = std::max(0, client - actionWidth);
     if (table.count() >= kRowsBeforeScrolling)
         m_eventWidth = std::max(0, m_eventWidth - kScrollBarRoom);
+    // Every event's name shows whole: with many action columns the grid, and so the
+    // dialog, grows by what the longest name lacks.
+    int longest = 0;
+    for (int e = 0; e < table.count(); ++e)
+        if (table.contains(e))
+            longest =
+                std::max(longest, metrics.horizontalAdvance(Translate(table.at(e).setMessage)) +
+                                      CListRowPainter::kCellMargin);
+    if (longest > m_eventWidth) {
+        m_grid->setMinimumWidth(m_grid->minimumWidth() + longest - m_eventWidth);
+        m_eventWidth = longest;
+    }
     m_grid->insertColumn(0, Translate("Event"), Qt::AlignLeft, m_eventWidth);
     for (int c = 0; c < headings.size(); ++c)
         m_grid->insertColumn(c + 1, headings[c], Qt::AlignHCenter,
                              metrics.horizontalAdvance(headings[c]) + kColumnPadding);
+    // The event names take whatever room the grid has beyond the action columns.
+    m_grid->setFillColumn(0);
     m_grid->setCheckCallback([this](int row, int column) { OnCellClicked(row, column); });
 
     for (int e = 0; e < table.count(); ++e)

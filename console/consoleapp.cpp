@@ -24,6 +24,7 @@
 #include "logs/eventlogdlg.h"
 #include "logs/graphdlg.h"
 #include "logs/logservice.h"
+#include "overview/systemsoverviewdlg.h"
 #include "pages/stateicons.h"
 #include "platform/ipc/namedmutex.h"
 #include "platform/ipc/windowchannel.h"
@@ -34,10 +35,12 @@
 #include "settings/loggingsetupdlg.h"
 #include "settings/pagingsetupdlg.h"
 #include "settings/snmpsetupdlg.h"
+#include "shell/captionwidth.h"
 #include "shell/gwmessagebox.h"
 #include "shell/installpaths.h"
 #include "shell/languagetable.h"
 #include "shell/sessionstate.h"
+#include "shell/windowrun.h"
 #include "systems/systemlistdlg.h"
 #include "webupdate/updatechecker.h"
 #include "webupdate/webupdatesettingsdlg.h"
@@ -76,8 +79,10 @@ ConsoleApp::ConsoleApp()
         qCWarning(lcConsole).noquote() << "your settings cannot be kept:" << m_settingsPlace.problem
                                        << "- the console reads the shipped settings"
                                        << m_settingsPlace.path << "and keeps none of your changes";
-    // Every window of the console carries the application's icon.
+    // Every window of the console carries the application's icon, and is as wide as its
+    // caption needs.
     QApplication::setWindowIcon(CAboutDlg::applicationIcon());
+    installCaptionWidthGuard();
     connect(&m_splashTimer, &QTimer::timeout, this, &ConsoleApp::onSplashTimer);
 }
 
@@ -158,7 +163,7 @@ int ConsoleApp::run(const ConsoleCommandLine& commandLine)
     if (!QDir().mkpath(paths.tempDirectory()))
         qCWarning(lcConsole) << "the temp folder" << paths.tempDirectory() << "cannot be created";
 
-    m_mainWindow->exec();
+    runWindow(*m_mainWindow);
 
     // However the window ended, the engine hears the goodbye rather than a dropped link.
     if (m_connection->isConnected())
@@ -587,6 +592,54 @@ void ConsoleApp::eventLog()
     CEventLogDlg dialog(*m_logs, StateIcons::images(StateIcons::alarmsPageIds()),
                         m_mainWindow.get());
     runLogDialog(dialog);
+}
+
+void ConsoleApp::systemsOverview()
+{
+    if (!m_overview) {
+        CSystemsOverviewDlg::Actions actions;
+        actions.selectSystem = [this](const QString& system, int port) {
+            switchSystem(system, port);
+        };
+        actions.dataLog = [this](const QString& system, int port) {
+            openLogOf(system, port, &ConsoleApp::dataLog);
+        };
+        actions.eventLog = [this](const QString& system, int port) {
+            openLogOf(system, port, &ConsoleApp::eventLog);
+        };
+        m_overview =
+            new CSystemsOverviewDlg(*m_settings, std::move(actions), {}, m_mainWindow.get());
+        m_overview->setAttribute(Qt::WA_DeleteOnClose);
+    }
+    m_overview->show();
+    m_overview->raise();
+    m_overview->activateWindow();
+}
+
+void ConsoleApp::openLogOf(const QString& system, int port, void (ConsoleApp::*viewer)())
+{
+    SessionState& state = session();
+    const bool current = system.compare(state.currentSystemName(), Qt::CaseInsensitive) == 0;
+    if (current && state.registered) {
+        (this->*viewer)();
+        return;
+    }
+    switchSystem(system, port);
+    // Once, when that system's engine has taken the registration; a switch elsewhere
+    // forgets it.
+    auto waiting = std::make_shared<QMetaObject::Connection>();
+    *waiting = connect(&state, &SessionState::changed, this, [this, system, viewer, waiting] {
+        const SessionState& s = session();
+        if (system.compare(s.currentSystemName(), Qt::CaseInsensitive) != 0) {
+            disconnect(*waiting);
+            return;
+        }
+        if (!s.registered || !m_connection ||
+            m_connection->state() != EngineConnection::State::Connected)
+            return;
+        disconnect(*waiting);
+        QTimer::singleShot(0, this, [this, viewer] { (this->*viewer)(); });
+    });
 }
 
 void ConsoleApp::eventCalendar()

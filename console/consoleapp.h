@@ -21,6 +21,7 @@ class CGWController;
 class CLogService;
 class ControlLink;
 class CMainDlg;
+class CSystemsOverviewDlg;
 class QDialog;
 class EngineConnection;
 class LoginGate;
@@ -111,6 +112,7 @@ public:
     void dataLog() override;
     void eventLog() override;
     void eventCalendar() override;
+    void systemsOverview() override;
     QWidget* messageParent() const override;
 
     // What other processes ask through the controller window. Nothing here waits: a
@@ -148,6 +150,9 @@ private:
     QString editSystemList(QWidget* parent, const std::optional<QString>& name);
     // Runs a log viewer modally, registered as a tool dialog.
     void runLogDialog(QDialog& dialog);
+    // Opens a log viewer of a system of the overview: at once for the current system,
+    // otherwise after a switch, once that system's engine has taken the registration.
+    void openLogOf(const QString& system, int port, void (ConsoleApp::*viewer)());
 
     ConsoleSettingsPlace m_settingsPlace;
     std::unique_ptr<ConsoleSettings> m_settings;
@@ -164,6 +169,8 @@ private:
     std::unique_ptr<SummaryLayoutStore> m_layoutStore;
     QTimer m_splashTimer;
     QList<QPointer<QDialog>> m_toolDialogs;
+    // Stays open across switches of systems.
+    QPointer<CSystemsOverviewDlg> m_overview;
     QSet<QString> m_notSavedTold; // texts of boxes asked for and not yet answered
     bool m_restartStatusMonitor = false;
 };

@@ -7,6 +7,8 @@
 #include <QPainter>
 #include <QToolTip>
 
+#include <limits>
+
 // The images live in a static library; naming them here keeps them linked in.
 static void initArtwork()
 {
@@ -59,13 +61,39 @@ QFont CGwStatusBar::shutdownTextFont()
 
 void CGwStatusBar::setShutdownTextControl(QLabel* control)
 {
+    if (m_shutdownText)
+        m_shutdownText->removeEventFilter(this);
     m_shutdownText = control;
     if (!m_view.icons.isEmpty())
         placeShutdownText();
     if (m_shutdownText) {
+        // The text is fitted again whenever the control's width changes.
+        m_shutdownText->installEventFilter(this);
         m_shutdownText->setVisible(m_view.shutdownShown);
-        m_shutdownText->setText(m_view.shutdownText);
+        showShutdownText();
     }
+}
+
+void CGwStatusBar::showShutdownText()
+{
+    if (!m_shutdownText)
+        return;
+    const QFontMetrics metrics(m_shutdownText->font());
+    const auto measure = [&](const QString& text) { return metrics.horizontalAdvance(text); };
+    const int room = m_shutdownText->contentsRect().width();
+    m_shutdownText->setText(m_view.shutdownShown ? fittedShutdownText(m_facts, room, measure)
+                                                 : m_view.shutdownText);
+    // The whole text stays readable, however little room the control has.
+    const QString whole = fittedShutdownText(m_facts, std::numeric_limits<int>::max(), measure);
+    m_shutdownText->setToolTip(whole);
+    m_shutdownText->setAccessibleName(whole);
+}
+
+bool CGwStatusBar::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_shutdownText && event->type() == QEvent::Resize)
+        showShutdownText();
+    return QFrame::eventFilter(watched, event);
 }
 
 void CGwStatusBar::refresh(const StatusBarFacts& facts)
@@ -78,12 +106,8 @@ void CGwStatusBar::refresh(const StatusBarFacts& facts)
         placeShutdownText();
     }
     if (m_shutdownText) {
-        if (m_view.shutdownShown) {
-            m_shutdownText->setText(m_view.shutdownText);
-            m_shutdownText->show();
-        } else {
-            m_shutdownText->hide();
-        }
+        showShutdownText();
+        m_shutdownText->setVisible(m_view.shutdownShown);
     }
     update();
 }

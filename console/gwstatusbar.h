@@ -54,9 +54,12 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void placeShutdownText();
+    // The shutdown text fitted into its control: the system name gives way to the time.
+    void showShutdownText();
 
     StatusBarFacts m_facts;
     StatusBarView m_view;

@@ -54,6 +54,8 @@ CMainDlg::CMainDlg(ConsoleApp& app, QWidget* parent)
     Ui::CMainDlg ui;
     ui.setupUi(this);
     setWindowFlags(windowFlags() | Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint);
+    // The template's size is the least the contents need; more room goes to the tabs.
+    setMinimumSize(size());
     m_tabs = controlById<QTabBar>(this, 1012);
     m_pageFrame = controlById<QFrame>(this, 1002);
     m_logoControl = controlById<QLabel>(this, 1282);
@@ -270,7 +272,14 @@ void CMainDlg::selectTab(int index)
         refreshStatusBar();
     if (index >= 0) {
         m_page = createPage(index);
-        m_pageFrame->layout()->addWidget(m_page);
+        // A page made to a fixed template (the meters, the status picture) keeps its size
+        // in the middle of a larger frame; a page with a layout (the lists) fills it.
+        if (m_page->layout()) {
+            m_pageFrame->layout()->addWidget(m_page);
+        } else {
+            m_page->setFixedSize(m_page->size());
+            static_cast<QBoxLayout*>(m_pageFrame->layout())->addWidget(m_page, 0, Qt::AlignCenter);
+        }
         m_fillingTabs = true;
         m_tabs->setCurrentIndex(index);
         m_fillingTabs = false;
@@ -392,6 +401,16 @@ void CMainDlg::keyPressEvent(QKeyEvent* event)
     // Escape would end the whole console; only the close box and File/Exit do that.
     if (event->key() == Qt::Key_Escape) {
         event->ignore();
+        return;
+    }
+    // Ctrl+Tab and Ctrl+Shift+Tab step through the tabs, round at either end, wherever
+    // the focus is.
+    const bool control = event->modifiers() & Qt::ControlModifier;
+    const bool back = event->key() == Qt::Key_Backtab ||
+                      (event->key() == Qt::Key_Tab && (event->modifiers() & Qt::ShiftModifier));
+    if (control && (event->key() == Qt::Key_Tab || back) && m_tabs->count() > 0) {
+        const int count = m_tabs->count();
+        selectTab((std::max(m_currentTab, 0) + (back ? count - 1 : 1)) % count);
         return;
     }
     QDialog::keyPressEvent(event);

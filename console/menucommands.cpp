@@ -84,6 +84,7 @@ const QList<MenuRow>& menuRows()
         {R::End},
         {R::Item, kEventCalendar, "Event &Calendar..."},
         {R::Item, kShutdownClients, "&Shutdown Clients..."},
+        {R::Item, kSystemsOverview, "Systems &Overview..."},
         {R::End},
         {R::Popup, 0, "&Control"},
         {R::Item, kExecuteCommand, "&Execute Command..."},
@@ -197,6 +198,7 @@ const QList<CommandRow>& commandRows()
         {kNetworkAlertLog, A::NetworkAlertLog},
         {kEventCalendar, A::EventCalendar},
         {kShutdownClients, A::ShutdownClients},
+        {kSystemsOverview, A::SystemsOverview},
         {kExecuteCommand, A::ExecuteCommand, -1, kExecuteLoginText},
         {kScheduleCommand, A::ScheduleCommand, -1, kScheduleLoginText},
         {kEventManager, A::EventManager, -1, kActionsLoginText},
@@ -281,6 +283,9 @@ bool dispatchCommand(int id, ConsoleCommandHandler& handler, LoginGate& gate)
         break;
     case CommandAction::ShutdownClients:
         h.shutdownClients();
+        break;
+    case CommandAction::SystemsOverview:
+        h.systemsOverview();
         break;
     case CommandAction::ExecuteCommand:
         h.executeCommand();

@@ -42,6 +42,8 @@ constexpr int kEventSummary = 32794;
 constexpr int kHelp = 32791;
 constexpr int kAbout = 32792;
 constexpr int kWebUpdateSettings = 32910;
+// Beyond the numbers of the original menu.
+constexpr int kSystemsOverview = 33010;
 } // namespace MenuCommand
 
 // One line of the menu's definition, read top to bottom like a menu script: a pop-up
@@ -108,6 +110,7 @@ enum class CommandAction {
     NetworkAlertLog,
     EventCalendar,
     ShutdownClients,
+    SystemsOverview,
     ExecuteCommand,
     ScheduleCommand,
     EventManager,
@@ -161,6 +164,7 @@ public:
     virtual void networkAlertLog() {}
     virtual void eventCalendar() {}
     virtual void shutdownClients() {}
+    virtual void systemsOverview() {}
     virtual void executeCommand() {}
     virtual void scheduleCommand() {}
     virtual void eventManager() {}

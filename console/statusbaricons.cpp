@@ -154,3 +154,26 @@ QString statusTooltip(int index, const StatusBarFacts& facts)
     }
     return cutToLimit(text);
 }
+
+QString fittedShutdownText(const StatusBarFacts& facts, int width,
+                           const std::function<int(const QString&)>& measure)
+{
+    if (facts.shutdownText == QLatin1String("NA"))
+        return {};
+    const QString rest =
+        QStringLiteral("%1 %2").arg(Translate("shutdown in: "), facts.shutdownText);
+    const auto withName = [&](const QString& name) { return name + QLatin1Char(' ') + rest; };
+    if (measure(withName(facts.systemName)) <= width)
+        return withName(facts.systemName);
+    // The longest start of the name that fits with its ellipsis.
+    qsizetype low = 0;
+    qsizetype high = facts.systemName.size();
+    while (low < high) {
+        const qsizetype mid = (low + high + 1) / 2;
+        if (measure(withName(facts.systemName.left(mid) + QChar(0x2026))) <= width)
+            low = mid;
+        else
+            high = mid - 1;
+    }
+    return low > 0 ? withName(facts.systemName.left(low) + QChar(0x2026)) : rest;
+}

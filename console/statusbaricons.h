@@ -5,6 +5,8 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
+
 // What the status bar needs to know to choose its icons.
 struct StatusBarFacts {
     bool communicationLost = true;
@@ -70,3 +72,9 @@ constexpr int kStatusTooltipMaxChars = 159;
 
 // The translated tooltip of an item (0..20), cut to the limit; empty for unknown items.
 QString statusTooltip(int index, const StatusBarFacts& facts);
+
+// The shutdown text as the control beside the bar shows it within `width` pixels, texts
+// measured by `measure`: a long system name gives way, cut with "…", so that the time
+// left always shows whole; the name is left out when even its first letter has no room.
+QString fittedShutdownText(const StatusBarFacts& facts, int width,
+                           const std::function<int(const QString&)>& measure);

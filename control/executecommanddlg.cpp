@@ -179,10 +179,13 @@ void CExecuteCommandDlg::execute()
         return;
     m_list->commitEditor();
     m_execute->setFocus();
-    if (GwMessageBox::show(
-            QStringLiteral("Do you wish to execute the specified UPS command?"), this, {},
-            GwMessageBox::YesNo | GwMessageBox::IconQuestion | GwMessageBox::DefaultButton2 |
-                GwMessageBox::SystemModal) != GwMessageBox::IdYes)
+    // The question names the command and the system it acts on.
+    const QString question = Translate("Do you wish to execute the UPS command \"%1\" on %2?")
+                                 .arg(Translate(command->name), session().shownSystemName());
+    if (GwMessageBox::show(question, this, {},
+                           GwMessageBox::YesNo | GwMessageBox::IconQuestion |
+                               GwMessageBox::DefaultButton2 | GwMessageBox::Verbatim |
+                               GwMessageBox::SystemModal) != GwMessageBox::IdYes)
         return;
     for (int row = 0; row < m_rows.size(); ++row)
         m_rows[row].value = m_list->itemText(row, 2);

@@ -2,6 +2,7 @@
 
 #include "platform/system/decimal.h"
 #include "shell/gwmessagebox.h"
+#include "shell/languagetable.h"
 
 #include <algorithm>
 
@@ -47,34 +48,51 @@ QString commandFor(Button button, const Target& target, const OutletConfiguratio
                    const Ask& ask)
 {
     const auto yes = [&](const QString& text) { return ask(text) == GwMessageBox::IdYes; };
+    // Turning power off can stop a server: Off and Recycle name what they act on and
+    // where, whatever the selection.
+    const QString& system = target.systemName;
     if (target.outputRow) {
         switch (button) {
         case Button::On:
-            return yes(QStringLiteral("This will turn on all outlets.  Do you wish to continue?"))
+            return yes(Translate("This will turn on all outlets.  Do you wish to continue?"))
                        ? QStringLiteral("Turn All Outlets On")
                        : QString();
         case Button::Off:
-            return yes(QStringLiteral("This will turn off all outlets.  Do you wish to continue?"))
+            return yes(Translate("This will turn off all outlets of %1.  Do you wish to continue?")
+                           .arg(system))
                        ? QStringLiteral("Turn All Outlets Off")
                        : QString();
         case Button::Recycle:
-            return yes(QStringLiteral("This will recycle all outlets.  Do you wish to continue?"))
+            return yes(Translate("This will recycle all outlets of %1.  Do you wish to continue?")
+                           .arg(system))
                        ? QStringLiteral("Cycle All Outlets")
                        : QString();
         }
     }
     if (target.selectedCount > 1) {
-        const char* what = button == Button::On    ? "This will turn on all highlighted outlets."
-                           : button == Button::Off ? "This will turn off all highlighted outlets."
-                                                   : "This will cycle all highlighted outlets.";
-        if (!yes(QStringLiteral("%1  %2").arg(QLatin1String(what),
-                                              QStringLiteral("Do you wish to continue?"))))
+        const QString question =
+            button == Button::On ? QStringLiteral("%1  %2").arg(
+                                       Translate("This will turn on all highlighted outlets."),
+                                       Translate("Do you wish to continue?"))
+            : button == Button::Off
+                ? Translate("This will turn off all highlighted outlets of %1.  Do you wish to "
+                            "continue?")
+                      .arg(system)
+                : Translate("This will cycle all highlighted outlets of %1.  Do you wish to "
+                            "continue?")
+                      .arg(system);
+        if (!yes(question))
             return {};
     }
     if (target.selectedCount < 1)
         return {};
     const int controllable = outlets.outputControllable;
     const int output = outlets.outputState;
+    const bool single = target.selectedCount == 1;
+    const QString outlet =
+        target.firstName.isEmpty()
+            ? target.firstIdentifier
+            : QStringLiteral("%1 (%2)").arg(target.firstIdentifier, target.firstName);
     switch (button) {
     case Button::On:
         // A controllable value other than 0 and 1 turns the outlet on without a look at
@@ -82,16 +100,23 @@ QString commandFor(Button button, const Target& target, const OutletConfiguratio
         if (controllable != 1 || output == 1)
             return outletCommand("Turn Outlet %d On", target.firstIdentifier);
         if (output == 0 &&
-            yes(QStringLiteral("UPS output is currently turned off.  Do you wish to turn on UPS "
-                               "output (this will turn on all outlets)?")))
+            yes(Translate("UPS output is currently turned off.  Do you wish to turn on UPS "
+                          "output (this will turn on all outlets)?")))
             return QStringLiteral("Turn All Outlets On");
         return {};
     case Button::Off:
+        if (single &&
+            !yes(Translate("This will turn off outlet %1 of %2.  Do you wish to continue?")
+                     .arg(outlet, system)))
+            return {};
         return outletCommand("Turn Outlet %d Off", target.firstIdentifier);
     case Button::Recycle:
-        if (controllable == 0 || output == 1)
-            return outletCommand("Cycle Outlet %d", target.firstIdentifier);
-        return {};
+        if (controllable != 0 && output != 1)
+            return {};
+        if (single && !yes(Translate("This will recycle outlet %1 of %2.  Do you wish to continue?")
+                               .arg(outlet, system)))
+            return {};
+        return outletCommand("Cycle Outlet %d", target.firstIdentifier);
     }
     return {};
 }

@@ -28,10 +28,14 @@ struct Target {
     bool outputRow = false; // the last clicked row is "UPS Output"
     int selectedCount = 0;
     QString firstIdentifier; // of the first selected row
+    QString firstName;       // of the first selected row's outlet; may be empty
+    QString systemName;      // where the outlets are, as the questions name it
 };
 
 // The command name that a button sends, asking the operator where the action needs a
-// confirmation (ask returns the message box's answer); empty when nothing is sent.
+// confirmation (ask gets the translated question and returns the message box's answer);
+// empty when nothing is sent. Off and Recycle always ask, naming the outlet (or all
+// outlets, or the highlighted ones) and the system.
 using Ask = std::function<int(const QString& text)>;
 QString commandFor(Button button, const Target& target, const OutletConfiguration& outlets,
                    const Ask& ask);

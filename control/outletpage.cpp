@@ -53,6 +53,8 @@ COutletPage::COutletPage(ControlLink& control, QWidget* parent)
     m_list->insertColumn(2, Translate("Name"), Qt::AlignLeft, 116);
     m_list->insertColumn(3, Translate("Controllable"), Qt::AlignHCenter, 68);
     m_list->insertColumn(4, Translate("Battery Protected"), Qt::AlignHCenter, 98);
+    // The names take the room the list has beyond the other columns.
+    m_list->setFillColumn(2);
     m_list->viewport()->installEventFilter(this);
     m_list->installEventFilter(this);
 
@@ -156,16 +158,22 @@ void COutletPage::press(OutletControl::Button button)
     }
     OutletControl::Target target;
     target.outputRow = m_lastClicked == 0;
+    target.systemName = session().shownSystemName();
     for (int row = 0; row < m_list->rowCount(); ++row) {
         if (!m_list->topLevelItem(row)->isSelected())
             continue;
-        if (target.selectedCount++ == 0)
+        if (target.selectedCount++ == 0) {
             target.firstIdentifier = m_list->itemText(row, 1);
+            for (const OutletInfo& outlet : m_control.outlets().outlets)
+                if (outlet.identifier == target.firstIdentifier)
+                    target.firstName = outlet.name;
+        }
     }
     const QString command =
         OutletControl::commandFor(button, target, m_control.outlets(), [this](const QString& text) {
             return GwMessageBox::show(text, this, {},
                                       GwMessageBox::YesNo | GwMessageBox::IconQuestion |
+                                          GwMessageBox::DefaultButton2 | GwMessageBox::Verbatim |
                                           GwMessageBox::SystemModal);
         });
     if (!command.isEmpty())

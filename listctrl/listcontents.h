@@ -36,6 +36,8 @@ struct CListLook {
     // In shaded-rows mode the selection is not highlighted and heading rows are shaded.
     bool shadedRows = false;
     bool gridLines = false;
+    // Check cells show an empty box where they can be ticked, not only the tick.
+    bool checkBoxes = false;
     QList<QImage> smallImages;
     QList<QImage> stateImages;
 

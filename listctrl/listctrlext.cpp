@@ -15,6 +15,7 @@
 #include <QPdfWriter>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QStyle>
 #include <QStyledItemDelegate>
 
 #include <algorithm>
@@ -101,6 +102,8 @@ int CListCtrlExt::insertColumn(int column, const QString& heading, int alignment
 {
     const int count = columnCount();
     column = std::clamp(column, 0, count);
+    if (width > 0)
+        width = std::max(width, headingWidth(heading));
     setColumnCount(count + 1);
     const int horizontal = alignment & Qt::AlignHorizontal_Mask;
     m_state.columns.insert(column, {heading, horizontal ? horizontal : int(Qt::AlignLeft), width});
@@ -120,6 +123,39 @@ int CListCtrlExt::insertColumn(int column, const QString& heading, int alignment
         setColumnWidth(c, columnWidth(c - 1));
     setColumnWidth(column, width);
     return column;
+}
+
+int CListCtrlExt::headingWidth(const QString& heading) const
+{
+    if (heading.isEmpty())
+        return 0;
+    const int margin = style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header());
+    return header()->fontMetrics().horizontalAdvance(heading) + 2 * margin + 2;
+}
+
+void CListCtrlExt::setFillColumn(int column)
+{
+    m_fillColumn = column;
+    fillWidth();
+}
+
+void CListCtrlExt::fillWidth()
+{
+    if (m_fillColumn < 0 || m_fillColumn >= columnCount())
+        return;
+    int others = 0;
+    for (int c = 0; c < columnCount(); ++c)
+        if (c != m_fillColumn)
+            others += columnWidth(c);
+    const int least = std::max(m_state.columns[m_fillColumn].width,
+                               headingWidth(m_state.columns[m_fillColumn].heading));
+    setColumnWidth(m_fillColumn, std::max(least, viewport()->width() - others));
+}
+
+void CListCtrlExt::resizeEvent(QResizeEvent* event)
+{
+    QTreeWidget::resizeEvent(event);
+    fillWidth();
 }
 
 int CListCtrlExt::columnAlignment(int column) const
@@ -310,6 +346,12 @@ void CListCtrlExt::setShadedRows(bool on)
 void CListCtrlExt::setGridLines(bool on)
 {
     m_state.look.gridLines = on;
+    viewport()->update();
+}
+
+void CListCtrlExt::setCheckBoxes(bool on)
+{
+    m_state.look.checkBoxes = on;
     viewport()->update();
 }
 

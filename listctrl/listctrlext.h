@@ -49,8 +49,15 @@ public:
 
     // --- columns and rows -------------------------------------------------------------
     // alignment: Qt::AlignLeft, Qt::AlignRight or Qt::AlignHCenter. Returns the column.
+    // A shown column is at least as wide as its heading needs (headingWidth), so no
+    // heading is cut; a width of 0 hides the column.
     int insertColumn(int column, const QString& heading, int alignment = Qt::AlignLeft,
                      int width = 80);
+    // What a heading needs to show whole: its text in the heading font and the margins.
+    int headingWidth(const QString& heading) const;
+    // The column takes whatever room the other columns leave, now and whenever the list's
+    // width changes, never less than its heading needs; -1 for none.
+    void setFillColumn(int column);
     int columnAlignment(int column) const;
     // Inserts a row with its label; a row beyond the end is appended. Returns the row.
     int insertItem(int row, const QString& label, int image = -1);
@@ -83,6 +90,9 @@ public:
     bool shadedRows() const { return m_state.look.shadedRows; }
     void setGridLines(bool on);
     bool gridLines() const { return m_state.look.gridLines; }
+    // A box in every check cell, ticked or not, for lists whose cells the operator ticks.
+    void setCheckBoxes(bool on);
+    bool checkBoxes() const { return m_state.look.checkBoxes; }
     void setShadeColour(const QColor& colour);
     QColor shadeColour() const { return m_state.look.shade; }
     void setTextColour(const QColor& colour);
@@ -159,8 +169,10 @@ protected:
                  const QModelIndex& index) const override;
     void mousePressEvent(QMouseEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void fillWidth();
     void handleClick(const QPoint& pos);
     void destroyEditors();
     void openChoiceBox(int row, int column);
@@ -182,6 +194,7 @@ private:
     QPointer<QComboBox> m_choice;
     int m_editRow = -1;
     int m_editColumn = -1;
+    int m_fillColumn = -1;
     QString m_printTitle;
     QString m_printSubtitle;
     CListPrintPrompts m_prompts;

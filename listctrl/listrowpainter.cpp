@@ -94,9 +94,10 @@ void CListRowPainter::paint(const CListRow& row, const RowState& state, const QL
         }
 
         const QString text = row.text(place.column);
-        if (text.isEmpty())
+        const bool check = cells.isCheck(state.number, place.column) && !heading;
+        if (text.isEmpty() && !(check && look.checkBoxes))
             continue;
-        if (cells.isCheck(state.number, place.column) && !heading) {
+        if (check) {
             QRect inside = cell;
             if (look.gridLines)
                 inside.adjust(0, 0, -line, -line);
@@ -104,7 +105,9 @@ void CListRowPainter::paint(const CListRow& row, const RowState& state, const QL
             // the column of a kind switched off for all events, marks and all.
             m_painter.fillRect(inside,
                                cells.isShadedColumn(place.column) ? look.shade : look.background);
-            if (cell.width() > scaled(kCheckMinWidth))
+            if (look.checkBoxes)
+                drawCheckBox(inside);
+            if (!text.isEmpty() && cell.width() > scaled(kCheckMinWidth))
                 drawCheckMark(inside);
             continue;
         }
@@ -151,6 +154,19 @@ void CListRowPainter::drawText(const QString& text, const QRect& rect, int margi
     m_painter.drawText(inner,
                        FittedAlignment(alignment, fitted) | Qt::AlignVCenter | Qt::TextSingleLine,
                        fitted.text);
+}
+
+void CListRowPainter::drawCheckBox(const QRect& cell)
+{
+    // A 13 x 13 box round the tick's place, centred in the cell.
+    const double side = 13 * m_scale;
+    const QRectF box(cell.left() + (cell.width() - side) / 2.0,
+                     cell.top() + (cell.height() - side) / 2.0, side, side);
+    m_painter.save();
+    m_painter.setPen(QPen(m_contents.look.text, std::max(1.0, m_scale)));
+    m_painter.setBrush(Qt::NoBrush);
+    m_painter.drawRect(box.adjusted(0.5, 0.5, -0.5, -0.5));
+    m_painter.restore();
 }
 
 void CListRowPainter::drawCheckMark(const QRect& cell)

@@ -38,6 +38,7 @@ private:
     int scaled(int measure) const;
     void drawImage(const QImage& image, int left, int top, int height, bool cut, bool selected);
     void drawText(const QString& text, const QRect& rect, int margin, int alignment);
+    void drawCheckBox(const QRect& cell);
     void drawCheckMark(const QRect& cell);
 
     QPainter& m_painter;

@@ -260,3 +260,13 @@ void CChart2D::contextMenuEvent(QContextMenuEvent* event)
     if (!path.isEmpty())
         saveImage(path, size());
 }
+
+void CChart2D::setYTitle(const QString& title)
+{
+    m_y->setTitleText(title);
+}
+
+QString CChart2D::yTitle() const
+{
+    return m_y->titleText();
+}

@@ -39,6 +39,9 @@ public:
     QStringList xLabels() const;
     // Y from the points (with a margin), or fixed.
     void setYAutomatic();
+    // The Y axis's title: the units of what is drawn.
+    void setYTitle(const QString& title);
+    QString yTitle() const;
     void setYLimits(double minimum, double maximum);
     double yMinimum() const;
     double yMaximum() const;

@@ -90,6 +90,7 @@ void CGraphDlg::reset()
 {
     m_model.reset();
     m_chart->clearSeries();
+    m_chart->setYTitle({});
     m_readOut->clear();
     enableButtons(false);
 }
@@ -104,6 +105,8 @@ bool CGraphDlg::apply()
         return false;
     }
     m_range = *check.range;
+    // Applied: the button waits for the next change of the range.
+    button(1093)->setEnabled(false);
     reload();
     return true;
 }
@@ -118,10 +121,21 @@ void CGraphDlg::reload()
     retrieval.retrieve();
     setEnabled(true);
     m_cancelled = retrieval.status() == CLogRetrieval::Cancelled;
+    // Each series names its units, and the Y axis carries the units of all it draws.
+    QStringList units;
     for (int slot = 0; slot < GraphModel::kSlots; ++slot) {
         const GraphSeries& s = m_model.series()[slot];
-        m_chart->setSeries(slot, s.used() ? Translate(s.name) : QString(), s.points);
+        QString name = s.used() ? Translate(s.name) : QString();
+        for (const GraphVariable& v : std::as_const(m_graphable)) {
+            if (s.used() && v.name == s.name && !v.units.isEmpty()) {
+                name += QStringLiteral(" (%1)").arg(v.units);
+                if (!units.contains(v.units))
+                    units << v.units;
+            }
+        }
+        m_chart->setSeries(slot, name, s.points);
     }
+    m_chart->setYTitle(units.join(QStringLiteral(", ")));
     applyAxes();
     if (retrieval.status() == CLogRetrieval::Success) {
         if (!m_model.anyPoints())

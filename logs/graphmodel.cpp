@@ -165,7 +165,8 @@ QList<GraphVariable> graphVariables(const QList<UpsVariable>& variables)
     for (int column = 0; column < logged.size(); ++column) {
         const UpsVariable& v = variables[logged[column].second];
         if (v.kind == UpsVariable::Integer || v.kind == UpsVariable::Real)
-            result.append({v.displayName.isEmpty() ? v.name : v.displayName, v.name, column});
+            result.append({v.displayName.isEmpty() ? v.name : v.displayName, v.name, column,
+                           v.unitsOrChoices});
     }
     std::sort(result.begin(), result.end(), [](const GraphVariable& a, const GraphVariable& b) {
         return QString::localeAwareCompare(a.displayName, b.displayName) < 0;

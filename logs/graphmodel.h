@@ -78,6 +78,7 @@ struct GraphVariable {
     QString displayName;
     QString name;
     int logColumn;
+    QString units; // of its values, as the engine names them; may be empty
 };
 QList<GraphVariable> graphVariables(const QList<UpsVariable>& variables);
 

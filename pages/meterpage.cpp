@@ -3,10 +3,12 @@
 #include "enginelink/engineio.h"
 #include "enginelink/upsdatamodel.h"
 #include "pages/controlhost.h"
+#include "pages/gaugeaccessible.h"
 #include "pages/metertexts.h"
 #include "pages/minmaxdlg.h"
 #include "pages/qxgauge.h"
 #include "shell/dialogcontrols.h"
+#include "shell/elidedtext.h"
 #include "shell/languagetable.h"
 #include "shell/nestedwait.h"
 #include "shell/translatewindow.h"
@@ -73,6 +75,7 @@ CMeterPage::CMeterPage(Kind kind, UpsDataModel& model, MeterPageHost& host, QWid
         break;
     }
     m_lights = {light(133), light(135), light(139)};
+    GaugeAccessible::install();
     createGauges();
     for (const Kind other : kKinds) {
         auto* button = controlById<QRadioButton>(this, MeterPageIds::radioId(other));
@@ -129,7 +132,7 @@ CControlHost* CMeterPage::gauge(int slot) const
 void CMeterPage::setText(int ctrlId, const QString& text)
 {
     if (auto* label = controlById<QLabel>(this, ctrlId))
-        label->setText(text);
+        setElidedText(label, text);
 }
 
 void CMeterPage::RefreshRow(int row)
@@ -141,14 +144,14 @@ void CMeterPage::RefreshRow(int row)
         return;
     const int variable = m_model.textRows[size_t(row)];
     if (variable < 0 || variable >= m_model.variableCount()) {
-        label->clear();
-        value->clear();
+        setElidedText(label, {});
+        setElidedText(value, {});
         SetLight(ids.light, 0);
         return;
     }
     const UpsVariable& v = m_model.variables()[variable];
-    label->setText(Translate(v.name));
-    value->setText(MeterTexts::valueWithUnits(v));
+    setElidedText(label, Translate(v.name));
+    setElidedText(value, MeterTexts::valueWithUnits(v));
     SetLight(ids.light, v.state);
 }
 
@@ -199,6 +202,7 @@ bool CMeterPage::SetupMeter(int slot)
     g.SetOKEndValue(z[L::NormalEnd]);
     g.SetOKStartValue(z[L::NormalStart]);
     g.SetValue(v.valueText);
+    GaugeAccessible::describe(host, name, MeterTexts::valueWithUnits(v), v.state);
     return true;
 }
 

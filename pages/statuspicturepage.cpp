@@ -3,6 +3,8 @@
 #include "enginelink/engineio.h"
 #include "enginelink/upsdatamodel.h"
 #include "shell/dialogcontrols.h"
+#include "shell/elidedtext.h"
+#include "shell/languagetable.h"
 #include "shell/translatewindow.h"
 #include "ui_statuspicturepage.h"
 
@@ -31,6 +33,15 @@ int CStatusPicturePage::pictureFor(int powerSource, int batteryCondition)
     }
 }
 
+QString CStatusPicturePage::pictureText(int picture)
+{
+    const bool battery = picture == 258 || picture == 259;
+    const bool good = picture == 258 || picture == 260;
+    return QStringLiteral("%1, %2").arg(
+        Translate(battery ? "UPS is on battery" : "UPS is on utility power"),
+        Translate(good ? "Battery is OK" : "Battery is low"));
+}
+
 CStatusPicturePage::CStatusPicturePage(const UpsDataModel& model, QWidget* parent)
     : QWidget(parent), m_model(model)
 {
@@ -55,6 +66,8 @@ void CStatusPicturePage::Refresh()
         if (const int id = pictureFor(powerSource, condition); id && m_picture) {
             m_picture->setPixmap(picture(id, m_picture->size()));
             m_shownPicture = id;
+            // What the picture shows, in words, for those who do not see it.
+            m_picture->setAccessibleName(pictureText(id));
         }
     }
     const std::pair<int, const QString*> texts[] = {{kBatteryAgeId, &m_model.batteryAge},
@@ -62,6 +75,6 @@ void CStatusPicturePage::Refresh()
                                                     {kUpsModelId, &m_model.upsModel}};
     for (const auto& [id, text] : texts) {
         if (auto* label = controlById<QLabel>(this, id))
-            label->setText(*text);
+            setElidedText(label, *text);
     }
 }

@@ -19,6 +19,8 @@ public:
     // The picture of a power source (0 utility, 1 battery) and battery condition (-1
     // good, anything else low); 0 for any other power source.
     static int pictureFor(int powerSource, int batteryCondition);
+    // The picture's words (its accessible name): the power source and the battery.
+    static QString pictureText(int picture);
 
     // Asks the engine for the status, the battery age and the model, and shows what the
     // model holds meanwhile.

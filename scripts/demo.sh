@@ -14,6 +14,7 @@ cleanup() {
         kill "$pid" 2>/dev/null || true
     done
     wait 2>/dev/null || true
+    rm -f "$root/ini/gwserver-fleet.ini"
     if [ -f "$engine_ini.demo-saved" ]; then
         mv "$engine_ini.demo-saved" "$engine_ini"
     fi
@@ -50,32 +51,15 @@ sed -i 's/^NetAlertServer=.*/NetAlertServer=localhost/' "$engine_ini"
 # Something for System > Setup > Email, SNMP and Paging to show: receivers on this
 # machine (docs/engine-standin.md tells how to watch them) and two paging recipients.
 if ! grep -q '^\[Recipients\]' "$engine_ini"; then
-    cat >> "$engine_ini" <<'DEMO'
-
-[Email]
-MailServer=127.0.0.1:2525
-To=facilities@example.com
-From=
-
-[SNMP]
-Destination1=127.0.0.1
-Community1=public
-Port1=16162
-
-[Paging]
-Recipient1=Duty Engineer
-Recipient2=
-
-[Recipients]
-Duty Engineer=5550142000,1234,2,10
-Facilities=5550157000,,1,10
-DEMO
+    cat "$(dirname "$0")/demo-notifications.ini" >> "$engine_ini"
 fi
 
 for standin in portdesk netlogsvc gwserver; do
     args=()
-    # The engine makes up a month of logs for the log viewers (once; existing days stay).
-    [ "$standin" = gwserver ] && args=(--history "${GW_DEMO_HISTORY:-30}")
+    # The engine makes up a month of logs for the log viewers (once; existing days stay)
+    # and shows a utility failure 40 s after its start, with its messages and mails.
+    [ "$standin" = gwserver ] &&
+        args=(--history "${GW_DEMO_HISTORY:-30}" --scenario "${GW_DEMO_SCENARIO:-fail 40 90}")
     if [ -x "$root/engine/$standin" ]; then
         "$root/engine/$standin" "${args[@]}" &
         pids+=($!)
@@ -89,6 +73,23 @@ for _ in $(seq 1 120); do
     fi
     sleep 0.5
 done
+
+# FLEET=N: one more engine process serves N simulated UPSes on 127.0.0.101 … (ports
+# 53400 …), a few of them failing now and then, and they join the console's system list
+# for the Systems Overview (View menu). The console's settings are put back at the end.
+fleet=${GW_DEMO_FLEET:-0}
+if [ "$fleet" -gt 0 ] && [ -x "$root/engine/gwserver" ]; then
+    [ -f "$console_ini.demo-saved" ] || cp "$console_ini" "$console_ini.demo-saved"
+    fleet_ini="$root/ini/gwserver-fleet.ini"
+    sed -e 's/^Port=.*/Port=53400/' -e '/^BindAddress=/d' -e 's/^NetAlertServer=.*/NetAlertServer=none/' \
+        "$engine_ini" > "$fleet_ini"
+    sed -i '/^\[Application\]/a BindAddress=127.0.0.101' "$fleet_ini"
+    "$root/engine/gwserver" --ini "$fleet_ini" --fleet "$fleet" --speed 10 \
+        --fleet-scenario "fail 10% every 120 for 60" &
+    pids+=($!)
+    python3 "$(dirname "$0")/demo-fleet-list.py" "$console_ini" "$fleet" 127.0.0.101 53400
+    echo "Fleet: $fleet simulated UPSes on 127.0.0.101 … ports 53400 …; View > Systems Overview."
+fi
 
 # The update server with the demo's site (one driver newer than the installed one);
 # the console's "Base URL" points at it.
@@ -110,10 +111,15 @@ if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
 fi
 
 echo "No display: running the console under Xvfb."
-xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
+# The screenshot shows the newest window: the Systems Overview, opened from the View menu.
+xvfb-run -a -s "-screen 0 1280x800x24" bash -c '
     "$1/console/gwclient" &
     console=$!
     sleep "${GW_DEMO_SECONDS:-6}"
+    if command -v xdotool >/dev/null; then
+        xdotool key alt+v o 2>/dev/null || true
+        sleep 3
+    fi
     import -window root "$2"
     kill $console 2>/dev/null || true
     wait $console 2>/dev/null || true

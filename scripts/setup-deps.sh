@@ -7,9 +7,11 @@ packages=(
     qt6-base-dev qt6-base-dev-tools qt6-charts-dev qt6-svg-dev libqt6opengl6-dev
     qt6-tools-dev qt6-tools-dev-tools libqt6svg6 qt6-qpa-plugins libgl-dev
     libgtest-dev libgmock-dev googletest libbenchmark-dev
-    xvfb xauth x11-utils imagemagick poppler-utils fonts-dejavu-core
+    xvfb xauth x11-utils openbox imagemagick poppler-utils fonts-dejavu-core
     iproute2 nut-server
     python3-aiosmtpd snmptrapd
+    # The overview's notification test starts its own session bus.
+    dbus dbus-bin
     # `make deb` and the packaging test: the packages' tools and their checkers.
     dpkg-dev lintian desktop-file-utils appstream systemd man-db groff-base python3
 )

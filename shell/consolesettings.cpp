@@ -215,13 +215,18 @@ QString ConsoleSettings::systemDescription(int index) const
 
 QList<SystemListRow> ConsoleSettings::systemList() const
 {
+    // One read of the file: a list of a thousand systems would otherwise parse it for
+    // every name, description and port.
+    const platform::ProfileSnapshot file = m_file.snapshot();
     QList<SystemListRow> rows;
-    const QStringList names = systemNames();
-    for (int i = 0; i < names.size(); ++i)
+    for (int index = 0;; ++index) {
+        const QString name = file.readString(kSystemList, key("Server%d", index));
+        if (name.isEmpty())
+            return rows;
         rows.append(
-            {names[i], systemDescription(i),
-             m_file.readString(names[i], QStringLiteral("Connect Port"), QStringLiteral("0"), 10)});
-    return rows;
+            {name, file.readString(kSystemList, key("Desc%d", index)),
+             file.readString(name, QStringLiteral("Connect Port"), QStringLiteral("0"), 10)});
+    }
 }
 
 bool ConsoleSettings::saveSystemList(const QList<SystemListRow>& rows)

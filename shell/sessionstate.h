@@ -24,6 +24,9 @@ public:
     // The host name (or address) of the engine's machine.
     const QString& currentSystemName() const { return m_currentSystemName; }
     void setCurrentSystemName(const QString& name) { m_currentSystemName = name; }
+    // The system as questions and messages name it: the system name, or the translation
+    // of "(Local System)" in shared-memory mode, as the captions name it.
+    QString shownSystemName() const;
 
     // Set when the last send failed or there is no link; every set refreshes whatever
     // shows it (the status bar).

@@ -3,6 +3,7 @@
 #include "shell/languagetable.h"
 
 #include <QAbstractButton>
+#include <QAbstractSpinBox>
 #include <QComboBox>
 #include <QDialog>
 #include <QGroupBox>
@@ -62,6 +63,40 @@ void translateControls(QWidget* parent)
     }
 }
 
+// A control that takes input and shows no text of its own is named, for assistive
+// technology, by the caption that precedes it among its siblings, as the native dialogs
+// named it: the caption becomes its label (Qt's label relation), so the caption's text
+// is its name and the caption's mnemonic reaches it.
+bool needsCaption(const QWidget* w)
+{
+    if (w->focusPolicy() == Qt::NoFocus || !w->accessibleName().isEmpty())
+        return false;
+    if (auto* button = qobject_cast<const QAbstractButton*>(w))
+        return button->text().isEmpty();
+    return qobject_cast<const QLineEdit*>(w) || qobject_cast<const QComboBox*>(w) ||
+           qobject_cast<const QAbstractSpinBox*>(w);
+}
+
+void relateCaptions(QWidget* parent)
+{
+    QLabel* caption = nullptr;
+    for (QObject* child : parent->children()) {
+        auto* w = qobject_cast<QWidget*>(child);
+        if (!w || w->isWindow())
+            continue;
+        if (auto* label = qobject_cast<QLabel*>(w)) {
+            caption = !label->text().isEmpty() && !label->buddy() ? label : nullptr;
+            continue;
+        }
+        if (caption && needsCaption(w)) {
+            caption->setBuddy(w);
+            caption = nullptr;
+        }
+        if (isPlainContainer(w))
+            relateCaptions(w);
+    }
+}
+
 } // namespace
 
 bool TranslateWindow(QWidget* window, bool includeChildren)
@@ -69,7 +104,9 @@ bool TranslateWindow(QWidget* window, bool includeChildren)
     if (!window)
         return false;
     const bool done = translateText(window);
-    if (includeChildren && !window->property(kControlHostProperty).toBool())
+    if (includeChildren && !window->property(kControlHostProperty).toBool()) {
         translateControls(window);
+        relateCaptions(window);
+    }
     return done;
 }

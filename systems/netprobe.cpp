@@ -1,12 +1,12 @@
 #include "systems/netprobe.h"
 
+#include "shell/nestedwait.h"
+
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
-#include <QEventLoop>
 #include <QHostAddress>
 #include <QHostInfo>
-#include <QTimer>
 
 #include <netinet/in.h>
 #include <poll.h>
@@ -146,23 +146,14 @@ CNetProbe::~CNetProbe() = default;
 void CNetProbe::cancel()
 {
     m_cancelled = true;
-    if (m_waiting)
-        m_waiting->quit();
 }
 
 void CNetProbe::serveUntil(const std::function<bool()>& done, int milliseconds)
 {
-    QEventLoop loop;
-    m_waiting = &loop;
-    QTimer check;
-    QObject::connect(&check, &QTimer::timeout, &loop, [&] {
-        if (done())
-            loop.quit();
-    });
-    check.start(5);
-    QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
-    if (!done() && !m_cancelled)
-        loop.exec();
+    if (m_cancelled)
+        return;
+    NestedWait wait;
+    wait.run(milliseconds, done, [this] { return m_cancelled; });
 }
 
 QList<int> CNetProbe::acceptingHosts(quint32 base, int count, quint16 port)

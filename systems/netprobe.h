@@ -3,13 +3,10 @@
 #include "enginelink/portmanagerclient.h"
 
 #include <QList>
-#include <QPointer>
 #include <QString>
 
 #include <functional>
 #include <optional>
-
-class QEventLoop;
 
 // A host whose port manager named a port for the service asked about.
 struct FoundServer {
@@ -76,5 +73,4 @@ private:
     Settings m_settings;
     std::function<void()> m_step;
     bool m_cancelled = false;
-    QPointer<QEventLoop> m_waiting;
 };

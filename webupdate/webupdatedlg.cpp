@@ -62,6 +62,9 @@ CWebUpdateDlg::CWebUpdateDlg(const UpdatePlaces& places, UpdateFetcher& fetcher,
     FileReplacer::removeLeftovers(m_catalog.installFolders());
     fillComponents();
     fillDrivers();
+    connect(m_components, &QTreeWidget::itemSelectionChanged, this,
+            &CWebUpdateDlg::updateReadmeButton);
+    updateReadmeButton();
 }
 
 CWebUpdateDlg::~CWebUpdateDlg() = default;
@@ -112,6 +115,8 @@ void CWebUpdateDlg::fillList(CListCtrlExt* list, const QList<ColumnFormat>& colu
     list->setSortable(false);
     list->insertColumn(0, {}, Qt::AlignLeft, 0);
     list->insertColumn(kCheckColumn, {}, Qt::AlignLeft, 20);
+    // The text asks for a click in this column: a box shows where.
+    list->setCheckBoxes(true);
     for (const ColumnFormat& column : columns)
         list->insertColumn(list->columnCount(), Translate(column.heading), column.alignment,
                            column.width);
@@ -148,6 +153,16 @@ void CWebUpdateDlg::showComponent(int row)
         return;
     m_description->setPlainText(m_catalog.components()[row].description);
     m_componentLabel->setText(m_catalog.components()[row].name);
+    updateReadmeButton();
+}
+
+void CWebUpdateDlg::updateReadmeButton()
+{
+    // A readme belongs to the chosen component: nothing chosen, nothing to read.
+    const int row = m_components->selectedRow();
+    controlById<QPushButton>(this, 1006)
+        ->setEnabled(row >= 0 && row < m_catalog.components().size() &&
+                     !m_catalog.components()[row].readme.isEmpty());
 }
 
 void CWebUpdateDlg::showDriver(int row)
@@ -198,13 +213,11 @@ bool CWebUpdateDlg::eventFilter(QObject* watched, QEvent* event)
 
 void CWebUpdateDlg::viewReadme()
 {
-    for (const ComponentEntry& entry : m_catalog.components()) {
-        if (entry.name == m_componentLabel->text()) {
-            if (!entry.readme.isEmpty())
-                QDesktopServices::openUrl(m_places.urlOf(entry.readme));
-            return;
-        }
-    }
+    const int row = m_components->selectedRow();
+    if (row < 0 || row >= m_catalog.components().size())
+        return;
+    if (const QString& readme = m_catalog.components()[row].readme; !readme.isEmpty())
+        QDesktopServices::openUrl(m_places.urlOf(readme));
 }
 
 QString CWebUpdateDlg::chooseSetupFile(const QString& suggested)

@@ -56,6 +56,7 @@ private:
                   const QList<QStringList>& rows, int lastShownColumn, int narrowedColumn);
     void connectList(CListCtrlExt* list, const std::function<void(int)>& toggle,
                      const std::function<void(int)>& show);
+    void updateReadmeButton();
     void showComponent(int row);
     void showDriver(int row);
     QString chooseSetupFile(const QString& suggested);

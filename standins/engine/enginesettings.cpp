@@ -194,6 +194,8 @@ CEngineSettings CEngineSettings::load(const QString& path, QString* error)
 
     s.clockSpeed = readReal(file, kSim, QStringLiteral("ClockSpeed"), 1, 0.01, 1000);
     s.scenarioText = file.readString(kSim, QStringLiteral("Scenario"), {}, 4096);
+    s.fleet = readBounded(file, kSim, QStringLiteral("Fleet"), 1, 1, 5000);
+    s.fleetScenario = file.readString(kSim, QStringLiteral("FleetScenario"), {}, 256);
     CSimulationConfig& sim = s.simulation;
     sim.seed = static_cast<unsigned>(file.readInt(kSim, QStringLiteral("Seed"), 1));
     sim.baseLoad = readReal(file, kSim, QStringLiteral("BaseLoad"), sim.baseLoad, 0, 150);

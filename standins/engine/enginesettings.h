@@ -52,6 +52,9 @@ struct CEngineSettings {
     QList<wire::ScheduleFields> schedule; // [Schedule] Entry1 ..
     QList<QByteArray> staticShutdownClients;
     QString scenarioText;
+    // [Simulation] Fleet and FleetScenario: how many UPSes one process serves (see fleet.h).
+    int fleet = 1;
+    QString fleetScenario;
 
     QByteArray manufacturer = "Gridwarden";
     int upsType = 0;

@@ -9,6 +9,7 @@
 #include "standins/engine/enginecore.h"
 #include "standins/engine/enginelog.h"
 #include "standins/engine/engineserver.h"
+#include "standins/engine/fleetserver.h"
 #include "standins/engine/loghistory.h"
 #include "standins/engine/nalfeeder.h"
 #include "standins/engine/nutsource.h"
@@ -21,6 +22,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <functional>
 
 namespace {
 
@@ -49,6 +51,63 @@ QString defaultIniPath(const InstallLayout& layout)
     if (!why.isEmpty())
         say(QStringLiteral("the administrator's settings were not taken up: %1").arg(why));
     return working;
+}
+
+// SIGTERM and SIGINT say goodbye to the consoles and end the event loop.
+bool stopOnSignals(platform::TerminationSignals& termination, std::function<void()> shutdown)
+{
+    if (termination.install([shutdown] {
+            say(QStringLiteral("stopping"));
+            platform::notifyServiceManager("STOPPING=1");
+            shutdown();
+            QCoreApplication::quit();
+        }))
+        return true;
+    say(QStringLiteral("cannot set up signal handling"));
+    return false;
+}
+
+// Serves the fleet until a termination signal; the members' events only broadcast.
+int runFleet(QCoreApplication& app, const gwserver::CEngineSettings& settings,
+             const gwserver::CEngineServer::Options& options)
+{
+    gwserver::CFleetScenario spread;
+    QString error;
+    if (!gwserver::CFleetScenario::parse(settings.fleetScenario, spread, &error)) {
+        say(error);
+        return 2;
+    }
+    // Every member listens and every console holds a descriptor.
+    platform::raiseOpenFileLimit();
+    const gwserver::CFleetPlan plan(settings, settings.fleet, spread);
+    gwserver::CFleetServer fleet(plan, platform::computerName().toLatin1(), options);
+    if (!fleet.listen(&error)) {
+        say(error);
+        return 1;
+    }
+    platform::TerminationSignals termination;
+    if (!stopOnSignals(termination, [&] { fleet.shutdown(); }))
+        return 1;
+    say(QStringLiteral("settings %1").arg(QFileInfo(settings.path).absoluteFilePath()));
+    for (int i = 0; i < fleet.size(); ++i)
+        say(QStringLiteral("%1 listening on %2:%3")
+                .arg(QString::fromLatin1(plan.member(i).simulation.upsName),
+                     plan.member(i).bindAddress)
+                .arg(fleet.port(i)));
+    QStringList failing;
+    for (int member : plan.failing())
+        failing.append(QString::fromLatin1(gwserver::CFleetPlan::memberName(member, plan.size())));
+    if (!failing.isEmpty())
+        say(QStringLiteral("fleet scenario \"%1\": %2 fail")
+                .arg(settings.fleetScenario, failing.join(QLatin1Char(' '))));
+    const QString listening = QStringLiteral("listening on %1:%2 (fleet of %3, ports %2-%4)")
+                                  .arg(options.address.toString())
+                                  .arg(fleet.port(0))
+                                  .arg(fleet.size())
+                                  .arg(fleet.port(fleet.size() - 1));
+    say(listening);
+    platform::notifyServiceManager("READY=1\nSTATUS=" + listening.toUtf8());
+    return app.exec();
 }
 
 } // namespace
@@ -89,8 +148,17 @@ int main(int argc, char* argv[])
     const QCommandLineOption nutOption(
         QStringLiteral("nut"), QStringLiteral("Take the UPS from a UPS server (as Source=nut)."),
         QStringLiteral("upsname@host[:port]"));
+    const QCommandLineOption fleetOption(
+        QStringLiteral("fleet"),
+        QStringLiteral("Serve this many simulated UPSes on consecutive ports (as Fleet=N)."),
+        QStringLiteral("count"));
+    const QCommandLineOption fleetScenarioOption(
+        QStringLiteral("fleet-scenario"),
+        QStringLiteral("Failures spread over the fleet, e.g. \"fail 3% every 600\"."),
+        QStringLiteral("spread"));
     parser.addOptions({iniOption, portOption, scenarioOption, speedOption, clockOption,
-                       verboseOption, shmOption, historyOption, nutOption});
+                       verboseOption, shmOption, historyOption, nutOption, fleetOption,
+                       fleetScenarioOption});
     parser.process(app);
 
     const InstallLayout layout = InstallLayout::around(platform::programPath());
@@ -148,6 +216,31 @@ int main(int argc, char* argv[])
             say(QStringLiteral("bad history \"%1\"").arg(parser.value(historyOption)));
             return 2;
         }
+    }
+
+    if (parser.isSet(fleetOption)) {
+        bool ok = false;
+        settings.fleet = parser.value(fleetOption).toInt(&ok);
+        if (!ok || settings.fleet < 1 || settings.fleet > gwserver::CFleetPlan::kMaxMembers) {
+            say(QStringLiteral("bad fleet \"%1\"").arg(parser.value(fleetOption)));
+            return 2;
+        }
+    }
+    if (parser.isSet(fleetScenarioOption))
+        settings.fleetScenario = parser.value(fleetScenarioOption);
+    if (settings.fleet > 1) {
+        if (parser.isSet(nutOption) || parser.isSet(shmOption)) {
+            say(QStringLiteral("a fleet is simulated and served over TCP only"));
+            return 2;
+        }
+        gwserver::CEngineServer::Options options;
+        options.clockSpeed = settings.clockSpeed;
+        options.verbose = parser.isSet(verboseOption);
+        if (!options.address.setAddress(settings.bindAddress)) {
+            say(QStringLiteral("bad bind address \"%1\"").arg(settings.bindAddress));
+            return 2;
+        }
+        return runFleet(app, settings, options);
     }
 
     QString nutError;
@@ -231,15 +324,8 @@ int main(int argc, char* argv[])
     }
 
     platform::TerminationSignals termination;
-    if (!termination.install([&] {
-            say(QStringLiteral("stopping"));
-            platform::notifyServiceManager("STOPPING=1");
-            server.shutdown();
-            QCoreApplication::quit();
-        })) {
-        say(QStringLiteral("cannot set up signal handling"));
+    if (!stopOnSignals(termination, [&] { server.shutdown(); }))
         return 1;
-    }
 
     say(QStringLiteral("settings %1").arg(QFileInfo(iniPath).absoluteFilePath()));
     if (nut && !settings.scenarioText.trimmed().isEmpty())

@@ -286,7 +286,8 @@ void CUpsSimulation::step()
         setEvent(EvHighTemperature, true);
     else if (m_upsTemp < 42)
         setEvent(EvHighTemperature, false);
-    setEvent(EvUtilityFailure, m_onBattery);
+    // A test runs on battery with the utility present: that is no failure of the utility.
+    setEvent(EvUtilityFailure, utilityBad);
 
     int batteryStatus = m_capacity >= 99.5 ? 0 : 1;
     if (m_onBattery)
@@ -496,20 +497,26 @@ bool CUpsSimulation::setThresholds(int variable, const CThresholds& thresholds)
 
 QList<QByteArray> CUpsSimulation::zoneLimits(int variable) const
 {
-    // The meter shows one zone of each kind: the lowest zone with that code.
+    // A meter shows one span of each kind, the normal span over the caution span over the
+    // danger span, as its zones are decided. Each span reaches from the first zone of its
+    // kind to the last, so the five zones of a voltage (danger, caution, normal, caution,
+    // danger) are drawn and decided as the engine decides them.
     const CThresholds& t = m_thresholds[variable];
     QList<QByteArray> limits;
     for (const int code : {kDanger, kWarning, kNormal}) {
-        int zone = 0;
-        while (zone < t.zones && t.codes[zone] != code)
-            ++zone;
-        if (zone == t.zones) {
+        int first = 0;
+        while (first < t.zones && t.codes[first] != code)
+            ++first;
+        if (first == t.zones) {
             limits << "MIN"
                    << "MIN";
             continue;
         }
-        limits << (zone == 0 ? QByteArray("MIN") : limitText(t.bounds[zone - 1]));
-        limits << (zone == t.zones - 1 ? QByteArray("MAX") : limitText(t.bounds[zone]));
+        int last = t.zones - 1;
+        while (t.codes[last] != code)
+            --last;
+        limits << (first == 0 ? QByteArray("MIN") : limitText(t.bounds[first - 1]));
+        limits << (last == t.zones - 1 ? QByteArray("MAX") : limitText(t.bounds[last]));
     }
     return limits;
 }

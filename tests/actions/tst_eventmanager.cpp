@@ -9,6 +9,7 @@
 #include "listctrl/listctrlext.h"
 #include "tests/console/docimages.h"
 #include "tests/support/controlsession.h"
+#include "tests/support/listfit.h"
 #include "tests/support/notificationsinks.h"
 #include "tests/support/scriptedengine.h"
 #include "tests/support/standinprocess.h"
@@ -24,8 +25,10 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -123,6 +126,45 @@ QStringList headings(const CListCtrlExt* grid)
     for (int c = 0; c < grid->columnCount(); ++c)
         texts << grid->headerItem()->text(c);
     return texts;
+}
+
+// With every kind of action the Event Manager shows every tab whole: it is as wide as its
+// row of tabs needs, with no scroll arrows and no title cut.
+TEST_F(ActionSession, EveryTabShowsWhole)
+{
+    scriptedEngine();
+    session().availableActionKinds = 0x3FF;
+    auto manager = openManager(0, Broadcast);
+    manager->show();
+    QTabBar* bar = manager->tabWidget()->tabBar();
+    ASSERT_EQ(bar->count(), ActionTabs(0x3FF).count());
+    for (const QToolButton* arrow : bar->findChildren<QToolButton*>())
+        EXPECT_FALSE(arrow->isVisibleTo(bar)) << "no scroll arrows";
+    for (int t = 0; t < bar->count(); ++t) {
+        EXPECT_LE(bar->tabRect(t).right(), bar->width()) << bar->tabText(t).toStdString();
+        EXPECT_GE(bar->tabRect(t).width(), bar->fontMetrics().horizontalAdvance(bar->tabText(t)))
+            << bar->tabText(t).toStdString();
+    }
+}
+
+// With every kind of action a column of its own, the Event Summary still shows every
+// event's name whole: the dialog grows to the longest name.
+TEST_F(ActionSession, EventSummaryShowsEveryEventNameWhole)
+{
+    scriptedEngine();
+    QByteArray table = "401,0,Communication With UPS Has Been Lost,Communication Restored,1,1,3,0,"
+                       "1,0,1,Battery Cabinet Temperature Out Of Range,Back In Range,2,2,4,0,1,0";
+    engine.send(table);
+    ASSERT_TRUE(waitFor([this] { return actions->events().count() == 2; }));
+    session().availableActionKinds = 0x3FF;
+    CEventSummaryDlg summary(*actions, nullptr);
+    summary.show();
+    const CListCtrlExt* grid = summary.grid();
+    ASSERT_EQ(grid->rowCount(), 2);
+    for (int row = 0; row < grid->rowCount(); ++row)
+        EXPECT_TRUE(gwtest::showsWhole(*grid, 0, grid->itemText(row, 0)))
+            << grid->itemText(row, 0).toStdString() << " in " << grid->columnWidth(0) << " px";
+    EXPECT_LE(grid->geometry().right(), summary.width()) << "the grid stays in its dialog";
 }
 
 TEST_F(ActionSession, DefaultAndMonitorOnlyKindsGiveTabsAndColumns)

@@ -72,10 +72,12 @@ TEST(ConsoleApp, VersionLine)
 #include "tests/support/shownboxes.h"
 #include "tests/support/waitfor.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLayout>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
@@ -83,6 +85,7 @@ TEST(ConsoleApp, VersionLine)
 #include <QScopeGuard>
 #include <QTabBar>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 
 namespace {
@@ -189,6 +192,63 @@ TEST(MainWindow, SummaryFollowsAUpsTypeThatArrivesLate)
         EXPECT_EQ(before != window.currentPage(), changes.upsTypeChanged)
             << "only a new kind of page is made";
         EXPECT_EQ(window.currentTab(), 0);
+    }
+}
+
+// The template's size is the least the window takes; a larger window gives its room to the
+// tabs: a page made to a fixed template (the meters) stays whole in the middle, a page with
+// a list grows.
+TEST(MainWindow, ALargerWindowGivesItsRoomToTheTabs)
+{
+    ConsoleApp app;
+    CMainDlg window(app);
+    window.rebuildMenu();
+    session().engineLevel = 2;
+    window.rebuildTabNames();
+    upsData().identity.upsType = 0;
+    EXPECT_EQ(window.minimumSize(), QSize(680, 520));
+    window.resize(1000, 760);
+    // Shown, as the layout places only what is shown; the event loop does not run, so the
+    // window's initialisation (its connection) does not start.
+    window.show();
+    window.selectTab(0);
+    window.layout()->activate();
+    QWidget* meters = window.currentPage();
+    const QWidget* frame = meters->parentWidget();
+    EXPECT_EQ(meters->size(), QSize(640, 352)) << "the template's size";
+    EXPECT_LE(std::abs(meters->geometry().center().x() - frame->rect().center().x()), 1);
+    EXPECT_LE(std::abs(meters->geometry().center().y() - frame->rect().center().y()), 1);
+
+    window.selectTab(1);
+    window.layout()->activate();
+    EXPECT_GT(window.currentPage()->width(), 900) << "the Variables list's page fills the frame";
+}
+
+TEST(MainWindow, ControlTabStepsThroughTheTabsRound)
+{
+    ConsoleApp app;
+    CMainDlg window(app);
+    window.rebuildMenu();
+    session().engineLevel = 2;
+    window.rebuildTabNames();
+    window.show(); // the event loop does not run: no connection starts
+    window.selectTab(1);
+    QWidget* list = window.currentPage()->findChild<QAbstractItemView*>();
+    ASSERT_NE(list, nullptr);
+    list->setFocus();
+    const struct {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        int tab;
+    } steps[] = {{Qt::Key_Tab, Qt::ControlModifier, 2},
+                 {Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier, 1},
+                 {Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier, 0},
+                 {Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier, 5},
+                 {Qt::Key_Tab, Qt::ControlModifier, 0}};
+    for (const auto& step : steps) {
+        QWidget* focus = QApplication::focusWidget() ? QApplication::focusWidget() : &window;
+        QTest::keyClick(focus, step.key, step.modifiers);
+        EXPECT_EQ(window.currentTab(), step.tab);
     }
 }
 

@@ -79,6 +79,46 @@ TEST_F(StatusBarTest, SizeFollowsTheIconsAndTheTextMovesBeside)
     EXPECT_FALSE(text->isVisible()) << "no countdown: hidden";
 }
 
+// The longest system name the settings keep (511 characters) gives way to the time, which
+// shows whole however narrow the control becomes; the whole text stays in its tooltip.
+TEST_F(StatusBarTest, ALongSystemNameIsCutBeforeTheTime)
+{
+    StatusBarFacts facts = typicalFacts();
+    facts.systemName = QString(511, QLatin1Char('W'));
+    facts.shutdownText = QStringLiteral("1:42");
+    bar->refresh(facts);
+    const QFontMetrics metrics(text->font());
+    for (const int width : {590, 300, 200, 40}) {
+        SCOPED_TRACE(width);
+        text->resize(width, text->height());
+        const QString shown = text->text();
+        EXPECT_TRUE(shown.endsWith("shutdown in:  1:42")) << shown.toStdString();
+        if (metrics.horizontalAdvance("shutdown in:  1:42") <= text->contentsRect().width()) {
+            EXPECT_LE(metrics.horizontalAdvance(shown), text->contentsRect().width())
+                << shown.toStdString();
+        }
+        EXPECT_EQ(text->toolTip(), facts.systemName + " shutdown in:  1:42");
+    }
+    text->resize(300, text->height());
+    EXPECT_TRUE(text->text().startsWith("WW")) << "as much of the name as there is room for";
+    EXPECT_TRUE(text->text().contains(QChar(0x2026)));
+}
+
+TEST(ShutdownTextFit, CutsTheNameAtTheLastLetterThatFits)
+{
+    StatusBarFacts facts;
+    facts.systemName = QStringLiteral("abcdef");
+    facts.shutdownText = QStringLiteral("0:09");
+    const auto length = [](const QString& text) { return int(text.size()); };
+    const QString whole = "abcdef shutdown in:  0:09";
+    EXPECT_EQ(fittedShutdownText(facts, int(whole.size()), length), whole);
+    EXPECT_EQ(fittedShutdownText(facts, int(whole.size()) - 1, length),
+              QString("abcd") + QChar(0x2026) + " shutdown in:  0:09");
+    EXPECT_EQ(fittedShutdownText(facts, 5, length), "shutdown in:  0:09") << "no room: no name";
+    facts.shutdownText = QStringLiteral("NA");
+    EXPECT_EQ(fittedShutdownText(facts, 100, length), "");
+}
+
 TEST_F(StatusBarTest, TextAttachedLaterIsPlacedAndShownAtOnce)
 {
     QLabel* later = new QLabel(&window);

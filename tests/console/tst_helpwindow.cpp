@@ -1,10 +1,13 @@
 #include "console/helpwindow.h"
+#include "shell/gwmessagebox.h"
+#include "shell/windowrun.h"
 #include "tests/console/docimages.h"
 #include "tests/support/qtprinters.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -12,7 +15,10 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTextBrowser>
+#include <QTimer>
+#include <QToolButton>
 
 namespace {
 
@@ -98,6 +104,38 @@ TEST_F(HelpWindowTest, OneWindowForTheConsole)
     EXPECT_EQ(shown(*again), "more.htm");
     again->close();
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// While the main window runs (as the console runs it) the help and a broadcast box take
+// the mouse: a click on the help's Close button closes it, and the box is no modal one.
+TEST_F(HelpWindowTest, UsableWhileTheMainWindowRuns)
+{
+    QDialog mainWindow;
+    bool helpClosed = false;
+    Qt::WindowModality boxModality = Qt::ApplicationModal;
+    QWidget* modal = &mainWindow;
+    QTimer::singleShot(0, &mainWindow, [&] {
+        modal = QApplication::activeModalWidget();
+        CHelpWindow* help = CHelpWindow::showHelp(CHelpWindow::kClientTopic, helpFile());
+        QObject::connect(help, &QObject::destroyed, [&] { helpClosed = true; });
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(help));
+        QToolButton* close = nullptr;
+        for (QToolButton* button : help->findChildren<QToolButton*>())
+            if (button->text() == "Close")
+                close = button;
+        ASSERT_NE(close, nullptr);
+        QTest::mouseClick(close, Qt::LeftButton);
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QDialog* box = GwMessageBox::showModeless("Test Alarm", &mainWindow);
+        ASSERT_NE(box, nullptr);
+        boxModality = box->windowModality();
+        box->close();
+        mainWindow.done(7);
+    });
+    EXPECT_EQ(runWindow(mainWindow), 7);
+    EXPECT_EQ(modal, nullptr) << "nothing blocks the other windows";
+    EXPECT_TRUE(helpClosed) << "the help took the click";
+    EXPECT_EQ(boxModality, Qt::NonModal);
 }
 
 // The help the build lays into the installation tree.

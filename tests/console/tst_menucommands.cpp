@@ -69,7 +69,8 @@ TEST(MenuTree, SubMenusSitAfterTheirItems)
         QStringList({"&Email...", "&Logging...", "&Paging...", "&SNMP...", "&Web Update..."}));
     const MenuNode* view = popupNamed(tree, "&View");
     EXPECT_EQ(outline(view->children),
-              QStringList({"&Graphs...", "&Logs>", "Event &Calendar...", "&Shutdown Clients..."}));
+              QStringList({"&Graphs...", "&Logs>", "Event &Calendar...", "&Shutdown Clients...",
+                           "Systems &Overview..."}));
     EXPECT_EQ(outline(popupNamed(view->children, "&Logs")->children),
               QStringList({"&Data Log...", "&Event Log...", "&Network Alert Log..."}));
     EXPECT_EQ(outline(popupNamed(tree, "&File")->children), QStringList({"E&xit"}));
@@ -211,6 +212,7 @@ public:
     void networkAlertLog() override { calls << "networkAlertLog"; }
     void eventCalendar() override { calls << "eventCalendar"; }
     void shutdownClients() override { calls << "shutdownClients"; }
+    void systemsOverview() override { calls << "systemsOverview"; }
     void executeCommand() override { calls << "executeCommand"; }
     void scheduleCommand() override { calls << "scheduleCommand"; }
     void eventManager() override { calls << "eventManager"; }
@@ -290,6 +292,7 @@ INSTANTIATE_TEST_SUITE_P(
         DispatchCase{"EventLog", kEventLog, "eventLog", ""},
         DispatchCase{"EventCalendar", kEventCalendar, "eventCalendar", ""},
         DispatchCase{"ShutdownClients", kShutdownClients, "shutdownClients", ""},
+        DispatchCase{"SystemsOverview", kSystemsOverview, "systemsOverview", ""},
         DispatchCase{"Execute", kExecuteCommand, "executeCommand",
                      "You must first log in before executing a command.  Until you have "
                      "successfully logged in, you will only be able to view the commands"},

@@ -76,7 +76,10 @@ TEST_F(ExecuteCommand, NothingIsChosenUntilTheOperatorChooses)
     EXPECT_TRUE(dialog->isVisible()) << "No keeps the dialog";
     dialog->execute();
     EXPECT_EQ(dialog->result(), 1);
-    EXPECT_EQ(shownTexts(), QStringList(2, "Do you wish to execute the specified UPS command?"));
+    EXPECT_EQ(shownTexts(),
+              QStringList(2, "Do you wish to execute the UPS command \"UPS Shutdown\" on " +
+                                 session().currentSystemName() + "?"))
+        << "the question names the command and the system";
     EXPECT_TRUE(
         waitFor([&] { return engine.messages.contains("600,1,0,120,1,When Utility Returns"); }));
     EXPECT_EQ(engine.count(600), 1);

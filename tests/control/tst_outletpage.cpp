@@ -110,10 +110,41 @@ TEST_F(OutletPage, AGroupSwitchesOffAndOn)
     ASSERT_TRUE(waitFor([&] { return stateOf(2) == 0 && stateOf(3) == 0; }));
     EXPECT_EQ(stateOf(0), 1);
     EXPECT_EQ(GwMessageBox::Script::shown()[0].text,
-              "This will turn off all highlighted outlets.  Do you wish to continue?");
+              "This will turn off all highlighted outlets of " + session().currentSystemName() +
+                  ".  Do you wish to continue?");
+    EXPECT_TRUE(GwMessageBox::Script::shown()[0].flags & GwMessageBox::DefaultButton2)
+        << "No is the default";
     GwMessageBox::Script::answerWith({GwMessageBox::IdYes});
     page->press(Button::On);
     EXPECT_TRUE(waitFor([&] { return stateOf(2) == 1 && stateOf(3) == 1; }));
+}
+
+// One click on Off can cut a server's power: the page asks first, naming the outlet and
+// the system with No as the default, and sends nothing on No. The list's images follow
+// the engine's states after each change.
+TEST_F(OutletPage, OffAsksFirstAndTheRowImageFollows)
+{
+    ASSERT_TRUE(logIn());
+    click(5); // outlet 5, "Monitor", a group of its own
+    GwMessageBox::Script::answerWith({GwMessageBox::IdNo});
+    page->press(Button::Off);
+    ASSERT_EQ(GwMessageBox::Script::shown().size(), 1);
+    const GwMessageBox::Shown asked = GwMessageBox::Script::shown()[0];
+    EXPECT_EQ(asked.text, "This will turn off outlet 5 (Monitor) of " +
+                              session().currentSystemName() + ".  Do you wish to continue?");
+    EXPECT_TRUE(asked.flags & GwMessageBox::DefaultButton2) << "No is the default";
+    EXPECT_EQ(stateOf(4), 1) << "No sends nothing";
+
+    GwMessageBox::Script::answerWith({GwMessageBox::IdYes});
+    page->press(Button::Off);
+    ASSERT_TRUE(waitFor([&] { return stateOf(4) == 0; }));
+    EXPECT_TRUE(waitFor([&] { return page->outletList()->contents().rows[5].image == 2; }))
+        << "the off image";
+    GwMessageBox::Script::clearShown();
+    page->press(Button::On);
+    EXPECT_TRUE(GwMessageBox::Script::shown().isEmpty()) << "On needs no question";
+    EXPECT_TRUE(waitFor([&] { return page->outletList()->contents().rows[5].image == 0; }))
+        << "the on image";
 }
 
 } // namespace

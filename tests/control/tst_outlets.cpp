@@ -111,7 +111,8 @@ TEST_P(OutletButtons, CommandSent)
     c.outputState = b.output;
     QList<int> answers = b.answers;
     int asked = 0;
-    const OutletControl::Target target{false, b.selected, QStringLiteral("3")};
+    const OutletControl::Target target{false, b.selected, QStringLiteral("3"),
+                                       QStringLiteral("Router"), QStringLiteral("ups1")};
     EXPECT_EQ(OutletControl::commandFor(b.button, target, c,
                                         [&](const QString&) {
                                             ++asked;
@@ -134,17 +135,21 @@ INSTANTIATE_TEST_SUITE_P(
         ButtonCase{"OnOutputOffAsksNo", Button::On, 1, 0, 1, {N}, "", 1},
         ButtonCase{"OnOutputUnknown", Button::On, 1, 7, 1, {}, "", 0},
         ButtonCase{"OnOtherControllable", Button::On, 5, 0, 1, {}, "Turn Outlet 3 On", 0},
-        ButtonCase{"OffAlways", Button::Off, 1, 0, 1, {}, "Turn Outlet 3 Off", 0},
-        ButtonCase{"RecycleOutputOn", Button::Recycle, 1, 1, 1, {}, "Cycle Outlet 3", 0},
+        ButtonCase{"OffAsksYes", Button::Off, 1, 0, 1, {Y}, "Turn Outlet 3 Off", 1},
+        ButtonCase{"OffAsksNo", Button::Off, 1, 1, 1, {N}, "", 1},
+        ButtonCase{"RecycleOutputOnAsksYes", Button::Recycle, 1, 1, 1, {Y}, "Cycle Outlet 3", 1},
+        ButtonCase{"RecycleOutputOnAsksNo", Button::Recycle, 1, 1, 1, {N}, "", 1},
         ButtonCase{"RecycleOutputOff", Button::Recycle, 1, 0, 1, {}, "", 0},
-        ButtonCase{"RecycleNotControllable", Button::Recycle, 0, 0, 1, {}, "Cycle Outlet 3", 0},
+        ButtonCase{"RecycleNotControllable", Button::Recycle, 0, 0, 1, {Y}, "Cycle Outlet 3", 1},
         ButtonCase{"GroupAsksFirst", Button::On, 1, 1, 3, {Y}, "Turn Outlet 3 On", 1},
         ButtonCase{"GroupRefused", Button::Off, 1, 1, 3, {N}, "", 1},
+        ButtonCase{"GroupOffAsksOnce", Button::Off, 1, 1, 3, {Y}, "Turn Outlet 3 Off", 1},
         ButtonCase{"GroupThenOutputOff", Button::On, 1, 0, 2, {Y, Y}, "Turn All Outlets On", 2},
         ButtonCase{"NothingSelected", Button::Off, 1, 1, 0, {}, "", 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(OutletButtons, OutputRowAsksForAllOutlets)
+// Off and Recycle name what they act on and the system; On for all outlets asks as ever.
+TEST(OutletButtons, QuestionsNameTheOutletsAndTheSystem)
 {
     const OutletConfiguration c;
     QStringList asked;
@@ -152,14 +157,31 @@ TEST(OutletButtons, OutputRowAsksForAllOutlets)
         asked << text;
         return int(GwMessageBox::IdYes);
     };
-    const OutletControl::Target output{true, 1, {}};
+    const OutletControl::Target output{true, 1, {}, {}, QStringLiteral("ups1")};
     EXPECT_EQ(OutletControl::commandFor(Button::On, output, c, yes), "Turn All Outlets On");
     EXPECT_EQ(OutletControl::commandFor(Button::Off, output, c, yes), "Turn All Outlets Off");
     EXPECT_EQ(OutletControl::commandFor(Button::Recycle, output, c, yes), "Cycle All Outlets");
-    EXPECT_EQ(asked.last(), "This will recycle all outlets.  Do you wish to continue?");
-    const OutletControl::Target group{false, 2, QStringLiteral("4")};
+    const OutletControl::Target group{false, 2, QStringLiteral("4"), QStringLiteral("Switch"),
+                                      QStringLiteral("ups1")};
     OutletControl::commandFor(Button::Recycle, group, c, yes);
-    EXPECT_EQ(asked.last(), "This will cycle all highlighted outlets.  Do you wish to continue?");
+    OutletControl::commandFor(Button::On, group, c, yes);
+    const OutletControl::Target one{false, 1, QStringLiteral("4"), QStringLiteral("Switch"),
+                                    QStringLiteral("ups1")};
+    OutletControl::commandFor(Button::Off, one, c, yes);
+    OutletControl::commandFor(Button::Recycle, one, c, yes);
+    const OutletControl::Target unnamed{false, 1, QStringLiteral("7"), {}, QStringLiteral("ups1")};
+    OutletControl::commandFor(Button::Off, unnamed, c, yes);
+    EXPECT_EQ(asked, (QStringList{
+                         "This will turn on all outlets.  Do you wish to continue?",
+                         "This will turn off all outlets of ups1.  Do you wish to continue?",
+                         "This will recycle all outlets of ups1.  Do you wish to continue?",
+                         "This will cycle all highlighted outlets of ups1.  Do you wish to "
+                         "continue?",
+                         "This will turn on all highlighted outlets.  Do you wish to continue?",
+                         "This will turn off outlet 4 (Switch) of ups1.  Do you wish to continue?",
+                         "This will recycle outlet 4 (Switch) of ups1.  Do you wish to continue?",
+                         "This will turn off outlet 7 of ups1.  Do you wish to continue?",
+                     }));
 }
 
 struct PictureCase {

@@ -170,6 +170,7 @@ private slots:
     void drawsCheckMarksShadingAndGrid();
     void shadedRowsModeShadesHeadingsNotSelection();
     void checkCellsOfAShadedColumnStayShaded();
+    void checkBoxesShowWhereToTick();
 
     void printsThreeColumnsInTwoParts();
     void printsSubtitleInFirstLineWhenTitleEmpty();
@@ -737,6 +738,30 @@ void ListCtrlExtTest::shadedRowsModeShadesHeadingsNotSelection()
     QCOMPARE(rgbAt(image, QPoint(f.list.cellRect(0, 0).bottomRight() - QPoint(3, 3))),
              QColor(QColor(192, 192, 192)).rgb());
     QCOMPARE(rgbAt(image, QPoint(blank)), QColor(f.list.palette().color(QPalette::Base)).rgb());
+}
+
+void ListCtrlExtTest::checkBoxesShowWhereToTick()
+{
+    ListFixture f(3);
+    f.addRow({"a", "", "text"});
+    f.addRow({"b", "", "text"});
+    f.list.setColumnWidth(1, 20);
+    f.list.makeCheckCell(0, 1, true);
+    f.list.makeCheckCell(1, 1, false);
+    f.list.setShowSelectionAlways(false);
+    QCOMPARE(inkSpan(f.shot(), f.list.cellRect(1, 1).adjusted(1, 1, -2, -2)).first, -1);
+
+    f.list.setCheckBoxes(true);
+    const QImage image = f.shot();
+    const QRect checked = f.list.cellRect(0, 1);
+    const QRect unchecked = f.list.cellRect(1, 1);
+    // The unticked cell shows its box and nothing inside it; the ticked one box and tick.
+    const auto box = inkSpan(image, unchecked.adjusted(1, 1, -2, -2));
+    QVERIFY2(box.first >= 0, "an unticked cell shows its box");
+    QCOMPARE(box.second - box.first, 12);
+    QVERIFY(!isInk(image.pixel(unchecked.center())));
+    QVERIFY(isInk(image.pixel(checked.center())) ||
+            inkSpan(image, checked.adjusted(4, 4, -5, -5)).first >= 0);
 }
 
 void ListCtrlExtTest::checkCellsOfAShadedColumnStayShaded()

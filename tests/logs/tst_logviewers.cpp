@@ -25,6 +25,7 @@
 #include <QPrinter>
 #include <QProcess>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -277,12 +278,17 @@ TEST_F(LogViewers, GraphAcrossAnOutageAndItsPrintout)
     CGraphDlg graph(*service, model.variables(), "UPSHOST");
     graph.beginningEdit()->setText("03/10/2026");
     graph.endingEdit()->setText("03/10/2026"); // the day of its outage
+    QTest::keyClick(graph.endingEdit(), Qt::Key_0);
+    QTest::keyClick(graph.endingEdit(), Qt::Key_Backspace);
+    EXPECT_TRUE(graph.button(1093)->isEnabled()) << "an edited range waits to be applied";
     ASSERT_TRUE(graph.apply());
+    EXPECT_FALSE(graph.button(1093)->isEnabled()) << "applied: nothing left to apply";
     for (const char* name : {"Input Voltage", "Battery Capacity"}) {
         graph.variableBox()->setCurrentIndex(graph.variableBox()->findText(name));
         graph.add();
     }
     EXPECT_EQ(graph.model().usedCount(), 2);
+    EXPECT_EQ(graph.chart()->yTitle(), "V, %") << "the Y axis names the units drawn";
     EXPECT_EQ(graph.chart()->seriesPoints(0).size(), 1440);
     EXPECT_EQ(graph.chart()->xLabelFormat(), "%H:%M");
     // The input voltage drops to 0 while the utility has failed.

@@ -177,6 +177,12 @@ TEST_F(LivePages, EveryMeterTypeAndTheVariablesPageShowTheEngine)
             return gaugeProperty(meters->gauge(0), 132) == 160 &&
                    gaugeProperty(meters->gauge(0), 174) > 200;
         })) << picture;
+        // The input voltage's five zones as the engine decides them: danger at both ends,
+        // caution from 196 V to 264 V, normal from 207 V to 253 V on top.
+        const std::pair<com::DispId, double> zones[] = {{89, 160}, {90, 280}, {43, 196},
+                                                        {44, 264}, {68, 207}, {69, 253}};
+        for (const auto& [id, bound] : zones)
+            EXPECT_EQ(gaugeProperty(meters->gauge(0), id), bound) << picture << " " << id;
         EXPECT_EQ(controlById<QLabel>(page, 1021)->text(),
                   model.variables()[model.textRows[0]].name);
         saveDocImage(&frame, picture);

@@ -43,6 +43,8 @@ TEST(StatusPicturePage, FollowsTheModelAndKeepsThePictureForAnUnknownSource)
     CStatusPicturePage page(model);
     EXPECT_EQ(page.shownPicture(), 259);
     auto* picture = controlById<QLabel>(&page, CStatusPicturePage::kPictureId);
+    EXPECT_EQ(picture->accessibleName(), "UPS is on battery, Battery is low")
+        << "the picture's name says what it shows";
     EXPECT_EQ(picture->pixmap().size(), QSize(578, 100));
     EXPECT_EQ(controlById<QLabel>(&page, CStatusPicturePage::kBatteryAgeId)->text(),
               model.batteryAge);
@@ -52,6 +54,7 @@ TEST(StatusPicturePage, FollowsTheModelAndKeepsThePictureForAnUnknownSource)
     model.applyStatus("0,0,0,NA");
     page.Refresh();
     EXPECT_EQ(page.shownPicture(), 260);
+    EXPECT_EQ(picture->accessibleName(), "UPS is on utility power, Battery is OK");
     model.applyStatus("0,5,0,NA");
     page.Refresh();
     EXPECT_EQ(page.shownPicture(), 260) << "a source that is neither leaves the picture";

@@ -15,9 +15,10 @@ namespace gwtest {
 // so a test can talk to a stand-in program without an event loop.
 class RawConsole {
 public:
-    bool connectTo(quint16 port)
+    bool connectTo(quint16 port) { return connectTo(QStringLiteral("127.0.0.1"), port); }
+    bool connectTo(const QString& host, quint16 port)
     {
-        m_socket.connectToHost(QStringLiteral("127.0.0.1"), port);
+        m_socket.connectToHost(host, port);
         return m_socket.waitForConnected(5000);
     }
     void send(const QByteArray& message) { sendRaw(message + "||"); }

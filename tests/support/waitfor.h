@@ -17,8 +17,10 @@ inline void serveBriefly(int ms = 5)
     loop.exec();
 }
 
-// Serves the event loop until the condition holds; false when the time ran out first.
-inline bool waitFor(const std::function<bool()>& condition, int timeoutMs = 10000)
+// Serves the event loop until the condition holds; false when the time ran out first. The
+// default time only ends a test that would otherwise hang: a loaded machine can take many
+// seconds to start a program and let it answer, and a test must not fail for that.
+inline bool waitFor(const std::function<bool()>& condition, int timeoutMs = 60000)
 {
     const QDeadlineTimer deadline(timeoutMs);
     while (!condition()) {

@@ -1,6 +1,7 @@
 // The update and settings dialogs and the periodic check, against the update server
 // stand-in.
 #include "listctrl/listctrlext.h"
+#include "shell/dialogcontrols.h"
 #include "shell/gwmessagebox.h"
 #include "shell/sessionstate.h"
 #include "tests/console/docimages.h"
@@ -253,12 +254,18 @@ TEST_F(UpdateDialog, CheckTickAndDownload)
         EXPECT_EQ(drivers->itemText(0, 5), "2.0");
         EXPECT_EQ(dialog.driverLabel()->text(), "Smart Online 3000");
         EXPECT_EQ(dialog.notes()->toPlainText(), "Bypass.");
-        const int componentWidths[] = {0, 20, 311, 70, 50, 40};
-        for (int c = 0; c < 6; ++c)
-            EXPECT_EQ(components->columnWidth(c), componentWidths[c]) << c;
-        const int driverWidths[] = {0, 20, 165, 146, 70, 50, 40, 0};
-        for (int c = 0; c < 8; ++c)
-            EXPECT_EQ(drivers->columnWidth(c), driverWidths[c]) << c;
+        // The columns' own widths, or what their headings need to show whole; the hidden
+        // columns stay hidden.
+        const auto expectWidths = [](const CListCtrlExt* list, const QList<int>& widths) {
+            for (int c = 0; c < widths.size(); ++c) {
+                const QString heading = list->headerItem()->text(c);
+                EXPECT_EQ(list->columnWidth(c),
+                          widths[c] == 0 ? 0 : std::max(widths[c], list->headingWidth(heading)))
+                    << c;
+            }
+        };
+        expectWidths(components, {0, 20, 311, 70, 50, 40});
+        expectWidths(drivers, {0, 20, 165, 146, 70, 50, 40, 0});
 
         click(components, 1, 3); // a button cell: shows the row
         EXPECT_EQ(dialog.componentLabel()->text(), "Tool");
@@ -366,9 +373,16 @@ TEST_F(UpdateDialog, ViewReadmeOpensTheComponentsPage)
     UpdateChecker checker(server.baseUrl(), tree.programDir());
     checker.setShowDialog([&](const UpdatePlaces& places, UpdateFetcher& fetcher, QWidget*) {
         CWebUpdateDlg dialog(places, fetcher, {});
-        dialog.viewReadme(); // Prog, shown first
-        dialog.toggleComponent(1);
-        dialog.viewReadme(); // Tool has none
+        auto* readme = controlById<QPushButton>(&dialog, 1006);
+        auto* components = controlById<CListCtrlExt>(&dialog, 1003);
+        EXPECT_FALSE(readme->isEnabled()) << "nothing chosen, nothing to read";
+        dialog.viewReadme(); // nothing chosen: nothing opens
+        components->selectRow(0);
+        EXPECT_TRUE(readme->isEnabled()) << "Prog has a readme";
+        dialog.viewReadme();
+        components->selectRow(1);
+        EXPECT_FALSE(readme->isEnabled()) << "Tool has none";
+        dialog.viewReadme();
         dialog.reject();
     });
     ASSERT_TRUE(checker.check(nullptr));

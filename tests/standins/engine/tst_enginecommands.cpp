@@ -96,6 +96,30 @@ TEST_F(EngineCommands, SelfTestByIndexRecordsItsResult)
     EXPECT_EQ(core().simulation().wireValue(CUpsSimulation::LastSelfTest), "20261213");
 }
 
+// A test runs on battery with the utility present: nothing a power failure would send
+// (its event, its broadcast, a shutdown countdown) goes out, and the input stays.
+TEST_F(EngineCommands, TestsOnBatteryRaiseNoUtilityFailure)
+{
+    for (const char* command : {"600,Self Test", "600,Runtime Calibration"}) {
+        SCOPED_TRACE(command);
+        broadcasts.clear();
+        auto session = console();
+        session->handle(command);
+        core().advance(3);
+        ASSERT_TRUE(core().simulation().onBattery()) << "the test runs on battery";
+        EXPECT_GT(core().simulation().number(CUpsSimulation::InputVoltage), 200);
+        bool statusOnBattery = false;
+        for (const QByteArray& m : std::as_const(broadcasts)) {
+            statusOnBattery = statusOnBattery || m.startsWith("301,0,1,");
+            EXPECT_FALSE(m.startsWith("402,0,")) << m.toStdString();
+            EXPECT_FALSE(m.startsWith("650,")) << m.toStdString();
+        }
+        EXPECT_TRUE(statusOnBattery) << "consoles see the UPS on battery";
+        EXPECT_EQ(core().simulation().eventState(CUpsSimulation::EvUtilityFailure), 0);
+        core().advance(60);
+    }
+}
+
 TEST_F(EngineCommands, SelfTestFailsWithAnOldBattery)
 {
     settings.simulation.batteryDate = QDate(2021, 1, 1);

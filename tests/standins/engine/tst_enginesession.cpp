@@ -81,7 +81,7 @@ INSTANTIATE_TEST_SUITE_P(
         RequestCase{"KeepAlive", "190", "190", false}, RequestCase{"Logout", "107", "107", false},
         RequestCase{"AllValues", "200", "201,0,", true},
         RequestCase{"RangesOfBatteryCapacity", "202,9", "203,9,0,100,MIN,20,20,50,50,MAX", false},
-        RequestCase{"RangesOfVoltage", "202,0", "203,0,160,280,MIN,196,196,207,207,253", false},
+        RequestCase{"RangesOfVoltage", "202,0", "203,0,160,280,MIN,MAX,196,264,207,253", false},
         RequestCase{"Definitions", "205", "204,0,Input Voltage,Input,1,111,1,V,", true},
         RequestCase{"BatteryAge", "206,Battery Age", "207,Battery Age,2.0,Years", false},
         RequestCase{"Thresholds", "220,7", "221,7,3,3,80,2,95,1", false},

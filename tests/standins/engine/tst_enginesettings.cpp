@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -196,7 +197,8 @@ TEST(EngineSettings, FlagStringsRoundTrip)
     EXPECT_EQ(gwserver::parseFlagString(QByteArray(40, '1')), 0xFFFFFFFFu);
 }
 
-TEST(EngineSettings, ShippedSettingsFileKeepsSocketModeAndAWorkingScenario)
+// Started by hand the engine runs without a failure; the demo asks for one, and it parses.
+TEST(EngineSettings, ShippedSettingsFileKeepsSocketModeAndTheDemoBringsAWorkingScenario)
 {
     QString error;
     const CEngineSettings s =
@@ -207,7 +209,18 @@ TEST(EngineSettings, ShippedSettingsFileKeepsSocketModeAndAWorkingScenario)
     EXPECT_FALSE(s.users.isEmpty());
     EXPECT_EQ(s.refuseReason, 0);
     EXPECT_EQ(s.slowStartSeconds, 0);
-    EXPECT_FALSE(s.simulation.scenario.steps.isEmpty());
+    EXPECT_TRUE(s.simulation.scenario.steps.isEmpty());
+
+    QFile demo(QStringLiteral(GW_TEST_SOURCE_DIR "/../../../scripts/demo.sh"));
+    ASSERT_TRUE(demo.open(QIODevice::ReadOnly));
+    const QRegularExpressionMatch scenario =
+        QRegularExpression(QStringLiteral("GW_DEMO_SCENARIO:-([^}]*)}"))
+            .match(QString::fromUtf8(demo.readAll()));
+    ASSERT_TRUE(scenario.hasMatch());
+    gwserver::CScenario steps;
+    QString why;
+    EXPECT_TRUE(gwserver::CScenario::parse(scenario.captured(1), steps, &why)) << why.toStdString();
+    EXPECT_FALSE(steps.steps.isEmpty());
 }
 
 } // namespace

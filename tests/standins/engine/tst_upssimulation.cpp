@@ -129,7 +129,8 @@ TEST(Thresholds, ZoneLimitsForTheMeter)
     EXPECT_EQ(sim.zoneLimits(CUpsSimulation::OutputLoad),
               (L{"95", "MAX", "80", "95", "MIN", "80"}));
     EXPECT_EQ(sim.zoneLimits(CUpsSimulation::InputVoltage),
-              (L{"MIN", "196", "196", "207", "207", "253"}));
+              (L{"MIN", "MAX", "196", "264", "207", "253"}))
+        << "the danger span under the caution span under the normal span";
     ASSERT_TRUE(sim.setThresholds(CUpsSimulation::OutputLoad, CThresholds{}));
     EXPECT_EQ(sim.zoneLimits(CUpsSimulation::OutputLoad),
               (L{"MIN", "MIN", "MIN", "MIN", "MIN", "MAX"}));
