@@ -2,7 +2,8 @@
 #   make demo    build, start the stand-ins and the console against the simulated UPS
 #                (LOCAL=1: through shared memory, as with a local engine;
 #                NUT=1: the engine's UPS is a dummy UPS served by a real upsd;
-#                FLEET=N: N more simulated UPSes in the system list, for View > Systems Overview)
+#                FLEET=N: N more simulated UPSes in the system list, for View > Systems Overview;
+#                8 by default, FLEET=0 for none)
 #   make test    build with warnings as errors and run every test (SANITIZE=1 for ASan+UBSan)
 #   make build   build only
 #   make bench   run the benchmarks
@@ -43,7 +44,7 @@ test: build
 
 LOCAL ?= 0
 NUT ?= 0
-FLEET ?= 0
+FLEET ?= 8
 demo: build
 	@GW_DEMO_LOCAL=$(LOCAL) GW_DEMO_NUT=$(NUT) GW_DEMO_FLEET=$(FLEET) scripts/demo.sh $(BUILD_DIR)/../root
 
