@@ -10,6 +10,7 @@
 #   make bench   run the benchmarks
 #   make gallery render the sheet of sample gauges to docs/images/gauge-gallery.png
 #   make screens every window of the console, as an operator sees it, to docs/images/screens
+#                (LANG_CODE=de: the main windows in a shipped language, to docs/images/screens/de)
 #   make deb     the Debian packages gridwarden-console and gridwarden-engine in build/deb
 
 SANITIZE ?= 0
@@ -56,7 +57,8 @@ gallery: build
 		docs/images/gauge-gallery.png
 
 screens: build
-	@scripts/screens.sh $(BUILD_DIR) docs/images/screens
+	@GW_SCREENS_LANGUAGE=$(LANG_CODE) scripts/screens.sh $(BUILD_DIR) \
+		docs/images/screens$(if $(LANG_CODE),/$(LANG_CODE))
 
 deb: build
 	@cd $(BUILD_DIR) && cpack --config CPackConfig.cmake -B $(CURDIR)/build/deb \

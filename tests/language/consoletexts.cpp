@@ -242,18 +242,19 @@ Texts codeTexts(const QStringList& folders)
         sources.append({QDir(folders.value(0)).relativeFilePath(path), Source(readText(path))});
 
     QSet<QString> constants; // named inside a look-up: their literals are texts too
+    const auto lookedUp = [&](const QString& name, const Source& source, qsizetype from,
+                              qsizetype to) {
+        for (const QString& text : source.literalsIn(from, to))
+            add(texts, text, name);
+        for (const QRegularExpressionMatch& m :
+             constant.globalMatch(QStringView(source.masked).mid(from, to - from)))
+            constants.insert(m.captured());
+    };
     for (const auto& [name, source] : sources) {
-        for (const auto& [from, to] : callArguments(source, lookUp)) {
-            for (const QString& text : source.literalsIn(from, to))
-                add(texts, text, name);
-            for (const QRegularExpressionMatch& m :
-                 constant.globalMatch(QStringView(source.masked).mid(from, to - from)))
-                constants.insert(m.captured());
-        }
+        for (const auto& [from, to] : callArguments(source, lookUp))
+            lookedUp(name, source, from, to);
         for (const auto& [from, to] : callArguments(source, messageBox))
-            for (const QString& text :
-                 source.literalsIn(from, source.expressionEnd(from, QStringLiteral(","))))
-                add(texts, text, name);
+            lookedUp(name, source, from, source.expressionEnd(from, QStringLiteral(",")));
         for (const auto& [from, to] : callArguments(source, marker))
             for (const QString& text : source.literalsIn(from, to))
                 add(texts, text, name);
@@ -294,7 +295,8 @@ Texts engineTexts(const QString& engineFolder, QStringList* siteData)
         outlets << QString::fromUtf8(o.id + ' ' + o.name) << QString::fromUtf8(o.name);
     if (siteData)
         *siteData = outlets;
-    for (const CCommandDef& c : CCommandCatalog(simulation, QDate::currentDate()).commands()) {
+    const CCommandCatalog catalog(simulation, QDate::currentDate());
+    for (const CCommandDef& c : catalog.commands()) {
         const QString command = QString::fromUtf8(c.name);
         add(texts, command, QStringLiteral("engine command"));
         for (const CCommandParam& p : c.params) {
