@@ -98,7 +98,7 @@ mkdir -p "$GW_IPC_DIR"
 rm -f "$out"/*.png
 if [ -n "$language" ]; then
     "$work/root/console/screenshots" "$out" "$engine_port" --sheet --only \
-        tab-summary,meters-vertical,meters-horizontal,meters-analog,event-manager,setup-email,data-log,graph
+        meters-vertical,meters-horizontal,meters-analog,event-manager,setup-email,data-log,graph
 else
     "$work/root/console/screenshots" "$out" "$engine_port"
     QT_SCALE_FACTOR=2 "$work/root/console/screenshots" "$out" "$engine_port" --main-only \
