@@ -39,11 +39,12 @@ TEST_P(ShippedLetters, ReachAWindowAndAreDrawn)
                                         [&](const auto& e) { return e.text.contains(letter); });
         ASSERT_NE(entry, table.entries().cend())
             << "no translation holds " << QString(letter).toStdString();
-        QLabel caption(entry->key);
-        TranslateWindow(&caption, false);
-        caption.show();
+        QWidget window;
+        QLabel caption(entry->key, &window);
+        TranslateWindow(&window, true);
+        window.show();
         QApplication::processEvents();
-        EXPECT_EQ(caption.text(), entry->text);
+        EXPECT_EQ(caption.text().toStdString(), entry->text.toStdString());
         EXPECT_TRUE(caption.text().contains(letter)) << entry->key.toStdString();
         EXPECT_TRUE(QFontMetrics(caption.font()).inFont(letter))
             << "the font has no " << QString(letter).toStdString();
