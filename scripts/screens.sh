@@ -8,7 +8,7 @@
 # (the display number, default the first free one from 90; the first port tried, default
 # 47300: the four stand-ins take the first free ports from there).
 # GW_SCREENS_LANGUAGE=de: the console speaks a shipped language, and only the windows that
-# show it best are taken (the main window with each meter type, the Event Manager, Setup
+# show it best are taken (log in, the main window with each meter type, the Event Manager, Setup
 # Email, the data log and the graph).
 set -euo pipefail
 obj=${1:-build/obj}
@@ -98,7 +98,7 @@ mkdir -p "$GW_IPC_DIR"
 rm -f "$out"/*.png
 if [ -n "$language" ]; then
     "$work/root/console/screenshots" "$out" "$engine_port" --sheet --only \
-        meters-vertical,meters-horizontal,meters-analog,event-manager,setup-email,data-log,graph
+        log-in,meters-vertical,meters-horizontal,meters-analog,event-manager,setup-email,data-log,graph
 else
     "$work/root/console/screenshots" "$out" "$engine_port"
     QT_SCALE_FACTOR=2 "$work/root/console/screenshots" "$out" "$engine_port" --main-only \
