@@ -15,6 +15,8 @@
 
 #include <functional>
 #include <memory>
+#include <atomic>
+#include <thread>
 
 namespace {
 
@@ -247,6 +249,55 @@ TEST(NutCommands, RefusalsReachTheirConsoleAndTheListFollowsTheServer)
         for (const QByteArray& message : broadcasts)
             EXPECT_FALSE(message.startsWith("650")) << c.what << message.constData();
         EXPECT_FALSE(log.join('\n').contains("carried out")) << c.what;
+    }
+}
+
+// "*@host": the UPSes a server names, within the engine's bound however many it names,
+// and a clear reason when it names none.
+TEST(NutUpsList, AServerNamesItsUpsesWithinABound)
+{
+    const struct {
+        int count;
+        QByteArray answer; // empty: count UPSes named ups0, ups1 …
+        qsizetype expected;
+        const char* reason;
+    } cases[] = {
+        {2, {}, 2, ""},
+        {10000, {}, gwserver::CNutSource::kMaxUpses, ""},
+        {0, "ERR ACCESS-DENIED\n", 0, "ERR ACCESS-DENIED"},
+        {0, "BEGIN LIST UPS\nEND LIST UPS\n", 0, ""},
+    };
+    for (const auto& c : cases) {
+        ScriptedNutServer server;
+        server.script = [&c](QTcpSocket& peer, const QByteArray& request) {
+            if (!request.startsWith("LIST UPS"))
+                return;
+            if (!c.answer.isEmpty()) {
+                peer.write(c.answer);
+                return;
+            }
+            QByteArray list = "BEGIN LIST UPS\n";
+            for (int i = 0; i < c.count; ++i)
+                list += "UPS ups" + QByteArray::number(i) + " \"a UPS\"\n";
+            peer.write(list + "END LIST UPS\n");
+        };
+        // The server answers on this thread's event loop: the blocking list runs beside it.
+        QString error;
+        QList<QByteArray> names;
+        std::atomic<bool> answered = false;
+        const auto address =
+            *gwserver::CNutAddress::parse(QStringLiteral("x@127.0.0.1:%1").arg(server.port()));
+        std::thread asking([&] {
+            names = gwserver::CNutSource::listUps(address, 30000, &error);
+            answered = true;
+        });
+        waitFor([&] { return answered.load(); });
+        asking.join();
+        EXPECT_EQ(names.size(), c.expected) << c.count;
+        if (c.expected > 0) {
+            EXPECT_EQ(names.front(), "ups0");
+        }
+        EXPECT_TRUE(error.contains(QLatin1String(c.reason))) << error.toStdString();
     }
 }
 
