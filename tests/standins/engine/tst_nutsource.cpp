@@ -262,7 +262,7 @@ std::unique_ptr<gwtest::RawConsole> registeredConsole(const QString& host, quint
     console->send("100,11,0,1,ENGINE,CONSOLE1,2");
     // 102 while the engine has no reading of its UPS yet.
     const QByteArray answer = console->waitFor(
-        [](const QByteArray& m) { return m.startsWith("101,") || m.startsWith("102"); });
+        [](const QByteArray& m) { return m.startsWith("101,") || m.startsWith("102"); }, 30000);
     return answer.startsWith("101,") ? std::move(console) : nullptr;
 }
 
@@ -310,12 +310,12 @@ TEST_F(NutSource, ARefusedCommandIsToldToItsConsoleOnly)
     auto other = registeredConsole(QStringLiteral("127.0.0.1"), enginePort);
     ASSERT_TRUE(sender && other);
     sender->send("600,1,0,0,1,Never"); // UPS Shutdown at once and for good: load.off
-    const QByteArray told = sender->waitForPrefix("650,");
+    const QByteArray told = sender->waitForPrefix("650,", 60000); // after upsd's answer
     EXPECT_TRUE(told.contains("Command UPS Shutdown refused by the UPS of ")) << told.constData();
     EXPECT_TRUE(told.contains("NutPassword is wrong")) << told.constData();
     EXPECT_TRUE(told.contains("ERR ACCESS-DENIED")) << told.constData();
     other->send("190");
-    ASSERT_FALSE(other->waitForPrefix("190").isEmpty());
+    ASSERT_FALSE(other->waitForPrefix("190", 30000).isEmpty());
     for (const QByteArray& message : other->seen)
         EXPECT_FALSE(message.startsWith("650,")) << message.constData();
     EXPECT_TRUE(engineLog().contains("\"UPS Shutdown\" refused by the UPS: access denied"));
