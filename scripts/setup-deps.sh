@@ -9,6 +9,8 @@ packages=(
     libgtest-dev libgmock-dev googletest libbenchmark-dev
     xvfb xauth x11-utils openbox imagemagick poppler-utils fonts-dejavu-core
     iproute2 nut-server
+    # The metrics tests scrape the engine with a real Prometheus and check with promtool.
+    prometheus
     python3-aiosmtpd snmptrapd
     # The overview's notification test starts its own session bus.
     dbus dbus-bin

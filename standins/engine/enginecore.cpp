@@ -127,6 +127,8 @@ void CEngineCore::noteChanges(const QList<CUpsSimulation::CNotice>& notices, boo
     const QDateTime at = now();
     m_logs.second(at.date(), at.time().msecsSinceStartOfDay() / 1000, m_simulation, notices,
                   m_settings.logging, newSecond);
+    if (!notices.isEmpty())
+        m_eventTally.note(notices, double(QDateTime::currentMSecsSinceEpoch()) / 1000.0);
     if (!m_runner)
         return;
     for (const auto& notice : notices) {

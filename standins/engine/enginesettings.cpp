@@ -196,6 +196,8 @@ CEngineSettings CEngineSettings::load(const QString& path, QString* error)
     s.scenarioText = file.readString(kSim, QStringLiteral("Scenario"), {}, 4096);
     s.fleet = readBounded(file, kSim, QStringLiteral("Fleet"), 1, 1, 5000);
     s.fleetScenario = file.readString(kSim, QStringLiteral("FleetScenario"), {}, 256);
+    s.metricsListen =
+        file.readString(QStringLiteral("Metrics"), QStringLiteral("Listen"), {}, 256).trimmed();
     CSimulationConfig& sim = s.simulation;
     sim.seed = static_cast<unsigned>(file.readInt(kSim, QStringLiteral("Seed"), 1));
     sim.baseLoad = readReal(file, kSim, QStringLiteral("BaseLoad"), sim.baseLoad, 0, 150);

@@ -11,11 +11,14 @@
 #include "standins/engine/engineserver.h"
 #include "standins/engine/fleetserver.h"
 #include "standins/engine/loghistory.h"
+#include "standins/engine/metricscollector.h"
+#include "standins/engine/metricshttpserver.h"
 #include "standins/engine/nalfeeder.h"
 #include "standins/engine/nutsource.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -23,6 +26,7 @@
 #include <cerrno>
 #include <cstring>
 #include <functional>
+#include <memory>
 
 namespace {
 
@@ -67,9 +71,41 @@ bool stopOnSignals(platform::TerminationSignals& termination, std::function<void
     return false;
 }
 
+// Serves the metrics where the settings or the command line say; nothing when neither
+// does, and nothing (with the reason logged) when the address is bad or taken.
+std::unique_ptr<gwserver::CMetricsHttpServer> serveMetrics(const QString& where,
+                                                           const gwserver::CMetricsCollector& collector)
+{
+    const auto listen = gwserver::CMetricsListen::parse(where);
+    if (!listen) {
+        say(QStringLiteral("bad metrics address \"%1\"").arg(where));
+        return nullptr;
+    }
+    gwserver::CMetricsHttpServer::Options options;
+    options.address = listen->address;
+    options.port = listen->port;
+    auto server = std::make_unique<gwserver::CMetricsHttpServer>(
+        options, [&collector] { return collector.render(); });
+    if (!server->listen()) {
+        say(QStringLiteral("cannot serve metrics on %1: %2").arg(where, server->errorString()));
+        return nullptr;
+    }
+    say(QStringLiteral("metrics on http://%1:%2/metrics")
+            .arg(options.address.protocol() == QAbstractSocket::IPv6Protocol
+                     ? QLatin1Char('[') + options.address.toString() + QLatin1Char(']')
+                     : options.address.toString())
+            .arg(server->port()));
+    return server;
+}
+
+double processStartSeconds()
+{
+    return double(QDateTime::currentMSecsSinceEpoch()) / 1000.0;
+}
+
 // Serves the fleet until a termination signal; the members' events only broadcast.
 int runFleet(QCoreApplication& app, const gwserver::CEngineSettings& settings,
-             const gwserver::CEngineServer::Options& options)
+             const gwserver::CEngineServer::Options& options, double startSeconds)
 {
     gwserver::CFleetScenario spread;
     QString error;
@@ -85,6 +121,12 @@ int runFleet(QCoreApplication& app, const gwserver::CEngineSettings& settings,
         say(error);
         return 1;
     }
+    gwserver::CMetricsCollector collector(GW_BUILD_VERSION, startSeconds);
+    for (int i = 0; i < fleet.size(); ++i)
+        collector.add({&fleet.core(i), &fleet.server(i)});
+    std::unique_ptr<gwserver::CMetricsHttpServer> metrics;
+    if (!settings.metricsListen.isEmpty() && !(metrics = serveMetrics(settings.metricsListen, collector)))
+        return 1;
     platform::TerminationSignals termination;
     if (!stopOnSignals(termination, [&] { fleet.shutdown(); }))
         return 1;
@@ -114,6 +156,7 @@ int runFleet(QCoreApplication& app, const gwserver::CEngineSettings& settings,
 
 int main(int argc, char* argv[])
 {
+    const double startSeconds = processStartSeconds();
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("gwserver"));
 
@@ -156,9 +199,14 @@ int main(int argc, char* argv[])
         QStringLiteral("fleet-scenario"),
         QStringLiteral("Failures spread over the fleet, e.g. \"fail 3% every 600\"."),
         QStringLiteral("spread"));
+    const QCommandLineOption metricsOption(
+        QStringLiteral("metrics"),
+        QStringLiteral("Serve Prometheus metrics at http://[address:]port/metrics, the address "
+                       "127.0.0.1 unless given (as [Metrics] Listen)."),
+        QStringLiteral("[address:]port"));
     parser.addOptions({iniOption, portOption, scenarioOption, speedOption, clockOption,
                        verboseOption, shmOption, historyOption, nutOption, fleetOption,
-                       fleetScenarioOption});
+                       fleetScenarioOption, metricsOption});
     parser.process(app);
 
     const InstallLayout layout = InstallLayout::around(platform::programPath());
@@ -226,6 +274,12 @@ int main(int argc, char* argv[])
             return 2;
         }
     }
+    if (parser.isSet(metricsOption))
+        settings.metricsListen = parser.value(metricsOption);
+    if (!settings.metricsListen.isEmpty() && !gwserver::CMetricsListen::parse(settings.metricsListen)) {
+        say(QStringLiteral("bad metrics address \"%1\"").arg(settings.metricsListen));
+        return 2;
+    }
     if (parser.isSet(fleetScenarioOption))
         settings.fleetScenario = parser.value(fleetScenarioOption);
     if (settings.fleet > 1) {
@@ -240,7 +294,7 @@ int main(int argc, char* argv[])
             say(QStringLiteral("bad bind address \"%1\"").arg(settings.bindAddress));
             return 2;
         }
-        return runFleet(app, settings, options);
+        return runFleet(app, settings, options, startSeconds);
     }
 
     QString nutError;
@@ -276,8 +330,10 @@ int main(int argc, char* argv[])
         core,
         gwserver::CActionSinks::load(iniPath, layout.folder(InstallLayout::Logs), commandDir));
     core.setActionRunner(&runner);
+    const gwserver::CNutSource* nutSource = nullptr;
     if (nut) {
         auto source = std::make_unique<gwserver::CNutSource>(*nut, say);
+        nutSource = source.get();
         source->start();
         say(QStringLiteral("UPS from the UPS server %1").arg(nut->address.text()));
         core.setSource(std::move(source));
@@ -299,6 +355,11 @@ int main(int argc, char* argv[])
                 .arg(server.errorString()));
         return 1;
     }
+    gwserver::CMetricsCollector collector(GW_BUILD_VERSION, startSeconds);
+    collector.add({&core, &server, nutSource});
+    std::unique_ptr<gwserver::CMetricsHttpServer> metrics;
+    if (!settings.metricsListen.isEmpty() && !(metrics = serveMetrics(settings.metricsListen, collector)))
+        return 1;
     // The shared blocks come once the TCP side is up, so a start that fails leaves none.
     // One engine of the machine at a time serves them; the lock goes with its process.
     if (parser.isSet(shmOption) || settings.commMode <= 0) {

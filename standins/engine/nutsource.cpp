@@ -2,6 +2,8 @@
 
 #include "platform/profile/profilefile.h"
 
+#include <QDateTime>
+
 namespace gwserver {
 
 CNutSource::CNutSource(const CNutClient::Options& options, std::function<void(const QString&)> log)
@@ -44,6 +46,7 @@ void CNutSource::take(const CNutClient::Variables& variables)
 {
     QList<QByteArray> notes;
     m_readings = nut::readingsFrom(variables, &notes);
+    m_lastReading = double(QDateTime::currentMSecsSinceEpoch()) / 1000.0;
     noteOnce(notes);
     changed();
 }

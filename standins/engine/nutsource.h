@@ -28,6 +28,8 @@ public:
 
     void start() { m_client.start(); }
     const CNutClient& client() const { return m_client; }
+    // Unix time of the last complete reading, if there was one.
+    std::optional<double> lastReading() const { return m_lastReading; }
 
     void step(CUpsSimulation& ups) override { ups.follow(m_readings, 1); }
     void refresh(CUpsSimulation& ups) override { ups.follow(m_readings, 0); }
@@ -44,6 +46,7 @@ private:
     CNutClient m_client;
     CUpsReadings m_readings;
     QSet<QByteArray> m_noted;
+    std::optional<double> m_lastReading;
 };
 
 } // namespace gwserver
