@@ -52,7 +52,8 @@ struct Line {
 std::vector<Line> linesOf(int count)
 {
     std::vector<Line> lines;
-    for (const QByteArray& text : gwserver::CMetricsRenderer::render(snapshotOf(count)).split('\n')) {
+    for (const QByteArray& text :
+         gwserver::CMetricsRenderer::render(snapshotOf(count)).split('\n')) {
         if (text.isEmpty())
             continue;
         if (text.startsWith('#')) {

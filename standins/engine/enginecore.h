@@ -2,8 +2,8 @@
 
 #include "standins/engine/commandcatalog.h"
 #include "standins/engine/enginesettings.h"
-#include "standins/engine/eventtally.h"
 #include "standins/engine/eventactionstore.h"
+#include "standins/engine/eventtally.h"
 #include "standins/engine/localminutes.h"
 #include "standins/engine/logrecorder.h"
 #include "standins/engine/notificationsettings.h"

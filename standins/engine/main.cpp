@@ -73,8 +73,8 @@ bool stopOnSignals(platform::TerminationSignals& termination, std::function<void
 
 // Serves the metrics where the settings or the command line say; nothing when neither
 // does, and nothing (with the reason logged) when the address is bad or taken.
-std::unique_ptr<gwserver::CMetricsHttpServer> serveMetrics(const QString& where,
-                                                           const gwserver::CMetricsCollector& collector)
+std::unique_ptr<gwserver::CMetricsHttpServer>
+serveMetrics(const QString& where, const gwserver::CMetricsCollector& collector)
 {
     const auto listen = gwserver::CMetricsListen::parse(where);
     if (!listen) {
@@ -125,7 +125,8 @@ int runFleet(QCoreApplication& app, const gwserver::CEngineSettings& settings,
     for (int i = 0; i < fleet.size(); ++i)
         collector.add({&fleet.core(i), &fleet.server(i)});
     std::unique_ptr<gwserver::CMetricsHttpServer> metrics;
-    if (!settings.metricsListen.isEmpty() && !(metrics = serveMetrics(settings.metricsListen, collector)))
+    if (!settings.metricsListen.isEmpty() &&
+        !(metrics = serveMetrics(settings.metricsListen, collector)))
         return 1;
     platform::TerminationSignals termination;
     if (!stopOnSignals(termination, [&] { fleet.shutdown(); }))
@@ -276,7 +277,8 @@ int main(int argc, char* argv[])
     }
     if (parser.isSet(metricsOption))
         settings.metricsListen = parser.value(metricsOption);
-    if (!settings.metricsListen.isEmpty() && !gwserver::CMetricsListen::parse(settings.metricsListen)) {
+    if (!settings.metricsListen.isEmpty() &&
+        !gwserver::CMetricsListen::parse(settings.metricsListen)) {
         say(QStringLiteral("bad metrics address \"%1\"").arg(settings.metricsListen));
         return 2;
     }
@@ -358,7 +360,8 @@ int main(int argc, char* argv[])
     gwserver::CMetricsCollector collector(GW_BUILD_VERSION, startSeconds);
     collector.add({&core, &server, nutSource});
     std::unique_ptr<gwserver::CMetricsHttpServer> metrics;
-    if (!settings.metricsListen.isEmpty() && !(metrics = serveMetrics(settings.metricsListen, collector)))
+    if (!settings.metricsListen.isEmpty() &&
+        !(metrics = serveMetrics(settings.metricsListen, collector)))
         return 1;
     // The shared blocks come once the TCP side is up, so a start that fails leaves none.
     // One engine of the machine at a time serves them; the lock goes with its process.

@@ -22,6 +22,8 @@ std::optional<CMetricsListen> CMetricsListen::parse(const QString& text)
         host = host.mid(1, host.size() - 2);
     else if (host.contains(QLatin1Char(':'))) // an IPv6 address needs its brackets
         return std::nullopt;
+    if (host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0)
+        host = QStringLiteral("127.0.0.1");
     if (colon >= 0 && !listen.address.setAddress(host))
         return std::nullopt;
     return listen;
@@ -40,7 +42,8 @@ CUpsMetrics CMetricsCollector::upsMetricsOf(const CEngineCore& core, const CNutS
         if ((def.kind != kInteger && def.kind != kReal) || !ups.hasValue(v) ||
             ups.state(v) == kValueUnknown)
             continue;
-        m.variables.append({v, def.name, def.units, ups.number(v), def.hasMeter() ? ups.state(v) : 0});
+        m.variables.append(
+            {v, def.name, def.units, ups.number(v), def.hasMeter() ? ups.state(v) : 0});
     }
     const auto set = [&ups](int event) { return ups.eventState(event) == 1; };
     m.states[CUpsMetrics::Online] = !ups.onBattery() && ups.outputOn();

@@ -16,7 +16,7 @@ class CEngineServer;
 class CNutSource;
 
 // Where the metrics are served: "[address:]port", the address 127.0.0.1 unless one is
-// given ("0.0.0.0:9464", "[::1]:9464").
+// given ("0.0.0.0:9464", "[::1]:9464", "localhost:9464").
 struct CMetricsListen {
     QHostAddress address = QHostAddress(QHostAddress::LocalHost);
     quint16 port = 0;

@@ -101,7 +101,8 @@ void CExpositionWriter::family(std::string_view name, std::string_view help, Typ
     m_text += "# HELP ";
     m_text += name;
     m_text += ' ';
-    for (const char c : help) // help texts are ours; a backslash or line feed is escaped all the same
+    for (const char c :
+         help) // help texts are ours; a backslash or line feed is escaped all the same
         if (c == '\\' || c == '\n')
             appendEscaped(m_text, c);
         else

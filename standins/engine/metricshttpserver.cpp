@@ -194,7 +194,8 @@ void CMetricsHttpServer::serve(Client& client)
         // A body is not read: the connection ends after the answer.
         const bool close = request.close || request.hasBody;
         const bool head = request.method == "HEAD";
-        const QByteArray path = request.target.left(request.target.indexOf('?'));
+        const qsizetype query = request.target.indexOf('?');
+        const QByteArray path = query < 0 ? request.target : request.target.first(query);
         if (path != "/metrics")
             answer(client, 404, "not found; the metrics are at /metrics\n", !head, close);
         else if (request.method != "GET" && !head)
@@ -204,8 +205,8 @@ void CMetricsHttpServer::serve(Client& client)
     }
 }
 
-void CMetricsHttpServer::answer(Client& client, int status, const QByteArray& body,
-                                bool withBody, bool close, const QByteArray& extraHeaders)
+void CMetricsHttpServer::answer(Client& client, int status, const QByteArray& body, bool withBody,
+                                bool close, const QByteArray& extraHeaders)
 {
     QByteArray head = "HTTP/1.1 " + QByteArray::number(status) + ' ' + reason(status) + "\r\n";
     head += status == 200 ? "Content-Type: text/plain; version=0.0.4\r\n"
@@ -237,13 +238,13 @@ void CMetricsHttpServer::onWritten(QTcpSocket* socket)
         if (!(c = find(socket)))
             return;
     }
-    arm(*c);
+    arm(*c, true);
 }
 
 // Starts the time-out of what the client is doing now: reading a request, waiting for a
 // request, or taking an answer. A request's time runs from its first byte whatever
-// trickles in after it; an answer's time starts again with every bit taken.
-void CMetricsHttpServer::arm(Client& client)
+// trickles in after it; an answer's time starts again with every bit taken (progress).
+void CMetricsHttpServer::arm(Client& client, bool progress)
 {
     using Phase = Client::Phase;
     if (client.closing && client.socket->bytesToWrite() == 0)
@@ -251,7 +252,7 @@ void CMetricsHttpServer::arm(Client& client)
     const Phase phase = client.socket->bytesToWrite() > 0 ? Phase::Writing
                         : client.reader.empty()           ? Phase::Idle
                                                           : Phase::Reading;
-    if (phase != Phase::Writing && client.deadline.isActive() && client.phase == phase)
+    if (!progress && client.deadline.isActive() && client.phase == phase)
         return;
     client.phase = phase;
     client.deadline.start(phase == Phase::Writing   ? m_options.writeTimeoutMs

@@ -73,7 +73,7 @@ private:
                 const QByteArray& extraHeaders = {});
     void onWritten(QTcpSocket* socket);
     void onDeadline(QTcpSocket* socket);
-    void arm(Client& client);
+    void arm(Client& client, bool progress = false);
     void drop(QTcpSocket* socket);
     Client* find(QTcpSocket* socket);
 

@@ -16,41 +16,45 @@ struct CFamilyMap {
     int variable;
     const char* name;
     const char* help;
-    double scale; // from the variable's units to the family's base unit
+    // From the variable's units to the family's base unit: value * times / per (a
+    // percentage divided by 100 rather than multiplied by 0.01, which would print 35 %
+    // as 0.35000000000000003).
+    double times;
+    double per;
     Type type;
 };
 
 const CFamilyMap kFamilies[] = {
-    {U::InputVoltage, "gridwarden_ups_input_voltage_volts", "Utility voltage at the UPS input.",
+    {U::InputVoltage, "gridwarden_ups_input_voltage_volts", "Utility voltage at the UPS input.", 1,
      1, Type::Gauge},
     {U::InputFrequency, "gridwarden_ups_input_frequency_hertz",
-     "Utility frequency at the UPS input.", 1, Type::Gauge},
+     "Utility frequency at the UPS input.", 1, 1, Type::Gauge},
     {U::TransferCount, "gridwarden_ups_battery_transfers_total",
-     "Transfers to battery the UPS counted.", 1, Type::Counter},
-    {U::OutputVoltage, "gridwarden_ups_output_voltage_volts", "Voltage at the UPS output.", 1,
+     "Transfers to battery the UPS counted.", 1, 1, Type::Counter},
+    {U::OutputVoltage, "gridwarden_ups_output_voltage_volts", "Voltage at the UPS output.", 1, 1,
      Type::Gauge},
-    {U::OutputFrequency, "gridwarden_ups_output_frequency_hertz", "Frequency at the UPS output.",
+    {U::OutputFrequency, "gridwarden_ups_output_frequency_hertz", "Frequency at the UPS output.", 1,
      1, Type::Gauge},
     {U::OutputLoad, "gridwarden_ups_output_load_ratio",
-     "Load on the UPS output as a fraction of its rating.", 0.01, Type::Gauge},
-    {U::OutputCurrent, "gridwarden_ups_output_current_amperes", "Current at the UPS output.", 1,
+     "Load on the UPS output as a fraction of its rating.", 1, 100, Type::Gauge},
+    {U::OutputCurrent, "gridwarden_ups_output_current_amperes", "Current at the UPS output.", 1, 1,
      Type::Gauge},
     {U::BatteryCapacity, "gridwarden_ups_battery_charge_ratio",
-     "Battery charge as a fraction of full.", 0.01, Type::Gauge},
-    {U::BatteryVoltage, "gridwarden_ups_battery_voltage_volts", "Battery voltage.", 1,
+     "Battery charge as a fraction of full.", 1, 100, Type::Gauge},
+    {U::BatteryVoltage, "gridwarden_ups_battery_voltage_volts", "Battery voltage.", 1, 1,
      Type::Gauge},
     {U::RuntimeRemaining, "gridwarden_ups_battery_runtime_seconds",
-     "Runtime the battery has left at the present load.", 60, Type::Gauge},
-    {U::UpsTemperature, "gridwarden_ups_temperature_celsius", "Temperature inside the UPS.", 1,
+     "Runtime the battery has left at the present load.", 60, 1, Type::Gauge},
+    {U::UpsTemperature, "gridwarden_ups_temperature_celsius", "Temperature inside the UPS.", 1, 1,
      Type::Gauge},
     {U::AmbientTemperature, "gridwarden_ups_ambient_temperature_celsius",
-     "Temperature around the UPS.", 1, Type::Gauge},
+     "Temperature around the UPS.", 1, 1, Type::Gauge},
     {U::Humidity, "gridwarden_ups_ambient_humidity_ratio",
-     "Relative humidity around the UPS as a fraction.", 0.01, Type::Gauge},
+     "Relative humidity around the UPS as a fraction.", 1, 100, Type::Gauge},
 };
 
 const char* const kEvents[U::EventCount] = {
-    "utility_failure",  "low_battery",      "overload",   "high_temperature",
+    "utility_failure",    "low_battery",      "overload",   "high_temperature",
     "communication_lost", "shutdown_pending", "output_off", "replace_battery",
 };
 
@@ -148,7 +152,7 @@ private:
         for (const CPrepared& p : m_ups)
             if (p.slot[f] >= 0)
                 family.sample({{"ups", p.label}},
-                              p.ups->variables[p.slot[f]].value * map.scale);
+                              p.ups->variables[p.slot[f]].value * map.times / map.per);
     }
 
     void writeUnmapped()
@@ -236,11 +240,10 @@ private:
         m_out.family("gridwarden_messages_received_total", "Messages received from consoles.",
                      Type::Counter);
         m_out.sample("gridwarden_messages_received_total", {}, e.messagesReceived);
-        m_out.family("gridwarden_messages_sent_total", "Messages sent to consoles.",
-                     Type::Counter);
+        m_out.family("gridwarden_messages_sent_total", "Messages sent to consoles.", Type::Counter);
         m_out.sample("gridwarden_messages_sent_total", {}, e.messagesSent);
-        m_out.family("process_start_time_seconds", "Start time of the process since the Unix epoch in seconds.",
-                     Type::Gauge);
+        m_out.family("process_start_time_seconds",
+                     "Start time of the process since the Unix epoch in seconds.", Type::Gauge);
         m_out.sample("process_start_time_seconds", {}, e.startSeconds);
         m_out.family("gridwarden_build_info", "The engine's version; always 1.", Type::Gauge);
         m_out.sample("gridwarden_build_info",

@@ -19,8 +19,16 @@ struct CUpsMetrics {
         double value = 0; // in the variable's own units
         int zone = 0;     // kDanger, kWarning or kNormal; 0: the variable has no zones
     };
-    enum State { Online, OnBattery, LowBattery, ShutdownPending, SelfTest, Bypass, Overload,
-                 StateCount };
+    enum State {
+        Online,
+        OnBattery,
+        LowBattery,
+        ShutdownPending,
+        SelfTest,
+        Bypass,
+        Overload,
+        StateCount
+    };
 
     QByteArray name;
     // False while the UPS is out of reach: its values and state are not known then, and

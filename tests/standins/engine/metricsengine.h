@@ -16,9 +16,9 @@
 
 namespace gwtest {
 
-// Label values a UPS name from a settings file can carry: quotes, a backslash and a
-// byte that is not UTF-8.
-inline const QByteArray kHostileName = "Rack \"7\" \\ caf\xe9";
+// What label values must be escaped for: quotes and a backslash, and a letter the engine
+// holds in Latin-1, its own encoding (the settings file is UTF-8), so not as UTF-8.
+inline const QByteArray kHostileName = "Rack \"7\" \\ caf\xc3\xa9";
 
 class MetricsEngine {
 public:
@@ -34,9 +34,9 @@ public:
         ini.close();
         m_process.setStandardErrorFile(m_dir->filePath(QStringLiteral("gwserver.log")));
         m_process.start(QStringLiteral(GWSERVER_PATH),
-                        QStringList{QStringLiteral("--ini"), ini.fileName(), QStringLiteral("--port"),
-                                    QStringLiteral("0"), QStringLiteral("--metrics"),
-                                    QStringLiteral("127.0.0.1:0")} +
+                        QStringList{QStringLiteral("--ini"), ini.fileName(),
+                                    QStringLiteral("--port"), QStringLiteral("0"),
+                                    QStringLiteral("--metrics"), QStringLiteral("127.0.0.1:0")} +
                             extra);
         if (!m_process.waitForStarted(10000))
             return false;

@@ -3,12 +3,12 @@
 // scrapers and consoles, and its clock keeps running (a console keeps receiving values).
 
 #include "platform/system/systeminfo.h"
+#include "tests/standins/engine/metricsengine.h"
 #include "tests/support/connectionholder.h"
 #include "tests/support/httpexchange.h"
 #include "tests/support/rawconsole.h"
 #include "tests/support/terminateprocess.h"
 #include "tests/support/waitfor.h"
-#include "tests/standins/engine/metricsengine.h"
 
 #include <QDir>
 #include <QFile>
@@ -75,11 +75,32 @@ TEST(MetricsEndpoint, ServesTheEngineInTheTextFormatThatPromtoolAccepts)
     // HEAD: the same head, no body; the connection stays for the next request.
     HttpExchange http;
     ASSERT_TRUE(http.connectTo(engine.metricsPort));
-    http.send("HEAD /metrics HTTP/1.1\r\nHost: x\r\n\r\nGET /metrics?x=1 HTTP/1.1\r\nHost: x\r\n\r\n");
+    http.send(
+        "HEAD /metrics HTTP/1.1\r\nHost: x\r\n\r\nGET /metrics?x=1 HTTP/1.1\r\nHost: x\r\n\r\n");
     const HttpAnswer head = http.read(true);
     EXPECT_EQ(head.status, 200);
     EXPECT_GT(head.header("Content-Length").toInt(), 1000);
     EXPECT_EQ(http.read().status, 200);
+}
+
+TEST(MetricsEndpoint, ShowsEveryUpsOfAFleetFromTheOneEndpoint)
+{
+    MetricsEngine engine;
+    ASSERT_TRUE(engine.start({QStringLiteral("--fleet"), QStringLiteral("3")}));
+    const HttpAnswer answer = gwtest::httpGet(engine.metricsPort, "/metrics");
+    ASSERT_EQ(answer.status, 200);
+    const QList<QByteArray> lines = answer.body.split('\n');
+    for (const char* ups : {"UPS-001", "UPS-002", "UPS-003"}) {
+        EXPECT_TRUE(lines.contains(QByteArray("gridwarden_ups_status{ups=\"") + ups +
+                                   "\",state=\"online\"} 1"))
+            << ups << "\n"
+            << answer.body.toStdString();
+        EXPECT_TRUE(answer.body.contains(QByteArray("gridwarden_ups_battery_charge_ratio{ups=\"") +
+                                         ups + "\"} "));
+    }
+    int exitCode = -1;
+    const QByteArray said = promtoolCheck(answer.body, &exitCode);
+    EXPECT_EQ(exitCode, 0) << said.toStdString();
 }
 
 TEST(MetricsEndpoint, IsOffUnlessAsked)
@@ -165,7 +186,8 @@ INSTANTIATE_TEST_SUITE_P(
                     [](const MetricsEngine& engine) {
                         HttpExchange http;
                         ASSERT_TRUE(http.connectTo(engine.metricsPort));
-                        http.send(QByteArray("\x16\x03\x01\x00\xa5\x01\x00\x00\xa1\x03\x03\r\n\r\n", 15));
+                        http.send(
+                            QByteArray("\x16\x03\x01\x00\xa5\x01\x00\x00\xa1\x03\x03\r\n\r\n", 15));
                         EXPECT_EQ(http.read().status, 400);
                         EXPECT_TRUE(http.waitClosed());
                     }},

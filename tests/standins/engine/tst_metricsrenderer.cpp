@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+
 #include <functional>
 
 namespace {
@@ -77,9 +79,10 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         RenderCase{"percentages become fractions of one",
                    [] {
-                       return snapshotOf({ups("A", {{U::BatteryCapacity, "Battery Capacity", "%", 87},
-                                                    {U::OutputLoad, "Output Load", "%", 35},
-                                                    {U::Humidity, "Humidity", "%", 45}})});
+                       return snapshotOf(
+                           {ups("A", {{U::BatteryCapacity, "Battery Capacity", "%", 87},
+                                      {U::OutputLoad, "Output Load", "%", 35},
+                                      {U::Humidity, "Humidity", "%", 45}})});
                    },
                    {"# TYPE gridwarden_ups_battery_charge_ratio gauge",
                     "gridwarden_ups_battery_charge_ratio{ups=\"A\"} 0.87",
@@ -101,22 +104,23 @@ INSTANTIATE_TEST_SUITE_P(
                     "gridwarden_ups_temperature_celsius{ups=\"A\"} 31.5",
                     "gridwarden_ups_battery_voltage_volts{ups=\"A\"} 54.2"},
                    {}},
-        RenderCase{"the UPS's count of transfers is a counter",
-                   [] {
-                       return snapshotOf(
-                           {ups("A", {{U::TransferCount, "Transfers to Battery", "", 4}})});
-                   },
-                   {"# TYPE gridwarden_ups_battery_transfers_total counter",
-                    "gridwarden_ups_battery_transfers_total{ups=\"A\"} 4"},
-                   {}},
-        RenderCase{"a variable without a family of its own keeps its name and units as labels",
-                   [] {
-                       return snapshotOf({ups("A", {{-1, "Battery \"String\" 2\\a\nb", "kW", 3.5}})});
-                   },
-                   {"# TYPE gridwarden_ups_variable gauge",
-                    "gridwarden_ups_variable{ups=\"A\",name=\"Battery \\\"String\\\" 2\\\\a\\nb\","
-                    "units=\"kW\"} 3.5"},
-                   {}},
+        RenderCase{
+            "the UPS's count of transfers is a counter",
+            [] {
+                return snapshotOf({ups("A", {{U::TransferCount, "Transfers to Battery", "", 4}})});
+            },
+            {"# TYPE gridwarden_ups_battery_transfers_total counter",
+             "gridwarden_ups_battery_transfers_total{ups=\"A\"} 4"},
+            {}},
+        RenderCase{
+            "a variable without a family of its own keeps its name and units as labels",
+            [] {
+                return snapshotOf({ups("A", {{-1, "Battery \"String\" 2\\a\nb", "kW", 3.5}})});
+            },
+            {"# TYPE gridwarden_ups_variable gauge",
+             "gridwarden_ups_variable{ups=\"A\",name=\"Battery \\\"String\\\" 2\\\\a\\nb\","
+             "units=\"kW\"} 3.5"},
+            {}},
         RenderCase{"states are one series each, 0 or 1",
                    [] {
                        CUpsMetrics m = ups("A");
@@ -146,16 +150,17 @@ INSTANTIATE_TEST_SUITE_P(
                     "gridwarden_nut_source_last_poll_timestamp_seconds{ups=\"A\"} 1765000100.25"},
                    {"gridwarden_ups_status", "gridwarden_ups_battery_charge_ratio",
                     "gridwarden_ups_variable_zone"}},
-        RenderCase{"zones are one series each for the variables that have them",
-                   [] {
-                       return snapshotOf({ups(
-                           "A", {{U::OutputLoad, "Output Load", "%", 85, gwserver::kWarning},
-                                 {U::TransferCount, "Transfers to Battery", "", 4, 0}})});
-                   },
-                   {"gridwarden_ups_variable_zone{ups=\"A\",variable=\"Output Load\",zone=\"danger\"} 0",
-                    "gridwarden_ups_variable_zone{ups=\"A\",variable=\"Output Load\",zone=\"warning\"} 1",
-                    "gridwarden_ups_variable_zone{ups=\"A\",variable=\"Output Load\",zone=\"normal\"} 0"},
-                   {"variable=\"Transfers to Battery\""}},
+        RenderCase{
+            "zones are one series each for the variables that have them",
+            [] {
+                return snapshotOf(
+                    {ups("A", {{U::OutputLoad, "Output Load", "%", 85, gwserver::kWarning},
+                               {U::TransferCount, "Transfers to Battery", "", 4, 0}})});
+            },
+            {"gridwarden_ups_variable_zone{ups=\"A\",variable=\"Output Load\",zone=\"danger\"} 0",
+             "gridwarden_ups_variable_zone{ups=\"A\",variable=\"Output Load\",zone=\"warning\"} 1",
+             "gridwarden_ups_variable_zone{ups=\"A\",variable=\"Output Load\",zone=\"normal\"} 0"},
+            {"variable=\"Transfers to Battery\""}},
         RenderCase{"events count from the engine's start and say when the last one changed",
                    [] {
                        CUpsMetrics m = ups("A");
@@ -178,8 +183,7 @@ INSTANTIATE_TEST_SUITE_P(
                    [] { return snapshotOf({}); },
                    {"gridwarden_consoles_connected 3", "gridwarden_messages_received_total 120",
                     "# TYPE gridwarden_messages_sent_total counter",
-                    "gridwarden_messages_sent_total 450",
-                    "process_start_time_seconds 1765000000.5",
+                    "gridwarden_messages_sent_total 450", "process_start_time_seconds 1765000000.5",
                     "gridwarden_build_info{version=\"11.0\"} 1"},
                    {"ups="}},
         RenderCase{"UPS names from settings and servers are escaped and made UTF-8",
@@ -192,9 +196,11 @@ INSTANTIATE_TEST_SUITE_P(
                     "gridwarden_ups_status{ups=\"Caf\xc3\xa9 \xe2\x82\xac\",state=\"online\"} 1"},
                    {}}),
     [](const auto& info) {
-        QByteArray name = QByteArray(info.param.what).replace(' ', '_');
-        name.replace(',', '_').replace('\'', '_');
-        return name.toStdString();
+        std::string name = info.param.what;
+        for (char& c : name)
+            if (!std::isalnum(static_cast<unsigned char>(c)))
+                c = '_';
+        return name;
     });
 
 // Prometheus refuses a scrape in which a family's samples are split or its header comes
@@ -248,14 +254,16 @@ TEST_P(LabelValue, IsEscapedAndValidUtf8)
 INSTANTIATE_TEST_SUITE_P(
     Table, LabelValue,
     ::testing::Values(EscapeCase{"plain", "plain"}, EscapeCase{"a\"b", "a\\\"b"},
-                      EscapeCase{"back\\slash", "back\\\\slash"}, EscapeCase{"two\nlines", "two\\nlines"},
+                      EscapeCase{"back\\slash", "back\\\\slash"},
+                      EscapeCase{"two\nlines", "two\\nlines"},
                       // Valid UTF-8 stays as it is; anything else is read as Latin-1.
                       EscapeCase{"\xc3\xa9t\xc3\xa9", "\xc3\xa9t\xc3\xa9"},
                       EscapeCase{"\xe9t\xe9", "\xc3\xa9t\xc3\xa9"},
-                      EscapeCase{"\xc0\xaf", "\xc3\x80\xc2\xaf"},     // overlong "/"
+                      EscapeCase{"\xc0\xaf", "\xc3\x80\xc2\xaf"},             // overlong "/"
                       EscapeCase{"\xed\xa0\x80", "\xc3\xad\xc2\xa0\xc2\x80"}, // a surrogate
                       EscapeCase{"cut \xe2\x82", "cut \xc3\xa2\xc2\x82"},     // sequence cut short
-                      EscapeCase{"\xf4\x90\x80\x80", "\xc3\xb4\xc2\x90\xc2\x80\xc2\x80"})); // beyond U+10FFFF
+                      EscapeCase{"\xf4\x90\x80\x80",
+                                 "\xc3\xb4\xc2\x90\xc2\x80\xc2\x80"})); // beyond U+10FFFF
 
 TEST(MetricsExposition, NumbersReadBackTheSameAndSpecialValuesAreNamed)
 {
@@ -282,8 +290,8 @@ TEST(MetricsCollector, TakesTheUpsFromItsEngine)
     gwserver::CEngineSettings settings;
     settings.simulation.upsName = "Lab UPS";
     settings.simulation.startCapacity = 73;
-    ASSERT_TRUE(gwserver::CScenario::parse(QStringLiteral("fail 2 600"),
-                                           settings.simulation.scenario));
+    ASSERT_TRUE(
+        gwserver::CScenario::parse(QStringLiteral("fail 2 600"), settings.simulation.scenario));
     gwserver::CEngineCore core(settings, "HOST");
     core.advance(5);
     const U& sim = core.simulation();
@@ -296,7 +304,8 @@ TEST(MetricsCollector, TakesTheUpsFromItsEngine)
     std::string runtime;
     CExpositionWriter::appendNumber(runtime, sim.number(U::RuntimeRemaining) * 60);
     for (const QByteArray& line :
-         {"gridwarden_ups_battery_charge_ratio{ups=\"Lab UPS\"} " + QByteArray::fromStdString(charge),
+         {"gridwarden_ups_battery_charge_ratio{ups=\"Lab UPS\"} " +
+              QByteArray::fromStdString(charge),
           "gridwarden_ups_battery_runtime_seconds{ups=\"Lab UPS\"} " +
               QByteArray::fromStdString(runtime),
           QByteArray("gridwarden_ups_status{ups=\"Lab UPS\",state=\"on_battery\"} 1"),
@@ -339,6 +348,40 @@ TEST(MetricsRenderer, PassesPromtoolWithEveryKindOfSeriesAndHostileNames)
     ASSERT_TRUE(check.waitForFinished(60000));
     EXPECT_EQ(check.exitCode(), 0) << check.readAllStandardOutput().toStdString()
                                    << check.readAllStandardError().toStdString();
+}
+
+} // namespace
+
+namespace {
+
+TEST(MetricsListen, TakesAPortWithOrWithoutAnAddress)
+{
+    const struct {
+        const char* text;
+        const char* address; // nullptr: refused
+        quint16 port;
+    } cases[] = {
+        {"9464", "127.0.0.1", 9464},
+        {" 0 ", "127.0.0.1", 0},
+        {"0.0.0.0:9464", "0.0.0.0", 9464},
+        {"192.0.2.7:80", "192.0.2.7", 80},
+        {"[::1]:9464", "::1", 9464},
+        {"localhost:9464", "127.0.0.1", 9464},
+        {"", nullptr, 0},
+        {"nowhere:9464", nullptr, 0},
+        {"::1:9464", nullptr, 0},
+        {"127.0.0.1:65536", nullptr, 0},
+        {"127.0.0.1:", nullptr, 0},
+        {"127.0.0.1:-1", nullptr, 0},
+    };
+    for (const auto& c : cases) {
+        const auto listen = gwserver::CMetricsListen::parse(QString::fromLatin1(c.text));
+        ASSERT_EQ(listen.has_value(), c.address != nullptr) << c.text;
+        if (!listen)
+            continue;
+        EXPECT_EQ(listen->address, QHostAddress(QString::fromLatin1(c.address))) << c.text;
+        EXPECT_EQ(listen->port, c.port) << c.text;
+    }
 }
 
 } // namespace

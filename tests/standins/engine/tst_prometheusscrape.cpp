@@ -40,18 +40,20 @@ public:
         for (int attempt = 0; attempt < 5; ++attempt) {
             m_port = freePort();
             m_process.setStandardErrorFile(folder + QStringLiteral("/prometheus.log"));
-            m_process.start(QStandardPaths::findExecutable(QStringLiteral("prometheus")),
-                            {QStringLiteral("--config.file=") + file.fileName(),
-                             QStringLiteral("--storage.tsdb.path=") + folder +
-                                 QStringLiteral("/data"),
-                             QStringLiteral("--web.listen-address=127.0.0.1:%1").arg(m_port),
-                             QStringLiteral("--log.level=warn")});
+            m_process.start(
+                QStandardPaths::findExecutable(QStringLiteral("prometheus")),
+                {QStringLiteral("--config.file=") + file.fileName(),
+                 QStringLiteral("--storage.tsdb.path=") + folder + QStringLiteral("/data"),
+                 QStringLiteral("--web.listen-address=127.0.0.1:%1").arg(m_port),
+                 QStringLiteral("--log.level=warn")});
             if (!m_process.waitForStarted(10000))
                 return false;
-            if (gwtest::waitFor([&] {
-                    return m_process.state() != QProcess::Running ||
-                           gwtest::httpGet(m_port, "/-/ready").status == 200;
-                }, 120000) &&
+            if (gwtest::waitFor(
+                    [&] {
+                        return m_process.state() != QProcess::Running ||
+                               gwtest::httpGet(m_port, "/-/ready").status == 200;
+                    },
+                    120000) &&
                 m_process.state() == QProcess::Running)
                 return true;
             gwtest::terminateProcess(m_process);
@@ -62,8 +64,8 @@ public:
     // The result of an instant query: its "result" array.
     QJsonArray query(const QString& expression) const
     {
-        const gwtest::HttpAnswer answer = gwtest::httpGet(
-            m_port, "/api/v1/query?query=" + QUrl::toPercentEncoding(expression));
+        const gwtest::HttpAnswer answer =
+            gwtest::httpGet(m_port, "/api/v1/query?query=" + QUrl::toPercentEncoding(expression));
         return QJsonDocument::fromJson(answer.body)
             .object()
             .value(QStringLiteral("data"))
@@ -111,8 +113,9 @@ QByteArray scrapedValue(quint16 port, const QByteArray& series)
 
 QString sampleValue(const QJsonArray& result)
 {
-    return result.isEmpty() ? QString()
-                            : result[0].toObject().value(QStringLiteral("value")).toArray()[1].toString();
+    return result.isEmpty()
+               ? QString()
+               : result[0].toObject().value(QStringLiteral("value")).toArray()[1].toString();
 }
 
 TEST(PrometheusScrape, StoresTheEngineSeriesAndFiresTheOnBatteryAlert)
@@ -137,9 +140,11 @@ TEST(PrometheusScrape, StoresTheEngineSeriesAndFiresTheOnBatteryAlert)
     PrometheusServer prometheus;
     const auto config = [&](quint16 port) {
         return "global:\n  scrape_interval: 1s\n  evaluation_interval: 1s\n"
-               "rule_files:\n  - " + copy.fileName().toUtf8() +
+               "rule_files:\n  - " +
+               copy.fileName().toUtf8() +
                "\nscrape_configs:\n  - job_name: gwserver\n"
-               "    static_configs:\n      - targets: ['127.0.0.1:" + QByteArray::number(port) + "']\n";
+               "    static_configs:\n      - targets: ['127.0.0.1:" +
+               QByteArray::number(port) + "']\n";
     };
     for (int attempt = 0; attempt < 5 && engine.metricsPort == 0; ++attempt) {
         // The port found free may be taken before the engine binds it: then another.
@@ -162,7 +167,9 @@ TEST(PrometheusScrape, StoresTheEngineSeriesAndFiresTheOnBatteryAlert)
     EXPECT_EQ(alerts, QStringList({"UpsOnBattery", "UpsRuntimeLow"}));
 
     EXPECT_TRUE(gwtest::waitFor(
-        [&] { return sampleValue(prometheus.query(QStringLiteral("up{job=\"gwserver\"}"))) == "1"; },
+        [&] {
+            return sampleValue(prometheus.query(QStringLiteral("up{job=\"gwserver\"}"))) == "1";
+        },
         120000));
     // The charge Prometheus holds is the one the engine gives (it changes now and then:
     // both are read again until they agree).
@@ -191,8 +198,8 @@ TEST(PrometheusScrape, StoresTheEngineSeriesAndFiresTheOnBatteryAlert)
     EXPECT_EQ(firing[0].toObject().value("metric").toObject().value("ups").toString(),
               QString::fromUtf8("Rack \"7\" \\ caf\xc3\xa9"));
     // It went through pending: the time it became active is when the failure was seen.
-    EXPECT_FALSE(prometheus.query(QStringLiteral("ALERTS_FOR_STATE{alertname=\"UpsOnBattery\"}"))
-                     .isEmpty());
+    EXPECT_FALSE(
+        prometheus.query(QStringLiteral("ALERTS_FOR_STATE{alertname=\"UpsOnBattery\"}")).isEmpty());
 }
 
 } // namespace
