@@ -4,6 +4,8 @@
 #include "standins/engine/engineserver.h"
 #include "standins/engine/nutsource.h"
 
+#include <cmath>
+
 namespace gwserver {
 
 std::optional<CMetricsListen> CMetricsListen::parse(const QString& text)
@@ -42,8 +44,10 @@ CUpsMetrics CMetricsCollector::upsMetricsOf(const CEngineCore& core, const CNutS
         if ((def.kind != kInteger && def.kind != kReal) || !ups.hasValue(v) ||
             ups.state(v) == kValueUnknown)
             continue;
-        m.variables.append(
-            {v, def.name, def.units, ups.number(v), def.hasMeter() ? ups.state(v) : 0});
+        // As precise as consoles see it, not the simulation's noise in every digit.
+        const double scale = std::pow(10.0, def.decimals);
+        m.variables.append({v, def.name, def.units, std::round(ups.number(v) * scale) / scale,
+                            def.hasMeter() ? ups.state(v) : 0});
     }
     const auto set = [&ups](int event) { return ups.eventState(event) == 1; };
     m.states[CUpsMetrics::Online] = !ups.onBattery() && ups.outputOn();

@@ -6,6 +6,7 @@
 #include "tests/standins/engine/metricsengine.h"
 #include "tests/support/connectionholder.h"
 #include "tests/support/httpexchange.h"
+#include "tests/support/nutserver.h"
 #include "tests/support/rawconsole.h"
 #include "tests/support/terminateprocess.h"
 #include "tests/support/waitfor.h"
@@ -101,6 +102,43 @@ TEST(MetricsEndpoint, ShowsEveryUpsOfAFleetFromTheOneEndpoint)
     int exitCode = -1;
     const QByteArray said = promtoolCheck(answer.body, &exitCode);
     EXPECT_EQ(exitCode, 0) << said.toStdString();
+}
+
+// With its UPS from a real UPS server, the engine says whether the server answers and
+// when it last did; while it does not, the UPS's values and states are left out.
+TEST(MetricsEndpoint, ShowsWhetherTheUpsServerAnswers)
+{
+    if (const QString why = gwtest::NutServer::missing(); !why.isEmpty())
+        GTEST_SKIP() << why.toStdString();
+    gwtest::NutServer nut;
+    ASSERT_TRUE(nut.start("ups.status: OB\nbattery.charge: 64\ninput.voltage: 0\n"));
+    MetricsEngine engine;
+    ASSERT_TRUE(engine.start({QStringLiteral("--nut"), nut.address()}))
+        << engine.log().toStdString();
+    const QByteArray ups = "{ups=\"Rack \\\"7\\\" \\\\ caf\xc3\xa9\"}";
+    QByteArray scrape;
+    const auto scraped = [&](const QByteArray& line) {
+        scrape = gwtest::httpGet(engine.metricsPort, "/metrics").body;
+        return scrape.split('\n').contains(line);
+    };
+    EXPECT_TRUE(gwtest::waitFor([&] { return scraped("gridwarden_nut_source_up" + ups + " 1"); }))
+        << scrape.toStdString();
+    EXPECT_TRUE(scraped("gridwarden_ups_battery_charge_ratio" + ups + " 0.64"))
+        << scrape.toStdString();
+    EXPECT_TRUE(scrape.contains("gridwarden_nut_source_last_poll_timestamp_seconds" + ups + " 1"));
+    EXPECT_TRUE(scrape.contains("gridwarden_ups_status{ups=\"Rack \\\"7\\\" \\\\ caf\xc3\xa9\","
+                                "state=\"on_battery\"} 1"));
+
+    nut.stopServer();
+    EXPECT_TRUE(gwtest::waitFor([&] { return scraped("gridwarden_nut_source_up" + ups + " 0"); }))
+        << scrape.toStdString();
+    EXPECT_FALSE(scrape.contains("gridwarden_ups_status{")) << scrape.toStdString();
+    EXPECT_FALSE(scrape.contains("gridwarden_ups_battery_charge_ratio{")) << scrape.toStdString();
+    const QByteArray lost =
+        "gridwarden_ups_events_total" + ups.chopped(1) + ",event=\"communication_lost\"} ";
+    const qsizetype at = scrape.indexOf(lost);
+    ASSERT_GE(at, 0) << scrape.toStdString();
+    EXPECT_GE(scrape.mid(at + lost.size()).split('\n').value(0).toInt(), 1);
 }
 
 TEST(MetricsEndpoint, IsOffUnlessAsked)

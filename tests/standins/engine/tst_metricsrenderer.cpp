@@ -299,19 +299,35 @@ TEST(MetricsCollector, TakesTheUpsFromItsEngine)
 
     const QList<QByteArray> lines = linesOf(
         CMetricsRenderer::render(snapshotOf({gwserver::CMetricsCollector::upsMetricsOf(core)})));
-    std::string charge;
-    CExpositionWriter::appendNumber(charge, sim.number(U::BatteryCapacity) / 100);
-    std::string runtime;
-    CExpositionWriter::appendNumber(runtime, sim.number(U::RuntimeRemaining) * 60);
     for (const QByteArray& line :
-         {"gridwarden_ups_battery_charge_ratio{ups=\"Lab UPS\"} " +
-              QByteArray::fromStdString(charge),
-          "gridwarden_ups_battery_runtime_seconds{ups=\"Lab UPS\"} " +
-              QByteArray::fromStdString(runtime),
-          QByteArray("gridwarden_ups_status{ups=\"Lab UPS\",state=\"on_battery\"} 1"),
-          QByteArray("gridwarden_ups_status{ups=\"Lab UPS\",state=\"online\"} 0"),
-          QByteArray("gridwarden_ups_events_total{ups=\"Lab UPS\",event=\"utility_failure\"} 1")})
+         {"gridwarden_ups_status{ups=\"Lab UPS\",state=\"on_battery\"} 1",
+          "gridwarden_ups_status{ups=\"Lab UPS\",state=\"online\"} 0",
+          "gridwarden_ups_events_total{ups=\"Lab UPS\",event=\"utility_failure\"} 1"})
         EXPECT_TRUE(lines.contains(line)) << line.toStdString();
+    // The values are those consoles see (to the variable's decimals), in base units.
+    const auto valueOf = [&](const QByteArray& series) {
+        for (const QByteArray& line : lines)
+            if (line.startsWith(series + "{ups=\"Lab UPS\"} "))
+                return line.mid(line.lastIndexOf(' ') + 1);
+        return QByteArray();
+    };
+    const struct {
+        const char* series;
+        int variable;
+        double times;
+    } values[] = {
+        {"gridwarden_ups_battery_charge_ratio", U::BatteryCapacity, 0.01},
+        {"gridwarden_ups_battery_runtime_seconds", U::RuntimeRemaining, 60},
+        {"gridwarden_ups_output_voltage_volts", U::OutputVoltage, 1},
+        {"gridwarden_ups_temperature_celsius", U::UpsTemperature, 1},
+    };
+    for (const auto& v : values) {
+        const QByteArray text = valueOf(v.series);
+        ASSERT_FALSE(text.isEmpty()) << v.series;
+        EXPECT_NEAR(text.toDouble(), sim.wireValue(v.variable).toDouble() * v.times, 1e-12)
+            << v.series << ' ' << text.toStdString();
+        EXPECT_LE(text.size(), 8) << v.series << ' ' << text.toStdString();
+    }
     // Texts, choices and dates are not numbers a scrape could carry.
     for (const QByteArray& line : lines)
         EXPECT_FALSE(line.contains("Firmware") || line.contains("Sensitivity") ||
