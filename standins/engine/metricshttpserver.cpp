@@ -137,7 +137,7 @@ bool CMetricsHttpServer::makeRoom()
             return true;
         Client* c = victim(spared);
         if (!c || (!full && c->heard))
-            return !full; // silent ones are all busy; a newcomer beyond the share may wait
+            return !full; // the silent ones all spoke up meanwhile: the newcomer comes in
         QTcpSocket* socket = c->socket;
         spared.push_back(socket);
         if (socket->bytesAvailable() == 0)

@@ -120,7 +120,8 @@ public:
     }
 
 private:
-    size_t reserve() const { return 256 + size_t(m_snapshot.ups.size()) * 4096; }
+    // A UPS takes some 8 KiB (its names are in every line); the engine's figures 1 KiB.
+    size_t reserve() const { return 1024 + size_t(m_snapshot.ups.size()) * 10240; }
 
     // Writes the family's header before its first sample only, so that a family nobody
     // has is left out whole.

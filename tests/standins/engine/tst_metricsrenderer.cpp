@@ -299,11 +299,11 @@ TEST(MetricsCollector, TakesTheUpsFromItsEngine)
 
     const QList<QByteArray> lines = linesOf(
         CMetricsRenderer::render(snapshotOf({gwserver::CMetricsCollector::upsMetricsOf(core)})));
-    for (const QByteArray& line :
+    for (const char* line :
          {"gridwarden_ups_status{ups=\"Lab UPS\",state=\"on_battery\"} 1",
           "gridwarden_ups_status{ups=\"Lab UPS\",state=\"online\"} 0",
           "gridwarden_ups_events_total{ups=\"Lab UPS\",event=\"utility_failure\"} 1"})
-        EXPECT_TRUE(lines.contains(line)) << line.toStdString();
+        EXPECT_TRUE(lines.contains(QByteArray(line))) << line;
     // The values are those consoles see (to the variable's decimals), in base units.
     const auto valueOf = [&](const QByteArray& series) {
         for (const QByteArray& line : lines)
