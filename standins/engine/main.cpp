@@ -104,26 +104,27 @@ double processStartSeconds()
 }
 
 // Serves the fleet until a termination signal; the members' events only broadcast.
-int runFleet(QCoreApplication& app, const gwserver::CEngineSettings& settings,
-             const gwserver::CEngineServer::Options& options, double startSeconds)
+// prepare gives each member its UPS before the members listen, and says which members
+// have a UPS server (for the metrics).
+using FleetSources = std::vector<const gwserver::CNutSource*>;
+int serveFleet(QCoreApplication& app, const gwserver::CEngineSettings& settings,
+               const gwserver::CFleetPlan& plan, const gwserver::CEngineServer::Options& options,
+               double startSeconds,
+               const std::function<FleetSources(gwserver::CFleetServer&)>& prepare)
 {
-    gwserver::CFleetScenario spread;
-    QString error;
-    if (!gwserver::CFleetScenario::parse(settings.fleetScenario, spread, &error)) {
-        say(error);
-        return 2;
-    }
     // Every member listens and every console holds a descriptor.
     platform::raiseOpenFileLimit();
-    const gwserver::CFleetPlan plan(settings, settings.fleet, spread);
     gwserver::CFleetServer fleet(plan, platform::computerName().toLatin1(), options);
+    const FleetSources sources = prepare(fleet);
+    QString error;
     if (!fleet.listen(&error)) {
         say(error);
         return 1;
     }
     gwserver::CMetricsCollector collector(GW_BUILD_VERSION, startSeconds);
     for (int i = 0; i < fleet.size(); ++i)
-        collector.add({&fleet.core(i), &fleet.server(i)});
+        collector.add({&fleet.core(i), &fleet.server(i),
+                       size_t(i) < sources.size() ? sources[size_t(i)] : nullptr});
     std::unique_ptr<gwserver::CMetricsHttpServer> metrics;
     if (!settings.metricsListen.isEmpty() &&
         !(metrics = serveMetrics(settings.metricsListen, collector)))
@@ -132,6 +133,8 @@ int runFleet(QCoreApplication& app, const gwserver::CEngineSettings& settings,
     if (!stopOnSignals(termination, [&] { fleet.shutdown(); }))
         return 1;
     say(QStringLiteral("settings %1").arg(QFileInfo(settings.path).absoluteFilePath()));
+    for (const QString& warning : settings.warnings)
+        say(QStringLiteral("%1: %2").arg(settings.path, warning));
     for (int i = 0; i < fleet.size(); ++i)
         say(QStringLiteral("%1 listening on %2:%3")
                 .arg(QString::fromLatin1(plan.member(i).simulation.upsName),
@@ -151,6 +154,41 @@ int runFleet(QCoreApplication& app, const gwserver::CEngineSettings& settings,
     say(listening);
     platform::notifyServiceManager("READY=1\nSTATUS=" + listening.toUtf8());
     return app.exec();
+}
+
+// Every UPS the settings name, "*" standing for every UPS of its server (LIST UPS).
+std::optional<QList<gwserver::CNutClient::Options>>
+expandServers(const QList<gwserver::CNutClient::Options>& named)
+{
+    QList<gwserver::CNutClient::Options> all;
+    for (const gwserver::CNutClient::Options& one : named) {
+        if (one.address.ups != "*") {
+            all.append(one);
+            continue;
+        }
+        QString error;
+        const QList<QByteArray> upses =
+            gwserver::CNutSource::listUps(one.address, one.replyTimeoutMs, &error);
+        if (upses.isEmpty()) {
+            say(QStringLiteral("UPS server %1:%2 names no UPS: %3")
+                    .arg(one.address.host)
+                    .arg(one.address.port)
+                    .arg(error.isEmpty() ? QStringLiteral("empty list") : error));
+            return std::nullopt;
+        }
+        for (const QByteArray& ups : upses) {
+            gwserver::CNutClient::Options each = one;
+            each.address.ups = ups;
+            all.append(each);
+        }
+    }
+    if (all.size() > gwserver::CNutSource::kMaxUpses) {
+        say(QStringLiteral("%1 UPSes named: this engine serves the first %2")
+                .arg(all.size())
+                .arg(gwserver::CNutSource::kMaxUpses));
+        all = all.mid(0, gwserver::CNutSource::kMaxUpses);
+    }
+    return all;
 }
 
 } // namespace
@@ -284,9 +322,18 @@ int main(int argc, char* argv[])
     }
     if (parser.isSet(fleetScenarioOption))
         settings.fleetScenario = parser.value(fleetScenarioOption);
-    if (settings.fleet > 1) {
-        if (parser.isSet(nutOption) || parser.isSet(shmOption)) {
-            say(QStringLiteral("a fleet is simulated and served over TCP only"));
+    QString nutError;
+    auto nutNamed = gwserver::CNutSource::optionsFrom(iniPath, parser.value(nutOption), &nutError);
+    if (!nutError.isEmpty()) {
+        say(nutError);
+        return 2;
+    }
+    const bool nutFleet =
+        nutNamed && (nutNamed->size() > 1 || nutNamed->front().address.ups == "*");
+    if (settings.fleet > 1 || nutFleet) {
+        if ((settings.fleet > 1 && nutNamed) || parser.isSet(shmOption)) {
+            say(QStringLiteral("a fleet is served over TCP only, of simulated UPSes or of the "
+                               "UPSes of UPS servers"));
             return 2;
         }
         gwserver::CEngineServer::Options options;
@@ -296,15 +343,44 @@ int main(int argc, char* argv[])
             say(QStringLiteral("bad bind address \"%1\"").arg(settings.bindAddress));
             return 2;
         }
-        return runFleet(app, settings, options, startSeconds);
+        if (!nutFleet) {
+            gwserver::CFleetScenario spread;
+            QString error;
+            if (!gwserver::CFleetScenario::parse(settings.fleetScenario, spread, &error)) {
+                say(error);
+                return 2;
+            }
+            return serveFleet(app, settings, gwserver::CFleetPlan(settings, settings.fleet, spread),
+                              options, startSeconds,
+                              [](gwserver::CFleetServer&) { return FleetSources(); });
+        }
+        const auto upses = expandServers(*nutNamed);
+        if (!upses)
+            return 1;
+        QList<QByteArray> names;
+        for (const auto& ups : *upses)
+            names.append(ups.address.ups);
+        return serveFleet(app, settings, gwserver::CFleetPlan(settings, names), options,
+                          startSeconds, [&upses](gwserver::CFleetServer& fleet) {
+                              FleetSources sources;
+                              for (int i = 0; i < fleet.size(); ++i) {
+                                  const QString name =
+                                      QString::fromLatin1(upses->at(i).address.ups);
+                                  auto source = std::make_unique<gwserver::CNutSource>(
+                                      upses->at(i), [name](const QString& line) {
+                                          say(name + QStringLiteral(": ") + line);
+                                      });
+                                  sources.push_back(source.get());
+                                  source->start();
+                                  say(QStringLiteral("%1: UPS from the UPS server %2")
+                                          .arg(name, upses->at(i).address.text()));
+                                  fleet.core(i).setSource(std::move(source));
+                              }
+                              return sources;
+                          });
     }
-
-    QString nutError;
-    const auto nut = gwserver::CNutSource::optionsFrom(iniPath, parser.value(nutOption), &nutError);
-    if (!nutError.isEmpty()) {
-        say(nutError);
-        return 2;
-    }
+    const std::optional<gwserver::CNutClient::Options> nut =
+        nutNamed ? std::optional(nutNamed->front()) : std::nullopt;
     if (nut) // a real UPS follows no scenario
         settings.simulation.scenario = {};
     gwserver::CEngineCore core(settings, platform::computerName().toLatin1());
