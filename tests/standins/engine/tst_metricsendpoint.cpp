@@ -141,6 +141,26 @@ TEST(MetricsEndpoint, ShowsWhetherTheUpsServerAnswers)
     EXPECT_GE(scrape.mid(at + lost.size()).split('\n').value(0).toInt(), 1);
 }
 
+// Every UPS of a UPS server, each a member of a fleet: each member's server is shown.
+TEST(MetricsEndpoint, ShowsTheServerOfEachUpsOfAFleetOfServers)
+{
+    if (const QString why = gwtest::NutServer::missing(); !why.isEmpty())
+        GTEST_SKIP() << why.toStdString();
+    gwtest::NutServer nut;
+    ASSERT_TRUE(nut.start("ups.status: OL\nbattery.charge: 81\n"));
+    MetricsEngine engine;
+    ASSERT_TRUE(
+        engine.start({QStringLiteral("--nut"),
+                      nut.address().replace(QStringLiteral("dummy@"), QStringLiteral("*@"))}))
+        << engine.log().toStdString();
+    QByteArray scrape;
+    EXPECT_TRUE(gwtest::waitFor([&] {
+        scrape = gwtest::httpGet(engine.metricsPort, "/metrics").body;
+        return scrape.contains("gridwarden_nut_source_up{ups=\"dummy\"} 1\n") &&
+               scrape.contains("gridwarden_ups_battery_charge_ratio{ups=\"dummy\"} 0.81\n");
+    })) << scrape.toStdString();
+}
+
 TEST(MetricsEndpoint, IsOffUnlessAsked)
 {
     QTemporaryDir dir;
