@@ -13,6 +13,7 @@
 #include "standins/engine/loghistory.h"
 #include "standins/engine/nalfeeder.h"
 #include "standins/engine/nutsource.h"
+#include "standins/engine/settingssafety.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -228,6 +229,12 @@ int main(int argc, char* argv[])
     }
     if (parser.isSet(fleetScenarioOption))
         settings.fleetScenario = parser.value(fleetScenarioOption);
+    QStringList withPasswords{iniPath};
+    if (layout.isInstalled() && !parser.isSet(iniOption))
+        withPasswords << layout.filePath(InstallLayout::SharedSettings,
+                                         QStringLiteral("gwserver.ini"));
+    for (const QString& warning : gwserver::safetyWarnings(settings, withPasswords))
+        say(QStringLiteral("warning: %1").arg(warning));
     if (settings.fleet > 1) {
         if (parser.isSet(nutOption) || parser.isSet(shmOption)) {
             say(QStringLiteral("a fleet is simulated and served over TCP only"));

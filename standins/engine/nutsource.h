@@ -19,10 +19,10 @@ class CNutSource : public CUpsSource {
 public:
     CNutSource(const CNutClient::Options& options, std::function<void(const QString&)> log);
 
-    // "[UPS] Source=nut" with "Nut=upsname@host[:port]", "NutUser", "NutPassword" and
-    // "NutPoll" (seconds), or an address given on the command line (which wins): the
-    // client's options; nothing when the source is the simulation, and the reason in
-    // error when the settings name no usable server.
+    // "[UPS] Source=nut" with "Nut=upsname@host[:port]", "NutUser", "NutPassword", "NutPoll"
+    // (seconds), "NutFastPollMs", "NutTls" and "NutCaFile", or an address given on the command line
+    // (which wins): the client's options; nothing when the source is the simulation, and the reason
+    // in error when the settings name no usable server.
     static std::optional<CNutClient::Options>
     optionsFrom(const QString& iniPath, const QString& commandLine, QString* error);
 
