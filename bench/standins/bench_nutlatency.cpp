@@ -72,6 +72,11 @@ std::optional<Run> measure(gwtest::NutServer& nut, QTcpSocket& watcher, int watc
     QProcess engine;
     const quint16 port =
         gwtest::startStandInEngine(engine, GWSERVER_PATH, ini, dir.filePath("gwserver.log"));
+    QFile log(dir.filePath("gwserver.log"));
+    log.open(QIODevice::ReadOnly);
+    QByteArray said;
+    // Until the first reading the engine refuses consoles (no UPS yet).
+    gwtest::waitFor([&] { return (said += log.readAll()).contains("reading"); });
 
     session().registered = 0;
     session().socketMode = 1;

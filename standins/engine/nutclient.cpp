@@ -60,7 +60,7 @@ CNutClient::CNutClient(Options options, std::function<void(const QString&)> log)
 {
     m_retryMs = m_options.retryMinMs;
     m_pollTimer.setSingleShot(true);
-    m_watchTimer.setInterval(m_options.watchMs);
+    m_watchTimer.setSingleShot(true);
     m_replyTimer.setSingleShot(true);
     m_replyTimer.setInterval(m_options.replyTimeoutMs);
     m_retryTimer.setSingleShot(true);
@@ -198,8 +198,7 @@ void CNutClient::begin()
     }
     listAbilities();
     poll();
-    if (m_options.watchMs > 0 && m_options.watchMs < m_options.pollMs)
-        m_watchTimer.start();
+    watch();
 }
 
 void CNutClient::listAbilities()
@@ -267,7 +266,13 @@ void CNutClient::poll()
 // last one completes the round. A round still unanswered is never doubled.
 void CNutClient::watch()
 {
-    if (!m_ready || !m_reachable || m_watching || m_reading)
+    if (!m_ready || m_options.watchMs <= 0 || m_options.watchMs >= m_options.pollMs)
+        return;
+    // Never longer than the period, but not a fixed one either: a fixed period keeps one
+    // phase to the driver's updates, which makes every change of a site wait the same.
+    const int spread = m_options.watchMs / 4;
+    m_watchTimer.start(m_options.watchMs - int(QRandomGenerator::global()->bounded(spread + 1)));
+    if (!m_reachable || m_watching || m_reading)
         return;
     QList<QByteArray> names;
     for (const QByteArray& name : m_options.watched)

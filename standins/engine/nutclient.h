@@ -29,9 +29,10 @@ struct CNutAddress {
 // A client of a UPS server's line protocol over TCP. It reads every variable of one UPS
 // about once per poll period (LIST VAR, a quarter of the period early or late at random), and
 // the few variables that change and that consoles show (the status first) once per watch
-// period, asked for together on the one connection (GET VAR, one after the other without
-// waiting), so a change reaches the engine within a watch period while the server answers a
-// handful of short requests rather than the whole list. It learns the UPS's instant commands
+// period (each wait up to a quarter shorter at random), asked for together on the one
+// connection (GET VAR, one after the other without waiting), so a change reaches the engine
+// within a watch period while the server answers a handful of short requests rather than the
+// whole list. It learns the UPS's instant commands
 // and writable variables when it connects (LIST CMD, LIST RW), sends commands and new values
 // with the configured credentials (USERNAME, PASSWORD, INSTCMD, SET VAR, GET VAR), and says
 // LOGOUT when it ends.
