@@ -3,12 +3,14 @@
 #                (LOCAL=1: through shared memory, as with a local engine;
 #                NUT=1: the engine's UPS is a dummy UPS served by a real upsd;
 #                FLEET=N: N more simulated UPSes in the system list, for View > Systems Overview;
-#                8 by default, FLEET=0 for none)
+#                8 by default, FLEET=0 for none;
+#                LANG_CODE=de: the console speaks a shipped language, de or fr)
 #   make test    build with warnings as errors and run every test (SANITIZE=1 for ASan+UBSan)
 #   make build   build only
 #   make bench   run the benchmarks
 #   make gallery render the sheet of sample gauges to docs/images/gauge-gallery.png
 #   make screens every window of the console, as an operator sees it, to docs/images/screens
+#                (LANG_CODE=de: the main windows in a shipped language, to docs/images/screens/de)
 #   make deb     the Debian packages gridwarden-console and gridwarden-engine in build/deb
 
 SANITIZE ?= 0
@@ -45,15 +47,18 @@ test: build
 LOCAL ?= 0
 NUT ?= 0
 FLEET ?= 8
+LANG_CODE ?=
 demo: build
-	@GW_DEMO_LOCAL=$(LOCAL) GW_DEMO_NUT=$(NUT) GW_DEMO_FLEET=$(FLEET) scripts/demo.sh $(BUILD_DIR)/../root
+	@GW_DEMO_LOCAL=$(LOCAL) GW_DEMO_NUT=$(NUT) GW_DEMO_FLEET=$(FLEET) GW_DEMO_LANGUAGE=$(LANG_CODE) \
+		scripts/demo.sh $(BUILD_DIR)/../root
 
 gallery: build
 	@QT_QPA_PLATFORM=offscreen $(BUILD_DIR)/../root/console/gaugectl gallery \
 		docs/images/gauge-gallery.png
 
 screens: build
-	@scripts/screens.sh $(BUILD_DIR) docs/images/screens
+	@GW_SCREENS_LANGUAGE=$(LANG_CODE) scripts/screens.sh $(BUILD_DIR) \
+		docs/images/screens$(if $(LANG_CODE),/$(LANG_CODE))
 
 deb: build
 	@cd $(BUILD_DIR) && cpack --config CPackConfig.cmake -B $(CURDIR)/build/deb \

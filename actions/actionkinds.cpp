@@ -1,20 +1,22 @@
 #include "actions/actionkinds.h"
 
+#include "shell/languagetable.h"
+
 namespace {
 
 using namespace ActionKind;
 
 constexpr std::array<ActionKindInfo, kActionKindCount> kKinds = {{
-    {Broadcast, "Broadcasting", "Broadcast", 211, 1021, 1020, 1022},
-    {OsShutdown, "Shutdown", "O/S", 223, 1031, 1030, 1032},
-    {UpsShutdown, "Shutdown", "UPS", 224, 1041, 1040, 1042},
-    {RemoteShutdown, "Shutdown", "Remote", 225, 1051, 1050, 1052},
-    {Execute, "Execute Command", "Execute", 212, 1061, 1060, 1062},
-    {Snmp, "SNMP Traps", "SNMP", 215, 1071, 1070, 1072},
-    {Paging, "Paging", "Paging", 214, 1101, 1100, 1102},
-    {Email, "Email", "Email", 216, 1081, 1080, 1082},
-    {Outlet, "Outlet Control", "Outlet", 251, 1131, 1130, 1132},
-    {OsEventLog, "OS Event Log", "OS Log", 217, 1091, 1090, 1092},
+    {Broadcast, GW_TEXT("Broadcasting"), GW_TEXT("Broadcast"), 211, 1021, 1020, 1022},
+    {OsShutdown, GW_TEXT("Shutdown"), GW_TEXT("O/S"), 223, 1031, 1030, 1032},
+    {UpsShutdown, GW_TEXT("Shutdown"), GW_TEXT("UPS"), 224, 1041, 1040, 1042},
+    {RemoteShutdown, GW_TEXT("Shutdown"), GW_TEXT("Remote"), 225, 1051, 1050, 1052},
+    {Execute, GW_TEXT("Execute Command"), GW_TEXT("Execute"), 212, 1061, 1060, 1062},
+    {Snmp, GW_TEXT("SNMP Traps"), GW_TEXT("SNMP"), 215, 1071, 1070, 1072},
+    {Paging, GW_TEXT("Paging"), GW_TEXT("Paging"), 214, 1101, 1100, 1102},
+    {Email, GW_TEXT("Email"), GW_TEXT("Email"), 216, 1081, 1080, 1082},
+    {Outlet, GW_TEXT("Outlet Control"), GW_TEXT("Outlet"), 251, 1131, 1130, 1132},
+    {OsEventLog, GW_TEXT("OS Event Log"), GW_TEXT("OS Log"), 217, 1091, 1090, 1092},
 }};
 
 } // namespace

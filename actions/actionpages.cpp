@@ -1,5 +1,6 @@
 #include "actions/actionpages.h"
 
+#include "shell/languagetable.h"
 #include "shell/sessionstate.h"
 #include "ui_broadcastpage.h"
 #include "ui_emailpage.h"
@@ -32,8 +33,8 @@ template <typename Ui> void setUp(QWidget* page)
 
 CBroadcastPage::CBroadcastPage(ActionPageOwner& owner, QWidget* parent)
     : CDelayActionPage(owner, Broadcast,
-                       {"Warning: You are about to turn off broadcasting for all events",
-                        "Warning: You are about to turn on broadcasting for all events"},
+                       {GW_TEXT("Warning: You are about to turn off broadcasting for all events"),
+                        GW_TEXT("Warning: You are about to turn on broadcasting for all events")},
                        parent)
 {
     setUp<Ui::CBroadcastPage>(this);
@@ -43,8 +44,8 @@ CBroadcastPage::CBroadcastPage(ActionPageOwner& owner, QWidget* parent)
 
 CPagingPage::CPagingPage(ActionPageOwner& owner, QWidget* parent)
     : CDelayActionPage(owner, Paging,
-                       {"Warning: You are about to turn off paging for all events",
-                        "Warning: You are about to turn on paging for all events"},
+                       {GW_TEXT("Warning: You are about to turn off paging for all events"),
+                        GW_TEXT("Warning: You are about to turn on paging for all events")},
                        parent)
 {
     setUp<Ui::CPagingPage>(this);
@@ -54,10 +55,11 @@ CPagingPage::CPagingPage(ActionPageOwner& owner, QWidget* parent)
 }
 
 CExecutePage::CExecutePage(ActionPageOwner& owner, QWidget* parent)
-    : CDelayActionPage(owner, Execute,
-                       {"Warning: You are about to turn off execution of commands for all events",
-                        "Warning: You are about to turn on execution of commands for all events"},
-                       parent)
+    : CDelayActionPage(
+          owner, Execute,
+          {GW_TEXT("Warning: You are about to turn off execution of commands for all events"),
+           GW_TEXT("Warning: You are about to turn on execution of commands for all events")},
+          parent)
 {
     setUp<Ui::CExecutePage>(this);
     setUpControls({kFirstDelay}, {{1204, kFileLength}, {1205, kWhole}});
@@ -66,8 +68,8 @@ CExecutePage::CExecutePage(ActionPageOwner& owner, QWidget* parent)
 
 CEmailPage::CEmailPage(ActionPageOwner& owner, QWidget* parent)
     : CDelayActionPage(owner, Email,
-                       {"Warning: You are about to turn off email for all events",
-                        "Warning: You are about to turn on email for all events"},
+                       {GW_TEXT("Warning: You are about to turn off email for all events"),
+                        GW_TEXT("Warning: You are about to turn on email for all events")},
                        parent)
 {
     setUp<Ui::CEmailPage>(this);
@@ -79,8 +81,8 @@ CEmailPage::CEmailPage(ActionPageOwner& owner, QWidget* parent)
 COSShutdownPage::COSShutdownPage(ActionPageOwner& owner, QWidget* parent)
     : CShutdownActionPage(
           owner, OsShutdown,
-          {"Warning: You are about to turn off operating system shutdowns for all events",
-           "Warning: You are about to turn on operating system shutdowns for all events"},
+          {GW_TEXT("Warning: You are about to turn off operating system shutdowns for all events"),
+           GW_TEXT("Warning: You are about to turn on operating system shutdowns for all events")},
           parent)
 {
     setUp<Ui::COSShutdownPage>(this);
@@ -89,10 +91,11 @@ COSShutdownPage::COSShutdownPage(ActionPageOwner& owner, QWidget* parent)
 }
 
 CUPSShutdownPage::CUPSShutdownPage(ActionPageOwner& owner, QWidget* parent)
-    : CShutdownActionPage(owner, UpsShutdown,
-                          {"Warning: You are about to turn off UPS shutdowns for all events",
-                           "Warning: You are about to turn on UPS shutdowns for all events"},
-                          parent)
+    : CShutdownActionPage(
+          owner, UpsShutdown,
+          {GW_TEXT("Warning: You are about to turn off UPS shutdowns for all events"),
+           GW_TEXT("Warning: You are about to turn on UPS shutdowns for all events")},
+          parent)
 {
     setUp<Ui::CUPSShutdownPage>(this);
     setUpControls({kFirstDelay}, {});
@@ -111,10 +114,11 @@ void CUPSShutdownPage::EnableEventPart(bool on)
 }
 
 CRemoteShutdownPage::CRemoteShutdownPage(ActionPageOwner& owner, QWidget* parent)
-    : CShutdownActionPage(owner, RemoteShutdown,
-                          {"Warning: You are about to turn off remote shutdowns for all events",
-                           "Warning: You are about to turn on remote shutdowns for all events"},
-                          parent)
+    : CShutdownActionPage(
+          owner, RemoteShutdown,
+          {GW_TEXT("Warning: You are about to turn off remote shutdowns for all events"),
+           GW_TEXT("Warning: You are about to turn on remote shutdowns for all events")},
+          parent)
 {
     setUp<Ui::CRemoteShutdownPage>(this);
     setUpControls({kFirstDelay}, {});
@@ -123,8 +127,8 @@ CRemoteShutdownPage::CRemoteShutdownPage(ActionPageOwner& owner, QWidget* parent
 
 CSnmpTrapPage::CSnmpTrapPage(ActionPageOwner& owner, QWidget* parent)
     : CActionPage(owner, Snmp,
-                  {"Warning: You are about to turn off SNMP Traps for all events",
-                   "Warning: You are about to turn on SNMP Traps for all events"},
+                  {GW_TEXT("Warning: You are about to turn off SNMP Traps for all events"),
+                   GW_TEXT("Warning: You are about to turn on SNMP Traps for all events")},
                   parent)
 {
     setUp<Ui::CSnmpTrapPage>(this);
@@ -132,12 +136,13 @@ CSnmpTrapPage::CSnmpTrapPage(ActionPageOwner& owner, QWidget* parent)
 }
 
 COSEventLogPage::COSEventLogPage(ActionPageOwner& owner, QWidget* parent)
-    : CActionPage(owner, OsEventLog,
-                  {"Warning: You are about to turn off operating system event logging for all "
-                   "events",
-                   "Warning: You are about to turn on operating system event logging for all "
-                   "events"},
-                  parent)
+    : CActionPage(
+          owner, OsEventLog,
+          {GW_TEXT("Warning: You are about to turn off operating system event logging for all "
+                   "events"),
+           GW_TEXT("Warning: You are about to turn on operating system event logging for all "
+                   "events")},
+          parent)
 {
     setUp<Ui::COSEventLogPage>(this);
     initialise();

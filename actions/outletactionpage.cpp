@@ -65,8 +65,8 @@ QString outletEntryText(const OutletEntry& e)
 COutletActionPage::COutletActionPage(ActionPageOwner& owner, const OutletConfiguration& outlets,
                                      QWidget* parent)
     : CActionPage(owner, ActionKind::Outlet,
-                  {"Warning: You are about to turn off outlet control for all events",
-                   "Warning: You are about to turn on outlet control for all events"},
+                  {GW_TEXT("Warning: You are about to turn off outlet control for all events"),
+                   GW_TEXT("Warning: You are about to turn on outlet control for all events")},
                   parent),
       m_config(outlets), m_editor(runEditor)
 {
@@ -182,8 +182,8 @@ QString COutletActionPage::OnButton(int row, int column)
     {
         // The editor runs a loop of its own: the Event Manager keeps this page meanwhile.
         const ModalScope editing(this);
-        chosen = m_editor(m_grid->itemText(row, 0),
-                          m_sides[size_t(column - 1)]->entries.value(outlet));
+        chosen =
+            m_editor(m_grid->itemText(row, 0), m_sides[size_t(column - 1)]->entries.value(outlet));
     }
     if (!chosen)
         return current;

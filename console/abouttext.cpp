@@ -35,10 +35,12 @@ QString versionText()
 
 QString details(const AboutFacts& facts)
 {
-    return line("UPS Type", Translate(facts.upsType == 0 ? "Smart" : "Simple")) +
-           line("Driver", facts.driverName) + line("Driver Version", facts.driverVersion) +
-           line("Driver Date", facts.driverDate) +
-           line("Communications", Translate(facts.socketMode ? "Sockets" : "Shared Memory"));
+    return line(GW_TEXT("UPS Type"), Translate(facts.upsType == 0 ? "Smart" : "Simple")) +
+           line(GW_TEXT("Driver"), facts.driverName) +
+           line(GW_TEXT("Driver Version"), facts.driverVersion) +
+           line(GW_TEXT("Driver Date"), facts.driverDate) +
+           line(GW_TEXT("Communications"),
+                Translate(facts.socketMode ? "Sockets" : "Shared Memory"));
 }
 
 } // namespace AboutText

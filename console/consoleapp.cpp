@@ -59,7 +59,7 @@ Q_LOGGING_CATEGORY(lcConsole, "gw.console", QtWarningMsg)
 
 namespace {
 ConsoleApp* g_app = nullptr;
-const QString kLayoutNotSaved = QStringLiteral("Error: Summary Layout update failed");
+const QString kLayoutNotSaved = QStringLiteral(GW_TEXT("Error: Summary Layout update failed"));
 } // namespace
 
 ConsoleApp& theApp()
@@ -132,9 +132,10 @@ int ConsoleApp::run(const ConsoleCommandLine& commandLine)
     }
     if (m_settingsPlace.readOnly)
         GwMessageBox::show(
-            Translate("Your settings cannot be kept: %1.\nThe console runs with the shipped "
-                      "settings and keeps none of your changes.")
-                .arg(m_settingsPlace.problem));
+            Translate("Your settings cannot be kept: %1.").arg(m_settingsPlace.problem) +
+            QLatin1Char('\n') +
+            Translate(
+                "The console runs with the shipped settings and keeps none of your changes."));
 
     const platform::ProfileFile engineSettings(paths.engineSettingsFile());
     state.localMode =

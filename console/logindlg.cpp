@@ -68,13 +68,14 @@ QString CLogInDlg::message() const
 QString CLogInDlg::missingField(const QString& name, const QString& password)
 {
     if (name.isEmpty())
-        return QStringLiteral("A name is required");
+        return QStringLiteral(GW_TEXT("A name is required"));
     if (password.isEmpty())
-        return QStringLiteral("A password is required");
+        return QStringLiteral(GW_TEXT("A password is required"));
     return Registration::canSendCredentials(name, password)
                ? QString()
-               : QStringLiteral("This name and password cannot be sent to the server, please "
-                                "use another password");
+               : QStringLiteral(
+                     GW_TEXT("This name and password cannot be sent to the server, please "
+                             "use another password"));
 }
 
 void CLogInDlg::submit()

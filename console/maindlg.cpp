@@ -233,14 +233,14 @@ void CMainDlg::switchMeterType(int type)
     if (summaryShown)
         selectTab(0);
     if (!m_app.settings().saveMeterType(type))
-        m_app.tellNotSaved(QStringLiteral("Error: Meter Type update failed"), this);
+        m_app.tellNotSaved(QStringLiteral(GW_TEXT("Error: Meter Type update failed")), this);
 }
 
 void CMainDlg::thresholdsChosen(MeterPageIds::Target target)
 {
     if (!m_app.passLoginGate(
-            "You must first log in before changing threshold settings.  Until you have "
-            "successfully logged in, you will only be able to view the current settings"))
+            GW_TEXT("You must first log in before changing threshold settings.  Until you have "
+                    "successfully logged in, you will only be able to view the current settings")))
         return;
     EngineConnection* link = m_app.connection();
     CThresholdDlg dialog(upsData(), target, session().loggedIn != 0,

@@ -2,6 +2,7 @@
 
 #include "console/logingate.h"
 #include "shell/gwmessagebox.h"
+#include "shell/languagetable.h"
 #include "shell/sessionstate.h"
 
 using namespace MenuCommand;
@@ -13,90 +14,93 @@ constexpr quint32 kSnmpKind = 0x40;
 constexpr quint32 kEmailKind = 0x80;
 
 const char* const kSettingsLoginText[] = {
-    "You must first log in before changing the email settings.  Until you have successfully "
-    "logged in, you will only be able to view the settings.",
-    "You must first log in before changing the logging settings.  Until you have successfully "
-    "logged in, you will only be able to view the settings",
-    "You must first log in before changing the paging settings.  Until you have successfully "
-    "logged in, you will only be able to view the settings.",
-    "You must first log in before changing the SNMP settings.  Until you have successfully "
-    "logged in, you will only be able to view the settings.",
-    "You must first log in before changing the web update settings.  Until you have "
-    "successfully logged in, you will only be able to view the settings.",
+    GW_TEXT(
+        "You must first log in before changing the email settings.  Until you have successfully "
+        "logged in, you will only be able to view the settings."),
+    GW_TEXT(
+        "You must first log in before changing the logging settings.  Until you have successfully "
+        "logged in, you will only be able to view the settings"),
+    GW_TEXT(
+        "You must first log in before changing the paging settings.  Until you have successfully "
+        "logged in, you will only be able to view the settings."),
+    GW_TEXT("You must first log in before changing the SNMP settings.  Until you have successfully "
+            "logged in, you will only be able to view the settings."),
+    GW_TEXT("You must first log in before changing the web update settings.  Until you have "
+            "successfully logged in, you will only be able to view the settings."),
 };
-const char* const kExecuteLoginText =
+const char* const kExecuteLoginText = GW_TEXT(
     "You must first log in before executing a command.  Until you have successfully logged in, "
-    "you will only be able to view the commands";
-const char* const kScheduleLoginText =
+    "you will only be able to view the commands");
+const char* const kScheduleLoginText = GW_TEXT(
     "You must first log in before scheduling a command.  Until you have successfully logged in, "
-    "you will only be able to view the current schedule";
-const char* const kActionsLoginText =
+    "you will only be able to view the current schedule");
+const char* const kActionsLoginText = GW_TEXT(
     "You must first log in before configuring actions.  Until you have successfully logged in, "
-    "you will only be able to view the current configuration";
+    "you will only be able to view the current configuration");
 
 constexpr int kTabCommands[] = {kSummary, kVariables,       kEvents,
                                 kAlarms,  kAttachedDevices, kContacts};
 
 } // namespace
 
-const char* const kNoNetworkAlertServerText =
+const char* const kNoNetworkAlertServerText = GW_TEXT(
     "The Network Alert Server has not been set for this server.  To specify a Network Alert "
-    "Server, please choose the 'Setup Logging' menu option in the 'System' menu";
+    "Server, please choose the 'Setup Logging' menu option in the 'System' menu");
 
 const QList<MenuRow>& menuRows()
 {
     using R = MenuRow;
     static const QList<MenuRow> rows = {
-        {R::Popup, 0, "&File"},
-        {R::Item, kExit, "E&xit"},
+        {R::Popup, 0, GW_TEXT("&File")},
+        {R::Item, kExit, GW_TEXT("E&xit")},
         {R::End},
-        {R::Popup, 0, "&Display"},
-        {R::Item, kSummary, "&Summary"},
-        {R::Item, kVariables, "&Variables"},
-        {R::Item, kEvents, "&Events"},
-        {R::Item, kAlarms, "&Alarms"},
-        {R::Item, kAttachedDevices, "Attached &Devices", 2},
-        {R::Item, kContacts, "&Contacts", 2},
+        {R::Popup, 0, GW_TEXT("&Display")},
+        {R::Item, kSummary, GW_TEXT("&Summary")},
+        {R::Item, kVariables, GW_TEXT("&Variables")},
+        {R::Item, kEvents, GW_TEXT("&Events")},
+        {R::Item, kAlarms, GW_TEXT("&Alarms")},
+        {R::Item, kAttachedDevices, GW_TEXT("Attached &Devices"), 2},
+        {R::Item, kContacts, GW_TEXT("&Contacts"), 2},
         {R::Separator},
-        {R::Item, kDisplayOptions, "&Options..."},
+        {R::Item, kDisplayOptions, GW_TEXT("&Options...")},
         {R::End},
-        {R::Popup, 0, "&System"},
-        {R::Item, kSelectSystem, "&Select System..."},
-        {R::Item, kConfigureSystemList, "&Configure System List..."},
-        {R::Popup, 0, "&Setup"},
-        {R::Item, kEmail, "&Email..."},
-        {R::Item, kLogging, "&Logging..."},
-        {R::Item, kPaging, "&Paging..."},
-        {R::Item, kSnmp, "&SNMP..."},
+        {R::Popup, 0, GW_TEXT("&System")},
+        {R::Item, kSelectSystem, GW_TEXT("&Select System...")},
+        {R::Item, kConfigureSystemList, GW_TEXT("&Configure System List...")},
+        {R::Popup, 0, GW_TEXT("&Setup")},
+        {R::Item, kEmail, GW_TEXT("&Email...")},
+        {R::Item, kLogging, GW_TEXT("&Logging...")},
+        {R::Item, kPaging, GW_TEXT("&Paging...")},
+        {R::Item, kSnmp, GW_TEXT("&SNMP...")},
         // Nothing else sends the web update command here, so it has an item.
-        {R::Item, kWebUpdateSettings, "&Web Update..."},
+        {R::Item, kWebUpdateSettings, GW_TEXT("&Web Update...")},
         {R::End},
         {R::Separator},
-        {R::Item, kLogIn, "Log &In..."},
-        {R::Item, kLogOut, "Log &Out"},
+        {R::Item, kLogIn, GW_TEXT("Log &In...")},
+        {R::Item, kLogOut, GW_TEXT("Log &Out")},
         {R::End},
-        {R::Popup, 0, "&View"},
-        {R::Item, kGraphs, "&Graphs..."},
-        {R::Popup, 0, "&Logs"},
-        {R::Item, kDataLog, "&Data Log..."},
-        {R::Item, kEventLog, "&Event Log..."},
-        {R::Item, kNetworkAlertLog, "&Network Alert Log..."},
+        {R::Popup, 0, GW_TEXT("&View")},
+        {R::Item, kGraphs, GW_TEXT("&Graphs...")},
+        {R::Popup, 0, GW_TEXT("&Logs")},
+        {R::Item, kDataLog, GW_TEXT("&Data Log...")},
+        {R::Item, kEventLog, GW_TEXT("&Event Log...")},
+        {R::Item, kNetworkAlertLog, GW_TEXT("&Network Alert Log...")},
         {R::End},
-        {R::Item, kEventCalendar, "Event &Calendar..."},
-        {R::Item, kShutdownClients, "&Shutdown Clients..."},
-        {R::Item, kSystemsOverview, "Systems &Overview..."},
+        {R::Item, kEventCalendar, GW_TEXT("Event &Calendar...")},
+        {R::Item, kShutdownClients, GW_TEXT("&Shutdown Clients...")},
+        {R::Item, kSystemsOverview, GW_TEXT("Systems &Overview...")},
         {R::End},
-        {R::Popup, 0, "&Control"},
-        {R::Item, kExecuteCommand, "&Execute Command..."},
-        {R::Item, kScheduleCommand, "&Schedule Command..."},
+        {R::Popup, 0, GW_TEXT("&Control")},
+        {R::Item, kExecuteCommand, GW_TEXT("&Execute Command...")},
+        {R::Item, kScheduleCommand, GW_TEXT("&Schedule Command...")},
         {R::End},
-        {R::Popup, 0, "&Events"},
-        {R::Item, kEventManager, "Event &Manager..."},
-        {R::Item, kEventSummary, "Event &Summary..."},
+        {R::Popup, 0, GW_TEXT("&Events")},
+        {R::Item, kEventManager, GW_TEXT("Event &Manager...")},
+        {R::Item, kEventSummary, GW_TEXT("Event &Summary...")},
         {R::End},
-        {R::Popup, 0, "&Help"},
-        {R::Item, kHelp, "&Gridwarden Help"},
-        {R::Item, kAbout, "&About Gridwarden..."},
+        {R::Popup, 0, GW_TEXT("&Help")},
+        {R::Item, kHelp, GW_TEXT("&Gridwarden Help")},
+        {R::Item, kAbout, GW_TEXT("&About Gridwarden...")},
         {R::End},
     };
     return rows;

@@ -140,7 +140,7 @@ bool CSelectSystemDlg::cancel()
             Translate("You are not connected with any systems. Do you wish to exit %s?");
         question.replace(QLatin1String("%s"), QLatin1String("Gridwarden"));
         const int answer = GwMessageBox::show(
-            question, this, QStringLiteral("Gridwarden System Exit"),
+            question, this, QStringLiteral(GW_TEXT("Gridwarden System Exit")),
             GwMessageBox::YesNo | GwMessageBox::IconQuestion | GwMessageBox::SystemModal);
         if (answer == GwMessageBox::IdNo)
             return false;

@@ -113,11 +113,13 @@ CommandValueCheck::Verdict CommandValueCheck::checkInteger(const CommandParamete
             return Refused;
     }
     if (double(value) > p.maximum) {
-        m_ask(QStringLiteral("Value entered greater than maximum allowed."), GwMessageBox::Ok);
+        m_ask(QStringLiteral(GW_TEXT("Value entered greater than maximum allowed.")),
+              GwMessageBox::Ok);
         return RefusedAndTold;
     }
     if (double(value) < p.minimum) {
-        m_ask(QStringLiteral("Value entered less than minimum allowed."), GwMessageBox::Ok);
+        m_ask(QStringLiteral(GW_TEXT("Value entered less than minimum allowed.")),
+              GwMessageBox::Ok);
         return RefusedAndTold;
     }
     return Accepted;

@@ -24,7 +24,7 @@ OutletActionState::OutletActionState(const QString& action, int delay, const QSt
         m_kindChosen = true;
         m_percent = std::clamp(delay, 0, 100);
         m_percentText = QString::number(m_percent);
-        m_readout = QStringLiteral("0 Seconds");
+        m_readout = DelayScale::positionText(0, false);
     }
 }
 

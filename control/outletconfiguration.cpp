@@ -1,6 +1,7 @@
 #include "control/outletconfiguration.h"
 
 #include "platform/system/decimal.h"
+#include "shell/languagetable.h"
 #include "wire/fieldreader.h"
 #include "wire/wiremessage.h"
 
@@ -63,12 +64,12 @@ QString OutletConfiguration::controllableText(int outlet) const
 {
     const int group = outlets.value(outlet).controlGroup;
     if (group == 0)
-        return QStringLiteral("No");
+        return QStringLiteral(GW_TEXT("No"));
     for (int other = 0; other < outlets.size(); ++other) {
         if (other != outlet && outlets[other].controlGroup == group)
-            return QStringLiteral("Group %1").arg(group);
+            return Translate("Group %1").arg(group);
     }
-    return QStringLiteral("Yes");
+    return QStringLiteral(GW_TEXT("Yes"));
 }
 
 int outletStateImage(int state)

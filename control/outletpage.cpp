@@ -91,7 +91,7 @@ void COutletPage::fillList()
         m_list->setItemText(row, 3,
                             controllable == QLatin1String("Yes")  ? yes
                             : controllable == QLatin1String("No") ? no
-                                                                  : Translate(controllable));
+                                                                  : controllable);
         m_list->setItemText(row, 4, outlet.protection != 0 ? yes : no);
     }
 }

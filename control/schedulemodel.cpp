@@ -9,9 +9,11 @@
 
 namespace {
 
-const char* const kWeekdays[] = {"Monday", "Tuesday",  "Wednesday", "Thursday",
-                                 "Friday", "Saturday", "Sunday"};
-const char* const kFrequencies[] = {"One-Time", "Daily", "Weekly", "Monthly"};
+const char* const kWeekdays[] = {GW_TEXT("Monday"),   GW_TEXT("Tuesday"), GW_TEXT("Wednesday"),
+                                 GW_TEXT("Thursday"), GW_TEXT("Friday"),  GW_TEXT("Saturday"),
+                                 GW_TEXT("Sunday")};
+const char* const kFrequencies[] = {GW_TEXT("One-Time"), GW_TEXT("Daily"), GW_TEXT("Weekly"),
+                                    GW_TEXT("Monthly")};
 const char* const kOccurrences[] = {"1st", "2nd", "3rd", "4th", "Last"};
 constexpr int kOsShutdown = ScheduleList::kOsShutdownMark;
 
@@ -48,7 +50,7 @@ QString ScheduleEntry::weekdayName() const
 QString ScheduleEntry::frequencyName() const
 {
     return frequency >= 0 && frequency <= 3 ? QString::fromLatin1(kFrequencies[frequency])
-                                            : QStringLiteral("Unknown");
+                                            : QStringLiteral(GW_TEXT("Unknown"));
 }
 
 QByteArray ScheduleEntry::wireFields() const
@@ -170,11 +172,12 @@ AddCommandOutcome addCommandRequest(const AddCommandChoice& c, const QDateTime& 
     }
     if (c.frequency == wire::ScheduleFields::OneTime &&
         QDateTime(c.date, QTime(hour, minute, now.time().second())) < now) {
-        outcome.refusal = QStringLiteral("One-time actions can not be scheduled in the past");
+        outcome.refusal =
+            QStringLiteral(GW_TEXT("One-time actions can not be scheduled in the past"));
         return outcome;
     }
     if (c.action.isEmpty()) {
-        outcome.refusal = QStringLiteral("Invalid action");
+        outcome.refusal = QStringLiteral(GW_TEXT("Invalid action"));
         return outcome;
     }
     outcome.request = QString::asprintf("702,%02i/%02i/%04i,%02i:%02i,%i,", c.date.month(),

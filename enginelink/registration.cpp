@@ -1,5 +1,6 @@
 #include "enginelink/registration.h"
 
+#include "shell/languagetable.h"
 #include "wire/fieldreader.h"
 
 namespace Registration {
@@ -57,15 +58,16 @@ QString refusalText(int reason)
     switch (reason) {
     case 100:
         return QStringLiteral(
-            "Error: Failed to register with the server due to version conflicts.");
+            GW_TEXT("Error: Failed to register with the server due to version conflicts."));
     case 101:
         return QStringLiteral(
-            "Error: Failed to register with the server, which is still initializing.");
+            GW_TEXT("Error: Failed to register with the server, which is still initializing."));
     case 102:
-        return QStringLiteral("Error: Failed to register with the server, which is unable to "
-                              "communicate with the UPS.");
+        return QStringLiteral(
+            GW_TEXT("Error: Failed to register with the server, which is unable to "
+                    "communicate with the UPS."));
     default:
-        return QStringLiteral("Error: Failed to register with the server.");
+        return QStringLiteral(GW_TEXT("Error: Failed to register with the server."));
     }
 }
 

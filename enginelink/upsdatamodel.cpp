@@ -371,7 +371,8 @@ ModelChanges UpsDataModel::applyBatteryAge(std::string_view rest)
         return changes;
     // The age counts only when a "," ends it; without one it reads as empty.
     const std::string_view age = reader.field().value_or(std::string_view());
-    batteryAge = wire::text(age) + QStringLiteral(" Years");
+    batteryAge =
+        wire::text(age) + QLatin1Char(' ') + m_presentation.translate(QStringLiteral("Years"));
     changes.summaryChanged = true;
     return changes;
 }

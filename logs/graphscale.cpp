@@ -1,5 +1,7 @@
 #include "logs/graphscale.h"
 
+#include "shell/languagetable.h"
+
 ScaleTime ScaleTime::fromTime(const QTime& time, bool use24Hour)
 {
     ScaleTime t;
@@ -70,8 +72,9 @@ QString GraphScale::check() const
     if (!manual)
         return {};
     if (!(yMinimum < yMaximum))
-        return QStringLiteral("Minimum value must be less than maximum value.");
+        return QStringLiteral(GW_TEXT("Minimum value must be less than maximum value."));
     if (xBeginning > xEnding)
-        return QStringLiteral("The beginning date must be less than or equal to the ending date");
+        return QStringLiteral(
+            GW_TEXT("The beginning date must be less than or equal to the ending date"));
     return {};
 }

@@ -28,7 +28,8 @@ CGraphStatsDlg::CGraphStatsDlg(const QString& captionLine, const QList<QStringLi
     m_list->insertColumn(0, QString(), Qt::AlignLeft, 0);
     m_list->insertColumn(1, Translate("Variable Name"), Qt::AlignLeft, kNameWidth);
     int column = 2;
-    for (const char* heading : {"Data Points", "Min", "Max", "Mean"})
+    for (const char* heading :
+         {GW_TEXT("Data Points"), GW_TEXT("Min"), GW_TEXT("Max"), GW_TEXT("Mean")})
         m_list->insertColumn(column++, Translate(heading), Qt::AlignRight, kNumberWidth);
     for (const QStringList& row : rows) {
         const int r = m_list->insertItem(m_list->rowCount(), QString());

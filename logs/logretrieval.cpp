@@ -53,14 +53,15 @@ QString CLogRetrieval::statusText(Status status)
 {
     switch (status) {
     case NoAnswer:
-        return QStringLiteral("The server is not responding....");
+        return QStringLiteral(GW_TEXT("The server is not responding...."));
     case NoData:
-        return QStringLiteral("There is no data available on the server in the specified range.");
+        return QStringLiteral(
+            GW_TEXT("There is no data available on the server in the specified range."));
     case ParseFailure:
     case InvalidName:
-        return QStringLiteral("Invalid data format encountered in data files");
+        return QStringLiteral(GW_TEXT("Invalid data format encountered in data files"));
     case TransferFailure:
-        return QStringLiteral("The server has failed to retrieve the specified data.");
+        return QStringLiteral(GW_TEXT("The server has failed to retrieve the specified data."));
     default:
         return {};
     }

@@ -236,7 +236,7 @@ void CThresholdDlg::accept()
     takeValues();
     const ThresholdZones::Refusal refusal = m_zones.check();
     if (!refusal.text.isEmpty()) {
-        GwMessageBox::show(Translate(refusal.text), this);
+        GwMessageBox::show(refusal.text, this, {}, GwMessageBox::Ok | GwMessageBox::Verbatim);
         if (QLineEdit* edit = boundaryEdit(m_zones.layout, refusal.boundary))
             edit->setFocus();
         return;

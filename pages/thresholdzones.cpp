@@ -1,6 +1,7 @@
 #include "pages/thresholdzones.h"
 
 #include "platform/system/decimal.h"
+#include "shell/languagetable.h"
 #include "wire/fieldreader.h"
 #include "wire/wiremessage.h"
 
@@ -62,15 +63,14 @@ ThresholdZones::Refusal ThresholdZones::check() const
         const QString& text = boundaries[size_t(b)];
         // A "," would end the boundary on the wire and shift every field after it.
         if (text.isEmpty() || text.contains(QLatin1Char(',')))
-            return {QStringLiteral("Please enter a value for threshold zone %1").arg(b + 1), b};
+            return {Translate("Please enter a value for threshold zone %1").arg(b + 1), b};
         // Whole numbers decide: 10.5 and 10.9 are the same boundary.
         if (b > 0 && platform::leadingInt(text.toStdString()) <=
                          platform::leadingInt(boundaries[size_t(b - 1)].toStdString()))
-            return {
-                QStringLiteral("The value for zone %1 must be greater than the value for zone %2")
-                    .arg(b + 1)
-                    .arg(b),
-                b};
+            return {Translate("The value for zone %1 must be greater than the value for zone %2")
+                        .arg(b + 1)
+                        .arg(b),
+                    b};
     }
     return {};
 }

@@ -1,10 +1,22 @@
 #include "pages/variablerows.h"
 
+#include "shell/languagetable.h"
+
 const QStringList& VariableRows::categories()
 {
     static const QStringList names{QStringLiteral("Input"), QStringLiteral("Output"),
                                    QStringLiteral("Battery"), QStringLiteral("Environment"),
                                    QStringLiteral("System")};
+    return names;
+}
+
+const QStringList& VariableRows::headings()
+{
+    static const QStringList names{QStringLiteral(GW_TEXT("Input Variables")),
+                                   QStringLiteral(GW_TEXT("Output Variables")),
+                                   QStringLiteral(GW_TEXT("Battery Variables")),
+                                   QStringLiteral(GW_TEXT("Environment Variables")),
+                                   QStringLiteral(GW_TEXT("System Variables"))};
     return names;
 }
 

@@ -8,6 +8,8 @@
 // variable order, with a blank row after each category that has variables.
 struct VariableRows {
     static const QStringList& categories(); // "Input", "Output", "Battery", "Environment", "System"
+    // The heading of each category's rows, in the same order ("Input Variables", ...).
+    static const QStringList& headings();
 
     int rowCount = 0;
     QList<int> headingRow;  // per category, -1 when it has no variables

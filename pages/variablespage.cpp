@@ -34,7 +34,7 @@ CVariablesPage::CVariablesPage(const UpsDataModel& model, QWidget* parent)
         m_list->insertItem(row, QString(), 0);
     for (int c = 0; c < m_rows.headingRow.size(); ++c) {
         if (const int row = m_rows.headingRow[c]; row >= 0) {
-            m_list->setItemText(row, 1, Translate(VariableRows::categories()[c] + " Variables"));
+            m_list->setItemText(row, 1, Translate(VariableRows::headings()[c]));
             m_list->markHeadingRow(row);
         }
     }

@@ -31,6 +31,23 @@ if [ ! -f "$console_ini" ]; then
     printf '[Application]\nServer Name=localhost\n' > "$console_ini"
 fi
 
+# LANG_CODE=de (GW_DEMO_LANGUAGE): the console starts in a language of the tree's language
+# folder, as if the operator had chosen it in Display Options; the settings are put back
+# when the demo ends.
+language=${GW_DEMO_LANGUAGE:-}
+if [ -n "$language" ]; then
+    if [ "$language" != EN ] && [ ! -f "$root/language/$language.lng" ]; then
+        echo "No language $language: the languages are EN and $(cd "$root/language" && ls -- *.lng | sed 's/\.lng$//' | tr '\n' ' ')" >&2
+        exit 1
+    fi
+    [ -f "$console_ini.demo-saved" ] || cp "$console_ini" "$console_ini.demo-saved"
+    sed -i '/^[Ll][Aa][Nn][Gg][Uu][Aa][Gg][Ee]=/d' "$console_ini"
+    sed -i '/^\[Application\]/a Language='"$language" "$console_ini"
+    if [ "$language" != EN ]; then
+        echo "The console speaks $(head -n 1 "$root/language/$language.lng" | sed 's/^Language=//')."
+    fi
+fi
+
 # Local mode: the engine's settings ask for shared memory; both the engine and the
 # console read that. Both settings files are put back when the demo ends.
 if [ "${GW_DEMO_LOCAL:-0}" = 1 ]; then

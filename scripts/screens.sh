@@ -7,6 +7,9 @@
 #   GW_SCREENS_DISPLAY=15 GW_SCREENS_PORT=45000 make screens
 # (the display number, default the first free one from 90; the first port tried, default
 # 47300: the four stand-ins take the first free ports from there).
+# GW_SCREENS_LANGUAGE=de: the console speaks a shipped language, and only the windows that
+# show it best are taken (log in, the main window with each meter type, the Event Manager, Setup
+# Email, the data log and the graph).
 set -euo pipefail
 obj=${1:-build/obj}
 out=$(mkdir -p "${2:-docs/images/screens}" && cd "${2:-docs/images/screens}" && pwd)
@@ -44,8 +47,9 @@ sed -i "s/^Port=.*/Port=$alert_port/" "$ini/netlogsvc.ini"
 sed -i "s/^Port=.*/Port=$engine_port/; s/^NetAlertServer=.*/NetAlertServer=localhost/" \
     "$ini/gwserver.ini"
 cat "$(dirname "$0")/demo-notifications.ini" >> "$ini/gwserver.ini"
-printf '[Application]\nServer Name=localhost\n\n[WebUpdate]\nBase URL=http://127.0.0.1:%s/\n' \
-    "$update_port" > "$ini/gwclient.ini"
+language=${GW_SCREENS_LANGUAGE:-}
+printf '[Application]\nServer Name=localhost\nLanguage=%s\n\n[WebUpdate]\nBase URL=http://127.0.0.1:%s/\n' \
+    "${language:-EN}" "$update_port" > "$ini/gwclient.ini"
 
 display=${GW_SCREENS_DISPLAY:-}
 if [ -z "$display" ]; then
@@ -92,7 +96,12 @@ done
 export GW_IPC_DIR=$work/ipc
 mkdir -p "$GW_IPC_DIR"
 rm -f "$out"/*.png
-"$work/root/console/screenshots" "$out" "$engine_port"
-QT_SCALE_FACTOR=2 "$work/root/console/screenshots" "$out" "$engine_port" --main-only \
-    --suffix -2x --sheet
+if [ -n "$language" ]; then
+    "$work/root/console/screenshots" "$out" "$engine_port" --sheet --only \
+        log-in,meters-vertical,meters-horizontal,meters-analog,event-manager,setup-email,data-log,graph
+else
+    "$work/root/console/screenshots" "$out" "$engine_port"
+    QT_SCALE_FACTOR=2 "$work/root/console/screenshots" "$out" "$engine_port" --main-only \
+        --suffix -2x --sheet
+fi
 echo "Contact sheet: $out/index.png"

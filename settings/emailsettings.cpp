@@ -1,5 +1,6 @@
 #include "settings/emailsettings.h"
 
+#include "shell/languagetable.h"
 #include "wire/fieldreader.h"
 
 std::optional<EmailSettings> parseEmailAnswer(std::string_view rest)
@@ -22,9 +23,10 @@ std::optional<InputProblem> checkEmailSettings(const EmailSettings& settings)
 {
     if (settings.mailServer.isEmpty())
         return InputProblem{EmailSettings::kMailServerId,
-                            "Error: A mail server must be specified."};
+                            GW_TEXT("Error: A mail server must be specified.")};
     if (settings.to.isEmpty())
-        return InputProblem{EmailSettings::kToId, "Error: An email address must be specified."};
+        return InputProblem{EmailSettings::kToId,
+                            GW_TEXT("Error: An email address must be specified.")};
     return std::nullopt;
 }
 

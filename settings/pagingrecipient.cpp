@@ -1,6 +1,7 @@
 #include "settings/pagingrecipient.h"
 
 #include "settings/settingstext.h"
+#include "shell/languagetable.h"
 #include "wire/fieldreader.h"
 
 #include <QSet>
@@ -75,18 +76,22 @@ std::optional<InputProblem> check(Recipient& recipient, bool adding, const QStri
         while (recipient.name.endsWith(QLatin1Char(' ')))
             recipient.name.chop(1);
         if (recipient.name.isEmpty())
-            return InputProblem{kNameEdit, "A recipient name is required.  Please specify a "
-                                           "name for the new recipient."};
+            return InputProblem{kNameEdit,
+                                GW_TEXT("A recipient name is required.  Please specify a "
+                                        "name for the new recipient.")};
         if (existing.contains(recipient.name, Qt::CaseInsensitive))
-            return InputProblem{kNameEdit, "This recipient already exists.  Please specify a "
-                                           "new recipient name."};
+            return InputProblem{kNameEdit,
+                                GW_TEXT("This recipient already exists.  Please specify a "
+                                        "new recipient name.")};
     }
     if (recipient.pager.isEmpty())
-        return InputProblem{kPagerEdit, "A pager number is required.  Please specify a pager "
-                                        "number for this recipient."};
+        return InputProblem{kPagerEdit,
+                            GW_TEXT("A pager number is required.  Please specify a pager "
+                                    "number for this recipient.")};
     if (recipient.pager.size() < kMinPager)
-        return InputProblem{kPagerEdit, "Invalid pager number.  Please specify a pager number "
-                                        "that is seven digits long."};
+        return InputProblem{kPagerEdit,
+                            GW_TEXT("Invalid pager number.  Please specify a pager number "
+                                    "that is seven digits long.")};
     return std::nullopt;
 }
 

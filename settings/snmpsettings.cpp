@@ -1,5 +1,6 @@
 #include "settings/snmpsettings.h"
 
+#include "shell/languagetable.h"
 #include "wire/fieldreader.h"
 
 #include <algorithm>
@@ -64,7 +65,7 @@ std::optional<InputProblem> checkSnmpSettings(const SnmpSettings& settings)
         for (size_t j = i + 1; j < e.size(); ++j) {
             if (e[i] == e[j])
                 return InputProblem{SnmpSettings::kRowIds[j].destination,
-                                    "Error: Duplicate SNMP entries are not allowed."};
+                                    GW_TEXT("Error: Duplicate SNMP entries are not allowed.")};
         }
     }
     return std::nullopt;

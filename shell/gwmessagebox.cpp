@@ -107,19 +107,19 @@ QString buttonText(int result)
 {
     switch (result) {
     case IdOk:
-        return QStringLiteral("OK");
+        return QStringLiteral(GW_TEXT("OK"));
     case IdCancel:
-        return QStringLiteral("Cancel");
+        return QStringLiteral(GW_TEXT("Cancel"));
     case IdAbort:
-        return QStringLiteral("Abort");
+        return QStringLiteral(GW_TEXT("Abort"));
     case IdRetry:
-        return QStringLiteral("Retry");
+        return QStringLiteral(GW_TEXT("Retry"));
     case IdIgnore:
-        return QStringLiteral("Ignore");
+        return QStringLiteral(GW_TEXT("Ignore"));
     case IdYes:
-        return QStringLiteral("Yes");
+        return QStringLiteral(GW_TEXT("Yes"));
     case IdNo:
-        return QStringLiteral("No");
+        return QStringLiteral(GW_TEXT("No"));
     default:
         return {};
     }

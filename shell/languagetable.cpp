@@ -6,13 +6,29 @@
 
 namespace {
 
+// The single-byte Western code page: Latin-1 but for 0x80 to 0x9F, where it has the
+// euro sign, typographic quotes and dashes, and the letters Latin-1 lacks (the French
+// ligatures among them); its five unused bytes stay as Latin-1 reads them.
+QString fromWesternCodePage(const QByteArray& bytes)
+{
+    static constexpr char16_t kHigh[32] = {
+        0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+        0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+        0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+    QString text = QString::fromLatin1(bytes);
+    for (QChar& c : text)
+        if (c.unicode() >= 0x80 && c.unicode() <= 0x9F)
+            c = QChar(kHigh[c.unicode() - 0x80]);
+    return text;
+}
+
 // Language files come from many editors: UTF-8 when they are valid UTF-8, otherwise
 // the single-byte Western code page.
 QString decodeLine(const QByteArray& bytes)
 {
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     QString text = utf8(bytes);
-    return utf8.hasError() ? QString::fromLatin1(bytes) : text;
+    return utf8.hasError() ? fromWesternCodePage(bytes) : text;
 }
 
 bool isKeyLine(const QByteArray& line)

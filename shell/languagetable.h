@@ -50,6 +50,11 @@ private:
     QHash<QString, qsizetype> m_index;
 };
 
+// Marks an English text that reaches Translate later, through a table, a variable or a
+// function's result, rather than as the literal argument of a look-up. The language
+// files' coverage check collects the texts so marked; the text itself is unchanged.
+#define GW_TEXT(english) english
+
 // The process's language table.
 LanguageTable& languageTable();
 

@@ -60,9 +60,10 @@ CFindServersDlg::CFindServersDlg(QWidget* parent, int service, bool singleChoice
     m_ok = controlById<QPushButton>(this, 1);
     m_list = controlById<QListWidget>(this, 1005);
     m_progress = controlById<QProgressBar>(this, 1020);
-    setWindowTitle(singleChoice ? QStringLiteral("Find Network Alert Log Servers")
-                                : QStringLiteral("Find Systems"));
-    m_ok->setText(singleChoice ? QStringLiteral("Select") : QStringLiteral("Add"));
+    setWindowTitle(singleChoice ? QStringLiteral(GW_TEXT("Find Network Alert Log Servers"))
+                                : QStringLiteral(GW_TEXT("Find Systems")));
+    m_ok->setText(singleChoice ? QStringLiteral(GW_TEXT("Select"))
+                               : QStringLiteral(GW_TEXT("Add")));
     TranslateWindow(this, true);
     m_ok->setEnabled(false);
     m_name->setText(platform::computerName());

@@ -1,5 +1,6 @@
 #include "systems/systemnamecheck.h"
 
+#include "shell/languagetable.h"
 #include "systems/systemlist.h"
 
 #include <array>
@@ -56,18 +57,18 @@ SystemNameCheck checkNewSystemName(const QString& typed, const SystemList& list)
 {
     const QString name = typed.trimmed();
     if (name.isEmpty())
-        return {name, QStringLiteral("A system name is required")};
+        return {name, QStringLiteral(GW_TEXT("A system name is required"))};
     if (list.contains(name))
-        return {name, QStringLiteral("This system name is already in use")};
+        return {name, QStringLiteral(GW_TEXT("This system name is already in use"))};
     if (!name.contains(QLatin1Char('.')))
         return {name, {}};
     if (hasAnyOf(name, kLetters) || hasAnyOf(name, kPunctuation))
-        return {name, QStringLiteral("Invalid system name")};
+        return {name, QStringLiteral(GW_TEXT("Invalid system name"))};
     QStringList numbers;
     for (const QString& part : cutAddress(name)) {
         const std::optional<int> value = addressPart(part);
         if (!value)
-            return {name, QStringLiteral("Invalid IP Address")};
+            return {name, QStringLiteral(GW_TEXT("Invalid IP Address"))};
         numbers << QString::asprintf("%d", *value);
     }
     return {numbers.join(QLatin1Char('.')), {}};

@@ -17,8 +17,9 @@ QString actionLine(const char* verb, const QStringList& names)
 
 QString obsoleteQuestion(const QStringList& fileNames)
 {
-    const char* sentence = fileNames.size() == 1 ? "is obsolete.  Do you wish to delete it?"
-                                                 : "are obsolete.  Do you wish to delete them?";
+    const char* sentence = fileNames.size() == 1
+                               ? GW_TEXT("is obsolete.  Do you wish to delete it?")
+                               : GW_TEXT("are obsolete.  Do you wish to delete them?");
     return fileNames.join(QStringLiteral(", ")) + QLatin1Char(' ') + Translate(sentence);
 }
 
@@ -42,7 +43,7 @@ QString closingMessage(const QStringList& updated, const QStringList& run,
                       .arg(Translate("You have chosen to update"), updated.join(QLatin1Char('\n')));
     if (!run.isEmpty() || !restart.isEmpty())
         message += Translate("To apply these updates, you must") + QStringLiteral(":\n") +
-                   actionLine("run", run) + actionLine("restart", restart);
+                   actionLine(GW_TEXT("run"), run) + actionLine(GW_TEXT("restart"), restart);
     return message;
 }
 

@@ -75,10 +75,10 @@ void CWebUpdateDlg::fillComponents()
     for (const ComponentEntry& entry : m_catalog.components())
         rows << QStringList{entry.name, entry.size, entry.installed, entry.version};
     fillList(m_components,
-             {{"Component", Qt::AlignLeft, 311},
-              {"Size", Qt::AlignRight, 70},
-              {"Current", Qt::AlignLeft, 50},
-              {"New", Qt::AlignLeft, 40}},
+             {{GW_TEXT("Component"), Qt::AlignLeft, 311},
+              {GW_TEXT("Size"), Qt::AlignRight, 70},
+              {GW_TEXT("Current"), Qt::AlignLeft, 50},
+              {GW_TEXT("New"), Qt::AlignLeft, 40}},
              rows, CNew, CName);
     connectList(
         m_components, [this](int row) { toggleComponent(row); },
@@ -92,12 +92,12 @@ void CWebUpdateDlg::fillDrivers()
         rows << QStringList{entry.manufacturer, entry.model,   entry.size,
                             entry.installed,    entry.version, entry.section};
     fillList(m_drivers,
-             {{"Manufacturer", Qt::AlignLeft, 165},
-              {"Model", Qt::AlignLeft, 146},
-              {"Size", Qt::AlignRight, 70},
-              {"Current", Qt::AlignLeft, 50},
-              {"New", Qt::AlignLeft, 40},
-              {"Driver", Qt::AlignLeft, 0}},
+             {{GW_TEXT("Manufacturer"), Qt::AlignLeft, 165},
+              {GW_TEXT("Model"), Qt::AlignLeft, 146},
+              {GW_TEXT("Size"), Qt::AlignRight, 70},
+              {GW_TEXT("Current"), Qt::AlignLeft, 50},
+              {GW_TEXT("New"), Qt::AlignLeft, 40},
+              {GW_TEXT("Driver"), Qt::AlignLeft, 0}},
              rows, DNew, DManufacturer);
     connectList(
         m_drivers, [this](int row) { toggleDriver(row); }, [this](int row) { showDriver(row); });

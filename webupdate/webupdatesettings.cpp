@@ -1,6 +1,7 @@
 #include "webupdate/webupdatesettings.h"
 
 #include "platform/profile/profilefile.h"
+#include "shell/languagetable.h"
 
 namespace {
 
@@ -57,7 +58,7 @@ WebUpdateSchedule WebUpdateSettings::read() const
     schedule.enabled = file.readString(kSectionName, kEnabledKey) == QLatin1String("1");
     schedule.frequency = file.readInt(kSectionName, kFrequencyKey, WebUpdateSchedule::None);
     const QString last = file.readString(kSectionName, kLastCheckKey);
-    schedule.lastCheckDate = last.isEmpty() ? QStringLiteral("Never") : last;
+    schedule.lastCheckDate = last.isEmpty() ? QStringLiteral(GW_TEXT("Never")) : last;
     return schedule;
 }
 

@@ -194,7 +194,9 @@ void CActionRunner::carryOutOutlet(const Pending& p)
         return;
     }
     const QByteArray command = "Turn Outlet " + outlets[p.outlet].id + (p.turnOn ? " On" : " Off");
-    const bool done = m_core.simulation().outletCommand(command);
+    // Through the engine's own commands, so a real UPS's outlet is switched (and its
+    // answer written down) as from a console.
+    const bool done = m_core.runCommandNamed(command);
     record(QStringLiteral("outlet control"), p.event, true,
            (done ? QStringLiteral("done: ") : QStringLiteral("refused: ")) +
                QString::fromLatin1(command));

@@ -61,6 +61,25 @@ CCommandCatalog::CCommandCatalog(const CUpsSimulation& sim, QDate today)
         {"Set UPS Name", 0, {{sim.upsName(), 'S', "Name", 1, "0", "0", {}}}},
         {"Test Alarm", 1, {}},
     };
+    for (int i = 0; i < m_commands.size(); ++i)
+        m_commands[i].id = i;
+}
+
+const CCommandDef* CCommandCatalog::find(int id) const
+{
+    for (const CCommandDef& c : m_commands)
+        if (c.id == id)
+            return &c;
+    return nullptr;
+}
+
+void CCommandCatalog::narrow(const std::function<bool(CCommandDef&)>& keep)
+{
+    QList<CCommandDef> kept;
+    for (CCommandDef c : std::as_const(m_commands))
+        if (keep(c))
+            kept.append(std::move(c));
+    m_commands = std::move(kept);
 }
 
 QByteArray CCommandCatalog::listMessage() const
@@ -117,12 +136,12 @@ std::optional<CCommandRun> CCommandCatalog::parseRequest(const QByteArray& rest,
     const bool byIndex = !first.isEmpty() && std::all_of(first.begin(), first.end(), [](char c) {
         return c >= '0' && c <= '9';
     });
+    int place = -1;
     if (!byIndex) {
-        run.command = -1;
         for (int i = 0; i < m_commands.size(); ++i)
             if (m_commands[i].name == rest)
-                run.command = i;
-        if (run.command < 0) {
+                place = i;
+        if (place < 0) {
             *error = "no command named \"" + rest.left(64) + '"';
             return std::nullopt;
         }
@@ -132,9 +151,10 @@ std::optional<CCommandRun> CCommandCatalog::parseRequest(const QByteArray& rest,
             *error = "no command " + first.left(16);
             return std::nullopt;
         }
-        run.command = *index;
+        place = *index;
     }
-    const CCommandDef& def = m_commands[run.command];
+    const CCommandDef& def = m_commands[place];
+    run.command = def.id;
     for (const CCommandParam& p : def.params)
         run.values.append(p.kind == 'E' ? p.choices.split('|').value(p.defaultValue.toInt())
                                         : p.defaultValue);

@@ -5,6 +5,7 @@
 #include <QList>
 #include <QMap>
 
+#include <functional>
 #include <optional>
 
 namespace gwserver {
@@ -26,6 +27,7 @@ struct CCommandDef {
     QByteArray name;
     int schedulable = 0;
     QList<CCommandParam> params;
+    int id = 0; // its ECommand; the index on the wire is its place in the list
 };
 
 // The commands of the command list, in the order of their indexes.
@@ -45,7 +47,7 @@ enum ECommand {
     kCommandCount
 };
 
-// A command to run: its index and the value of every parameter (defaults filled in).
+// A command to run: its ECommand and the value of every parameter (defaults filled in).
 struct CCommandRun {
     int command = 0;
     QList<QByteArray> values;
@@ -57,6 +59,10 @@ public:
     CCommandCatalog(const CUpsSimulation& simulation, QDate today);
 
     const QList<CCommandDef>& commands() const { return m_commands; }
+    // The command of an ECommand, or nothing when the list does not offer it.
+    const CCommandDef* find(int id) const;
+    // Keeps the commands for which keep returns true; keep may narrow their parameters.
+    void narrow(const std::function<bool(CCommandDef&)>& keep);
     // 351: every field followed by a comma but the last of the message.
     QByteArray listMessage() const;
     bool isSchedulable(const QByteArray& name) const;

@@ -18,7 +18,9 @@ int leadingNumber(const QByteArray& text)
 
 CCommandCatalog CEngineCore::catalog() const
 {
-    return CCommandCatalog(m_simulation, now().date());
+    CCommandCatalog offered(m_simulation, now().date());
+    m_source->narrowCommands(offered);
+    return offered;
 }
 
 void CEngineCore::log(const QString& text) const
@@ -27,16 +29,38 @@ void CEngineCore::log(const QString& text) const
         m_log(text);
 }
 
-void CEngineCore::runCommand(const CCommandRun& run)
+void CEngineCore::commandDone(const QByteArray& name, const QByteArray& refusal, quint64 origin)
+{
+    const QByteArray outcome = refusal.isEmpty() ? "carried out" : "refused by the UPS: " + refusal;
+    log(QStringLiteral("command \"%1\" %2")
+            .arg(QString::fromLatin1(name), QString::fromLatin1(outcome)));
+    m_logs.command(now(), name, outcome, m_settings.logging);
+    m_logs.flush();
+    // The console that asked learns why nothing happened; the others were not waiting.
+    if (!refusal.isEmpty() && origin != 0 && m_sendTo)
+        m_sendTo("650,0," + m_computerName + ",Command " + name + " refused by the UPS of " +
+                     m_computerName + ": " + refusal,
+                 origin);
+}
+
+CUpsSource::Outcome CEngineCore::outcomeOf(const QByteArray& name, quint64 origin)
+{
+    return [this, name, origin](const QByteArray& refusal) { commandDone(name, refusal, origin); };
+}
+
+void CEngineCore::runCommand(const CCommandRun& run, quint64 origin)
 {
     const QList<QByteArray>& v = run.values;
-    const QByteArray name = catalog().commands().value(run.command).name;
+    // Named from the whole list: a run may come from before the UPS took a command back.
+    const CCommandCatalog all(m_simulation, now().date());
+    const CCommandDef* def = all.find(run.command);
+    const QByteArray name = def ? def->name : QByteArray::number(run.command);
     log(QStringLiteral("command \"%1\" %2")
             .arg(QString::fromLatin1(name), QString::fromLatin1(v.join(' '))));
-    m_logs.command(now(), name, m_settings.logging);
-    m_logs.flush();
-    if (m_source->runCommand(run))
+    // The UPS's own commands are written down once the UPS has answered.
+    if (m_source->runCommand(run, outcomeOf(name, origin)))
         return;
+    commandDone(name, {}, origin);
     switch (run.command) {
     case kSelfTest:
         m_simulation.startSelfTest();
@@ -58,8 +82,9 @@ void CEngineCore::runCommand(const CCommandRun& run)
     case kOutletOff: {
         const QByteArray command = "Turn Outlet " + QByteArray::number(leadingNumber(v.value(0))) +
                                    (run.command == kOutletOn ? " On" : " Off");
-        after(v.value(1).toInt(), [this, command] {
-            if (m_source->outletCommand(command) || m_simulation.outletCommand(command))
+        after(v.value(1).toInt(), [this, command, origin] {
+            if (m_source->outletCommand(command, outcomeOf(command, origin)) ||
+                m_simulation.outletCommand(command))
                 publishStatus();
         });
         break;
@@ -98,9 +123,13 @@ void CEngineCore::runCommand(const CCommandRun& run)
     }
 }
 
-bool CEngineCore::runCommandNamed(const QByteArray& name)
+bool CEngineCore::runCommandNamed(const QByteArray& name, quint64 origin)
 {
-    if (m_source->outletCommand(name) || m_simulation.outletCommand(name)) {
+    if (m_source->outletCommand(name, outcomeOf(name, origin))) {
+        log(QStringLiteral("command \"%1\" sent to the UPS").arg(QString::fromLatin1(name)));
+        return true;
+    }
+    if (m_simulation.outletCommand(name)) {
         log(QStringLiteral("command \"%1\"").arg(QString::fromLatin1(name)));
         publishStatus();
         return true;
@@ -111,7 +140,7 @@ bool CEngineCore::runCommandNamed(const QByteArray& name)
         log(QStringLiteral("command refused: %1").arg(QString::fromLatin1(error)));
         return false;
     }
-    runCommand(*run);
+    runCommand(*run, origin);
     return true;
 }
 

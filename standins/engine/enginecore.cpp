@@ -184,13 +184,12 @@ QByteArray CEngineCore::allValuesMessage() const
 
 QByteArray CEngineCore::rangesMessage(int variable) const
 {
-    const CVariableDef& d = CUpsSimulation::definitions()[variable];
     // Danger, caution, normal for every variable; consoles bound their battery icons
     // with the battery capacity's zones.
     const QList<QByteArray> limits = m_simulation.zoneLimits(variable);
+    const auto [low, high] = m_simulation.meterRange(variable);
     return "203," + QByteArray::number(m_simulation.wireNumber(variable)) + ',' +
-           QByteArray::number(d.rangeMin) + ',' + QByteArray::number(d.rangeMax) + ',' +
-           limits.join(',');
+           QByteArray::number(low) + ',' + QByteArray::number(high) + ',' + limits.join(',');
 }
 
 QByteArray CEngineCore::thresholdsMessage(int variable) const
@@ -208,8 +207,11 @@ QByteArray CEngineCore::statusMessage() const
 
 QByteArray CEngineCore::driverMessage() const
 {
-    return "311," + QByteArray::number(m_settings.upsType) + ',' + m_settings.driverDate + ',' +
-           m_settings.driverVersion + ',' + m_settings.driverName;
+    const QByteArray reported = m_source->driverFields();
+    return "311," + QByteArray::number(m_settings.upsType) + ',' +
+           (reported.isEmpty() ? m_settings.driverDate + ',' + m_settings.driverVersion + ',' +
+                                     m_settings.driverName
+                               : reported);
 }
 
 void CEngineCore::reloadContacts()

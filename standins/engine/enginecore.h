@@ -46,6 +46,10 @@ public:
     void setNoticeSink(NoticeSink sink) { m_noticeSink = std::move(sink); }
     void setBroadcastExcept(BroadcastExcept broadcast) { m_broadcastExcept = std::move(broadcast); }
     void broadcast(const QByteArray& message, const void* except = nullptr) const;
+    // Sends to the one console whose session has the id given (CEngineSession::id), when
+    // it is still there.
+    using SendTo = std::function<void(const QByteArray& message, quint64 session)>;
+    void setSendTo(SendTo sendTo) { m_sendTo = std::move(sendTo); }
 
     // Carries out the events' actions; without one, events only broadcast their messages.
     void setActionRunner(CActionRunner* runner) { m_runner = runner; }
@@ -102,10 +106,12 @@ public:
     QDateTime nowUtc() const;
     // The command list as it is now (defaults follow the simulated UPS).
     CCommandCatalog catalog() const;
-    // Runs a command of the list; its effects are simulated, never done on the host.
-    void runCommand(const CCommandRun& run);
+    // Runs a command of the list; its effects are simulated, never done on the host. A
+    // command the UPS carries out is written down when the UPS has answered; a refusal
+    // also goes to the console whose session id is origin (0: none, as for the schedule).
+    void runCommand(const CCommandRun& run, quint64 origin = 0);
     // Runs a command by name with its defaults, or an outlet command by name.
-    bool runCommandNamed(const QByteArray& name);
+    bool runCommandNamed(const QByteArray& name, quint64 origin = 0);
 
     // The schedule: 702 adds (false for a duplicate), 703 removes (false when absent).
     const QList<wire::ScheduleFields>& schedule() const { return m_settings.schedule; }
@@ -138,6 +144,9 @@ private:
         std::function<void()> action;
     };
     void after(double seconds, std::function<void()> action);
+    // What became of a command: the log, the event log, and a refusal to its console.
+    void commandDone(const QByteArray& name, const QByteArray& refusal, quint64 origin);
+    CUpsSource::Outcome outcomeOf(const QByteArray& name, quint64 origin);
     void runDue();
     void runSchedule(const CLocalMinute& minute);
 
@@ -156,6 +165,7 @@ private:
     Broadcast m_broadcast;
     NoticeSink m_noticeSink;
     BroadcastExcept m_broadcastExcept;
+    SendTo m_sendTo;
     std::function<double()> m_uptime;
     std::unique_ptr<CUpsSource> m_source = std::make_unique<CSimulatedSource>();
     QByteArray m_lastStatus;

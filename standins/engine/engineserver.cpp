@@ -31,6 +31,7 @@ CEngineServer::CEngineServer(CEngineCore& core, Options options, QObject* parent
     m_core.setBroadcast([this](const QByteArray& message) { broadcast(message); });
     m_core.setBroadcastExcept(
         [this](const QByteArray& message, const void* except) { broadcast(message, except); });
+    m_core.setSendTo([this](const QByteArray& message, quint64 session) { sendTo(message, session); });
     m_core.setLog([this](const QString& text) { log(text); });
     m_tick.setInterval(qMax(1, m_options.tickMilliseconds));
     connect(&m_tick, &QTimer::timeout, this, &CEngineServer::onTick);
@@ -40,6 +41,7 @@ CEngineServer::~CEngineServer()
 {
     m_core.setBroadcast({});
     m_core.setBroadcastExcept({});
+    m_core.setSendTo({});
     m_core.setLog({});
 }
 
@@ -237,6 +239,18 @@ void CEngineServer::broadcast(const QByteArray& message, const void* except)
         if (Connection* c = find(socket))
             send(*c, message);
     if (m_local && !m_local->hasSession(except))
+        m_local->deliver(message);
+}
+
+void CEngineServer::sendTo(const QByteArray& message, quint64 session)
+{
+    for (auto& c : m_connections)
+        if (c->session->id() == session) {
+            if (c->session->registered())
+                send(*c, message);
+            return;
+        }
+    if (m_local && m_local->hasSessionId(session))
         m_local->deliver(message);
 }
 

@@ -84,6 +84,7 @@ private:
     void onTick();
     void send(Connection& connection, const QByteArray& message);
     void broadcast(const QByteArray& message, const void* except = nullptr);
+    void sendTo(const QByteArray& message, quint64 session);
     void drop(QTcpSocket* socket, const char* why);
     void onRegisterDeadline(QTcpSocket* socket);
     Connection* find(QTcpSocket* socket);

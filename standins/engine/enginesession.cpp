@@ -20,7 +20,17 @@ constexpr int kRefuseNoUps = 102;
 
 } // namespace
 
-CEngineSession::CEngineSession(CEngineCore& core) : m_core(core) {}
+namespace {
+
+quint64 nextSessionId()
+{
+    static quint64 last = 0; // the engine's sessions live on one thread
+    return ++last;
+}
+
+} // namespace
+
+CEngineSession::CEngineSession(CEngineCore& core) : m_core(core), m_id(nextSessionId()) {}
 
 CEngineSession::~CEngineSession()
 {
@@ -328,12 +338,12 @@ void CEngineSession::onCommand(const CWireFields&, const QByteArray& rest, QList
     if (!rest.isEmpty() && std::isdigit(static_cast<unsigned char>(rest[0]))) {
         QByteArray error;
         if (const auto run = m_core.catalog().parseRequest(rest, &error))
-            m_core.runCommand(*run);
+            m_core.runCommand(*run, m_id);
         else
             m_core.log(QStringLiteral("command refused: %1").arg(QString::fromLatin1(error)));
         return;
     }
-    m_core.runCommandNamed(rest);
+    m_core.runCommandNamed(rest, m_id);
 }
 
 void CEngineSession::onCommandList(const CWireFields&, const QByteArray&, QList<QByteArray>& out)

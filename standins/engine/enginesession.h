@@ -26,6 +26,8 @@ public:
     using TransferStarter = std::function<QString(quint16 port, const QString& path)>;
     void setTransferStarter(TransferStarter starter) { m_startTransfer = std::move(starter); }
 
+    // Tells sessions apart for answers that come later: never 0, never used twice.
+    quint64 id() const { return m_id; }
     bool registered() const { return m_registered; }
     // A remote shutdown client (registered with client kind 2) gets no console traffic.
     bool shutdownClient() const { return m_shutdownClient; }
@@ -85,6 +87,7 @@ private:
     void onNotification(int code, const QByteArray& rest, QList<QByteArray>& out);
 
     CEngineCore& m_core;
+    const quint64 m_id;
     bool m_registered = false;
     bool m_monitorOnly = false;
     bool m_loggedIn = false;

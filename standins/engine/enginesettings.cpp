@@ -208,6 +208,25 @@ CEngineSettings CEngineSettings::load(const QString& path, QString* error)
         readReal(file, kSim, QStringLiteral("NominalVoltage"), sim.nominalVoltage, 90, 260);
     sim.nominalFrequency =
         readReal(file, kSim, QStringLiteral("NominalFrequency"), sim.nominalFrequency, 45, 65);
+    // A site's mains ("120/60"): what the UPS reports wins, this comes next.
+    if (const QString nominal = file.readString(kUps, QStringLiteral("Nominal"));
+        !nominal.isEmpty()) {
+        const QStringList parts = nominal.split(QLatin1Char('/'));
+        bool voltsOk = false, hertzOk = false;
+        const double volts = parts.value(0).trimmed().toDouble(&voltsOk);
+        const double hertz = parts.value(1).trimmed().toDouble(&hertzOk);
+        if (parts.size() == 2 && voltsOk && hertzOk && volts >= 90 && volts <= 500 &&
+            hertz >= 45 && hertz <= 65) {
+            sim.nominalVoltage = volts;
+            sim.nominalFrequency = hertz;
+        } else {
+            s.warnings.append(QStringLiteral("[UPS] Nominal=%1 is not volts/hertz (such as "
+                                             "120/60): %2/%3 stays")
+                                  .arg(nominal)
+                                  .arg(sim.nominalVoltage)
+                                  .arg(sim.nominalFrequency));
+        }
+    }
     sim.transferLow = sim.nominalVoltage * 0.78;
     sim.startCapacity =
         readReal(file, kSim, QStringLiteral("StartCapacity"), sim.startCapacity, 0, 100);

@@ -58,25 +58,8 @@ CFleetPlan::CFleetPlan(const CEngineSettings& base, int count, const CFleetScena
     if (m_failing.isEmpty() && spread.percent > 0)
         m_failing.append(count - 1);
 
-    const QHostAddress address(base.bindAddress);
-    const quint32 loopback =
-        address.isLoopback() && address.protocol() == QAbstractSocket::IPv4Protocol
-            ? address.toIPv4Address()
-            : 0;
-    const QString logRoot =
-        QDir(CEngineCore::logDirectoryOf(base)).filePath(QStringLiteral("fleet"));
     for (int i = 0; i < count; ++i) {
-        CEngineSettings s = base;
-        const QByteArray name = memberName(i, count);
-        s.path.clear();
-        s.logDirectory = QDir(logRoot).filePath(QString::fromLatin1(name));
-        if (base.port != 0)
-            s.port = base.port + i;
-        // On loopback each member has an address of its own too, so that every member is
-        // a system of its own name (its address) in a console's system list.
-        if (loopback && i > 0)
-            s.bindAddress = QHostAddress(loopback + quint32(i)).toString();
-        s.simulation.upsName = name;
+        CEngineSettings s = memberOf(base, i, memberName(i, count));
         s.simulation.seed = base.simulation.seed + unsigned(i) * 7919u;
         // Loads between 60 % and 140 % of the configured one, scattered over the fleet.
         s.simulation.baseLoad = std::clamp(
@@ -94,6 +77,36 @@ CFleetPlan::CFleetPlan(const CEngineSettings& base, int count, const CFleetScena
         }
         m_members.append(std::move(s));
     }
+}
+
+CFleetPlan::CFleetPlan(const CEngineSettings& base, const QList<QByteArray>& names)
+{
+    for (int i = 0; i < names.size() && i < kMaxMembers; ++i) {
+        CEngineSettings s = memberOf(base, i, names[i]);
+        s.simulation.scenario = {};
+        m_members.append(std::move(s));
+    }
+}
+
+CEngineSettings CFleetPlan::memberOf(const CEngineSettings& base, int i, const QByteArray& name)
+{
+    const QHostAddress address(base.bindAddress);
+    const quint32 loopback =
+        address.isLoopback() && address.protocol() == QAbstractSocket::IPv4Protocol
+            ? address.toIPv4Address()
+            : 0;
+    CEngineSettings s = base;
+    s.path.clear();
+    s.logDirectory = QDir(CEngineCore::logDirectoryOf(base))
+                         .filePath(QStringLiteral("fleet/") + QString::fromLatin1(name));
+    if (base.port != 0)
+        s.port = base.port + i;
+    // On loopback each member has an address of its own too, so that every member is
+    // a system of its own name (its address) in a console's system list.
+    if (loopback && i > 0)
+        s.bindAddress = QHostAddress(loopback + quint32(i)).toString();
+    s.simulation.upsName = name;
+    return s;
 }
 
 } // namespace gwserver

@@ -33,6 +33,9 @@ public:
     static constexpr int kMaxFailures = 200;
 
     CFleetPlan(const CEngineSettings& base, int count, const CFleetScenario& spread);
+    // The UPSes of UPS servers, one member each, named as the server names them; they
+    // follow no scenario.
+    CFleetPlan(const CEngineSettings& base, const QList<QByteArray>& names);
 
     int size() const { return int(m_members.size()); }
     const CEngineSettings& member(int i) const { return m_members[i]; }
@@ -42,6 +45,9 @@ public:
     static QByteArray memberName(int index, int count);
 
 private:
+    // Member i's own settings: name, port, address, log directory.
+    static CEngineSettings memberOf(const CEngineSettings& base, int i, const QByteArray& name);
+
     QList<CEngineSettings> m_members;
     QList<int> m_failing;
 };

@@ -85,12 +85,12 @@ void CLogRecorder::second(const QDate& day, int secondOfDay, const CUpsSimulatio
     }
 }
 
-void CLogRecorder::command(const QDateTime& at, const QByteArray& name,
+void CLogRecorder::command(const QDateTime& at, const QByteArray& name, const QByteArray& outcome,
                            const CLoggingSettings& logging)
 {
     const QByteArray stamped = stamp(at.date(), at.time().msecsSinceStartOfDay() / 1000);
     add(CLogArchive::Event, at.date(), period(logging.eventArchive),
-        eventLine(stamped, 0, "0", kInformationPicture, "Command " + name + " carried out"));
+        eventLine(stamped, 0, "0", kInformationPicture, "Command " + name + ' ' + outcome));
 }
 
 bool CLogRecorder::flush()

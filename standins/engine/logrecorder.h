@@ -29,7 +29,9 @@ public:
     void second(const QDate& day, int secondOfDay, const CUpsSimulation& simulation,
                 const QList<CUpsSimulation::CNotice>& notices, const CLoggingSettings& logging,
                 bool newSecond = true);
-    void command(const QDateTime& at, const QByteArray& name, const CLoggingSettings& logging);
+    // "Command <name> <outcome>": "carried out", or why the UPS refused it.
+    void command(const QDateTime& at, const QByteArray& name, const QByteArray& outcome,
+                 const CLoggingSettings& logging);
     // Writes what waits; false when a file could not be written.
     bool flush();
 

@@ -69,19 +69,16 @@ bool stopOnSignals(platform::TerminationSignals& termination, std::function<void
 }
 
 // Serves the fleet until a termination signal; the members' events only broadcast.
-int runFleet(QCoreApplication& app, const gwserver::CEngineSettings& settings,
-             const gwserver::CEngineServer::Options& options)
+// prepare gives each member its UPS before the members listen.
+int serveFleet(QCoreApplication& app, const gwserver::CEngineSettings& settings,
+               const gwserver::CFleetPlan& plan, const gwserver::CEngineServer::Options& options,
+               const std::function<void(gwserver::CFleetServer&)>& prepare)
 {
-    gwserver::CFleetScenario spread;
-    QString error;
-    if (!gwserver::CFleetScenario::parse(settings.fleetScenario, spread, &error)) {
-        say(error);
-        return 2;
-    }
     // Every member listens and every console holds a descriptor.
     platform::raiseOpenFileLimit();
-    const gwserver::CFleetPlan plan(settings, settings.fleet, spread);
     gwserver::CFleetServer fleet(plan, platform::computerName().toLatin1(), options);
+    prepare(fleet);
+    QString error;
     if (!fleet.listen(&error)) {
         say(error);
         return 1;
@@ -90,6 +87,8 @@ int runFleet(QCoreApplication& app, const gwserver::CEngineSettings& settings,
     if (!stopOnSignals(termination, [&] { fleet.shutdown(); }))
         return 1;
     say(QStringLiteral("settings %1").arg(QFileInfo(settings.path).absoluteFilePath()));
+    for (const QString& warning : settings.warnings)
+        say(QStringLiteral("%1: %2").arg(settings.path, warning));
     for (int i = 0; i < fleet.size(); ++i)
         say(QStringLiteral("%1 listening on %2:%3")
                 .arg(QString::fromLatin1(plan.member(i).simulation.upsName),
@@ -109,6 +108,41 @@ int runFleet(QCoreApplication& app, const gwserver::CEngineSettings& settings,
     say(listening);
     platform::notifyServiceManager("READY=1\nSTATUS=" + listening.toUtf8());
     return app.exec();
+}
+
+// Every UPS the settings name, "*" standing for every UPS of its server (LIST UPS).
+std::optional<QList<gwserver::CNutClient::Options>>
+expandServers(const QList<gwserver::CNutClient::Options>& named)
+{
+    QList<gwserver::CNutClient::Options> all;
+    for (const gwserver::CNutClient::Options& one : named) {
+        if (one.address.ups != "*") {
+            all.append(one);
+            continue;
+        }
+        QString error;
+        const QList<QByteArray> upses =
+            gwserver::CNutSource::listUps(one.address, one.replyTimeoutMs, &error);
+        if (upses.isEmpty()) {
+            say(QStringLiteral("UPS server %1:%2 names no UPS: %3")
+                    .arg(one.address.host)
+                    .arg(one.address.port)
+                    .arg(error.isEmpty() ? QStringLiteral("empty list") : error));
+            return std::nullopt;
+        }
+        for (const QByteArray& ups : upses) {
+            gwserver::CNutClient::Options each = one;
+            each.address.ups = ups;
+            all.append(each);
+        }
+    }
+    if (all.size() > gwserver::CNutSource::kMaxUpses) {
+        say(QStringLiteral("%1 UPSes named: this engine serves the first %2")
+                .arg(all.size())
+                .arg(gwserver::CNutSource::kMaxUpses));
+        all = all.mid(0, gwserver::CNutSource::kMaxUpses);
+    }
+    return all;
 }
 
 } // namespace
@@ -235,9 +269,18 @@ int main(int argc, char* argv[])
                                          QStringLiteral("gwserver.ini"));
     for (const QString& warning : gwserver::safetyWarnings(settings, withPasswords))
         say(QStringLiteral("warning: %1").arg(warning));
-    if (settings.fleet > 1) {
-        if (parser.isSet(nutOption) || parser.isSet(shmOption)) {
-            say(QStringLiteral("a fleet is simulated and served over TCP only"));
+    QString nutError;
+    auto nutNamed = gwserver::CNutSource::optionsFrom(iniPath, parser.value(nutOption), &nutError);
+    if (!nutError.isEmpty()) {
+        say(nutError);
+        return 2;
+    }
+    const bool nutFleet =
+        nutNamed && (nutNamed->size() > 1 || nutNamed->front().address.ups == "*");
+    if (settings.fleet > 1 || nutFleet) {
+        if ((settings.fleet > 1 && nutNamed) || parser.isSet(shmOption)) {
+            say(QStringLiteral("a fleet is served over TCP only, of simulated UPSes or of the "
+                               "UPSes of UPS servers"));
             return 2;
         }
         gwserver::CEngineServer::Options options;
@@ -247,15 +290,44 @@ int main(int argc, char* argv[])
             say(QStringLiteral("bad bind address \"%1\"").arg(settings.bindAddress));
             return 2;
         }
-        return runFleet(app, settings, options);
+        if (!nutFleet) {
+            gwserver::CFleetScenario spread;
+            QString error;
+            if (!gwserver::CFleetScenario::parse(settings.fleetScenario, spread, &error)) {
+                say(error);
+                return 2;
+            }
+            return serveFleet(app, settings, gwserver::CFleetPlan(settings, settings.fleet, spread),
+                              options, [](gwserver::CFleetServer&) {});
+        }
+        const auto upses = expandServers(*nutNamed);
+        if (!upses)
+            return 1;
+        QList<QByteArray> names;
+        for (const auto& ups : *upses)
+            names.append(ups.address.ups);
+        return serveFleet(app, settings, gwserver::CFleetPlan(settings, names), options,
+                          [&upses](gwserver::CFleetServer& fleet) {
+                              for (int i = 0; i < fleet.size(); ++i) {
+                                  const QString name =
+                                      QString::fromLatin1(upses->at(i).address.ups);
+                                  // Watching between readings is for one UPS per engine
+                                  // until its fleet members are seen to take it.
+                                  gwserver::CNutClient::Options member = upses->at(i);
+                                  member.watchMs = 0;
+                                  auto source = std::make_unique<gwserver::CNutSource>(
+                                      member, [name](const QString& line) {
+                                          say(name + QStringLiteral(": ") + line);
+                                      });
+                                  source->start();
+                                  say(QStringLiteral("%1: UPS from the UPS server %2")
+                                          .arg(name, upses->at(i).address.text()));
+                                  fleet.core(i).setSource(std::move(source));
+                              }
+                          });
     }
-
-    QString nutError;
-    const auto nut = gwserver::CNutSource::optionsFrom(iniPath, parser.value(nutOption), &nutError);
-    if (!nutError.isEmpty()) {
-        say(nutError);
-        return 2;
-    }
+    const std::optional<gwserver::CNutClient::Options> nut =
+        nutNamed ? std::optional(nutNamed->front()) : std::nullopt;
     if (nut) // a real UPS follows no scenario
         settings.simulation.scenario = {};
     gwserver::CEngineCore core(settings, platform::computerName().toLatin1());

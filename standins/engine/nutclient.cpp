@@ -391,21 +391,25 @@ void CNutClient::handleLine(const QByteArray& line)
     done.done(error || done.list.isEmpty() ? line : QByteArray(), done.rows);
 }
 
-void CNutClient::instantCommand(const QByteArray& name)
+void CNutClient::instantCommand(const QByteArray& name, Answer answered)
 {
     send({"INSTCMD " + upsWord() + ' ' + nut::quoted(name),
           {},
-          [this, name](const QByteArray& answer, const Rows&) {
+          [this, name, answered](const QByteArray& answer, const Rows&) {
               logAnswer("INSTCMD " + name, answer);
+              if (answered)
+                  answered(answer);
           }});
 }
 
-void CNutClient::setVariable(const QByteArray& name, const QByteArray& value)
+void CNutClient::setVariable(const QByteArray& name, const QByteArray& value, Answer answered)
 {
     send({"SET VAR " + upsWord() + ' ' + nut::quoted(name) + ' ' + nut::quoted(value),
           {},
-          [this, name](const QByteArray& answer, const Rows&) {
+          [this, name, answered](const QByteArray& answer, const Rows&) {
               logAnswer("SET VAR " + name, answer);
+              if (answered)
+                  answered(answer);
               if (answer.startsWith("OK"))
                   send({"GET VAR " + upsWord() + ' ' + nut::quoted(name),
                         {},

@@ -89,9 +89,11 @@ public:
     const QSet<QByteArray>& commands() const { return m_commands; }
     const QSet<QByteArray>& writable() const { return m_writable; }
     // Sends an instant command, or a new value followed by a read-back; the server's
-    // answers go to the log.
-    void instantCommand(const QByteArray& name);
-    void setVariable(const QByteArray& name, const QByteArray& value);
+    // answers go to the log, and the answer to the command or the new value to answered
+    // ("OK ...", "ERR ...", or why it was not sent: "not connected", "connection lost").
+    using Answer = std::function<void(const QByteArray& answer)>;
+    void instantCommand(const QByteArray& name, Answer answered = {});
+    void setVariable(const QByteArray& name, const QByteArray& value, Answer answered = {});
 
 private:
     using Rows = QList<QList<QByteArray>>;

@@ -206,11 +206,6 @@ void applyStatus(const QByteArray& value, CUpsReadings& r, QList<QByteArray>* no
     r.outputOff = flags.off;
     r.replaceBattery = flags.replaceBattery;
     r.forcedShutdown = flags.forcedShutdown;
-    // Battery Status: Fully Charged, Charging, Discharging, Low.
-    double battery = flags.charging ? 1 : 0;
-    if (r.onBattery || flags.discharging)
-        battery = flags.lowBattery ? 3 : 2;
-    r.numbers.insert(Ups::BatteryStatus, battery);
     if (flags.bypass || flags.trim || flags.boost)
         r.texts.insert(Ups::LastTransferReason, flags.bypass ? "Bypass"
                                                 : flags.trim ? "Voltage Trim"
@@ -282,6 +277,23 @@ CUpsReadings readingsFrom(const QMap<QByteArray, QByteArray>& variables, QList<Q
         } else if (name == "ups.mfr") {
             r.manufacturer = fieldText(value, kMaxText);
             mapped = true;
+        } else if (name == "driver.name" || name == "driver.version") {
+            (name == "driver.name" ? r.driverName : r.driverVersion) = fieldText(value, kMaxText);
+            mapped = true;
+        } else if (double* nominal = name == "input.voltage.nominal"    ? &r.nominalInputVoltage
+                                     : name == "output.voltage.nominal" ? &r.nominalOutputVoltage
+                                     : name == "input.frequency.nominal" ? &r.nominalFrequency
+                                                                         : nullptr) {
+            // A nominal value outside what mains can be is not taken: the zones it would
+            // give would colour every reading.
+            const bool volts = nominal != &r.nominalFrequency;
+            const auto taken = volts ? numberWithin(value, 50, 500) : numberWithin(value, 40, 70);
+            *nominal = taken.value_or(0);
+            convertible = taken.has_value();
+            mapped = true;
+        } else if (name == "battery.charge.low") {
+            convertible = numberWithin(value, 0, 100).has_value();
+            mapped = true;
         } else if (name == "ups.timer.shutdown") {
             const auto seconds = plainNumber(value);
             r.shutdownSeconds = seconds && *seconds >= 0 ? static_cast<int>(*seconds) : -1;
@@ -296,10 +308,32 @@ CUpsReadings readingsFrom(const QMap<QByteArray, QByteArray>& variables, QList<Q
         else if (!convertible)
             notes->append(name.left(64) + " value \"" + value.left(32) + '"');
     }
+    if (const auto status = variables.find("ups.status"); status != variables.cend()) {
+        const auto battery =
+            batteryStatus(parseStatus(*status), numberWithin(variables.value("battery.charge"), 0, 100),
+                          numberWithin(variables.value("battery.charge.low"), 0, 100));
+        if (battery)
+            r.numbers.insert(Ups::BatteryStatus, *battery);
+    }
     return r;
 }
 
-CServerRequest requestFor(const CCommandRun& run)
+std::optional<int> batteryStatus(const CStatusFlags& f, std::optional<double> charge,
+                                 std::optional<double> chargeLow)
+{
+    enum { Full, Charging, Discharging, Low };
+    if ((f.onBattery && !f.onLine) || f.discharging)
+        return f.lowBattery ? Low : Discharging;
+    if (f.lowBattery || (charge && chargeLow && *charge <= *chargeLow))
+        return Low;
+    if (f.charging)
+        return Charging;
+    if (charge)
+        return *charge >= kFullCharge ? Full : Charging;
+    return std::nullopt;
+}
+
+CServerRequest requestFor(const CCommandRun& run, const CAbilities& abilities)
 {
     const QList<QByteArray>& v = run.values;
     const QByteArray outlet = v.value(0).split(' ').value(0);
@@ -308,12 +342,16 @@ CServerRequest requestFor(const CCommandRun& run)
         return instant("test.battery.start");
     case kCalibration:
         return instant("calibrate.start");
-    case kUpsShutdown:
-        if (v.value(0).toInt() == 0 && v.value(1) == "Never")
-            return instant("load.off"); // at once and for good
-        return instant(v.value(1) == "When Utility Returns" ? "shutdown.return"
-                                                            : "shutdown.stayoff",
-                       v.value(0).toInt());
+    case kUpsShutdown: {
+        const int delay = v.value(0).toInt();
+        if (v.value(1) == "When Utility Returns")
+            return instant("shutdown.return", delay);
+        // At once and for good: load.off, unless the UPS only knows its own stay-off.
+        if (delay == 0 &&
+            (abilities.commands.contains("load.off") || !abilities.commands.contains("shutdown.stayoff")))
+            return instant("load.off");
+        return instant("shutdown.stayoff", delay);
+    }
     case kOutletCycle:
         return instant("outlet." + outlet + ".load.cycle");
     case kSetSensitivity:
@@ -332,6 +370,120 @@ CServerRequest requestFor(const CCommandRun& run)
     default:
         return {};
     }
+}
+
+namespace {
+
+// The outlets of a list parameter's choices ("3 Router") for which the UPS offers the
+// instant command outlet.<id>.<action>.
+QByteArray outletsOffered(const QByteArray& choices, const char* action, const CAbilities& a)
+{
+    QList<QByteArray> kept;
+    for (const QByteArray& choice : choices.split('|'))
+        if (!choice.isEmpty() &&
+            a.commands.contains("outlet." + choice.split(' ').value(0) + '.' + action))
+            kept.append(choice);
+    return kept.join('|');
+}
+
+// The list parameter narrowed to the choices given, its default kept where it can be.
+bool narrowChoices(CCommandParam& param, const QList<QByteArray>& choices)
+{
+    if (choices.isEmpty())
+        return false;
+    const QByteArray preferred = param.choices.split('|').value(param.defaultValue.toInt());
+    param.defaultValue = QByteArray::number(qMax(0, int(choices.indexOf(preferred))));
+    param.choices = choices.join('|');
+    return true;
+}
+
+} // namespace
+
+bool offers(const CAbilities& abilities, const CServerRequest& request)
+{
+    return request.kind == CServerRequest::Instant ? abilities.commands.contains(request.name)
+                                                   : abilities.writable.contains(request.name);
+}
+
+void narrowCommands(CCommandCatalog& catalog, const CAbilities& a)
+{
+    catalog.narrow([&a](CCommandDef& c) {
+        switch (c.id) {
+        case kOsShutdown:
+        case kTestAlarm:
+            return true; // the engine's own
+        case kSelfTest:
+            return a.commands.contains("test.battery.start");
+        case kCalibration:
+            return a.commands.contains("calibrate.start");
+        case kUpsShutdown: {
+            QList<QByteArray> restart;
+            const bool stayOff = a.commands.contains("shutdown.stayoff");
+            if (stayOff || a.commands.contains("load.off"))
+                restart.append("Never");
+            if (a.commands.contains("shutdown.return"))
+                restart.append("When Utility Returns");
+            // Without a delay the UPS lets the engine write, it shuts down at once
+            // (load.off) or after its own delay.
+            const bool timed = a.writable.contains("ups.delay.shutdown") &&
+                               (stayOff || a.commands.contains("shutdown.return"));
+            if (!timed)
+                c.params[0].defaultValue = c.params[0].maximum = "0";
+            return narrowChoices(c.params[1], restart);
+        }
+        case kOutletOn:
+        case kOutletOff:
+        case kOutletCycle: {
+            const char* action = c.id == kOutletOn    ? "load.on"
+                                 : c.id == kOutletOff ? "load.off"
+                                                      : "load.cycle";
+            const QByteArray offered = outletsOffered(c.params[0].choices, action, a);
+            return !offered.isEmpty() && narrowChoices(c.params[0], offered.split('|'));
+        }
+        case kSetSensitivity:
+            return a.writable.contains("input.sensitivity");
+        case kSetTransferLow:
+            return a.writable.contains("input.transfer.low");
+        case kSetBatteryDate:
+            return a.writable.contains("battery.date");
+        case kSetUpsName:
+            return a.writable.contains("ups.id");
+        default:
+            return false;
+        }
+    });
+}
+
+QByteArray refusalReason(const QByteArray& answer)
+{
+    static const struct {
+        const char* error;
+        const char* reason;
+    } known[] = {
+        {"ACCESS-DENIED", "access denied: NutUser or NutPassword is wrong or the user may not "
+                          "do this (instcmds and actions = SET in upsd.users)"},
+        {"USERNAME-REQUIRED", "no NutUser is set"},
+        {"PASSWORD-REQUIRED", "no NutPassword is set"},
+        {"INVALID-USERNAME", "the UPS server does not take NutUser"},
+        {"INVALID-PASSWORD", "the UPS server does not take NutPassword"},
+        {"CMD-NOT-SUPPORTED", "the UPS does not support the command"},
+        {"VAR-NOT-SUPPORTED", "the UPS does not support the variable"},
+        {"READONLY", "the UPS does not let the variable be written"},
+        {"INVALID-VALUE", "the UPS does not take the value"},
+        {"INSTCMD-FAILED", "the UPS's driver could not carry it out"},
+        {"SET-FAILED", "the UPS's driver could not set it"},
+        {"DRIVER-NOT-CONNECTED", "the UPS's driver is not running"},
+        {"DATA-STALE", "the UPS's driver has no fresh data"},
+        {"UNKNOWN-UPS", "the UPS server has no such UPS"},
+    };
+    const QList<QByteArray> words = answer.simplified().split(' ');
+    if (words.value(0) == "ERR")
+        for (const auto& k : known)
+            if (words.value(1) == k.error)
+                return QByteArray(k.reason) + " (ERR " + k.error + ')';
+    if (answer == "not connected" || answer == "connection lost")
+        return "the UPS server is out of reach (" + answer + ')';
+    return fieldText(answer, 120);
 }
 
 CServerRequest outletRequest(const QByteArray& name)

@@ -49,6 +49,7 @@ public:
 
     // Whether this console's conversation is the session given.
     bool hasSession(const void* session) const { return session && m_session.get() == session; }
+    bool hasSessionId(quint64 id) const { return m_session && m_session->id() == id; }
 
 private:
     CSharedMemoryConsole(CEngineCore& core, std::unique_ptr<platform::SharedNameLock> lock,

@@ -132,6 +132,56 @@ CThresholds CUpsSimulation::defaultThresholds(int variable)
     }
 }
 
+CThresholds CUpsSimulation::nominalThresholds(int variable, double nominal)
+{
+    switch (variable) {
+    case InputVoltage:
+    case OutputVoltage: {
+        auto at = [nominal](double at230) { return std::round(nominal * at230 / 230.0); };
+        return zones5(at(196), at(207), at(253), at(264));
+    }
+    case InputFrequency:
+    case OutputFrequency:
+        return zones5(nominal - 3, nominal - 2, nominal + 2, nominal + 3);
+    default:
+        return defaultThresholds(variable);
+    }
+}
+
+std::pair<int, int> CUpsSimulation::nominalRange(int variable, double nominal)
+{
+    switch (variable) {
+    case InputVoltage:
+    case OutputVoltage:
+        return {int(std::floor(nominal * 160 / 230)), int(std::ceil(nominal * 280 / 230))};
+    case InputFrequency:
+    case OutputFrequency:
+        return {int(std::floor(nominal - 10)), int(std::ceil(nominal + 20))};
+    default:
+        return {definitions()[variable].rangeMin, definitions()[variable].rangeMax};
+    }
+}
+
+std::pair<int, int> CUpsSimulation::meterRange(int variable) const
+{
+    return nominalRange(variable, m_nominal[variable]);
+}
+
+void CUpsSimulation::setNominal(double inputVolts, double outputVolts, double hertz)
+{
+    const std::pair<int, double> nominals[] = {{InputVoltage, inputVolts},
+                                               {OutputVoltage, outputVolts},
+                                               {InputFrequency, hertz},
+                                               {OutputFrequency, hertz}};
+    for (const auto& [v, nominal] : nominals) {
+        if (m_nominal[v] == nominal)
+            continue;
+        m_nominal[v] = nominal;
+        if (!m_ownThresholds[v])
+            m_thresholds[v] = nominalThresholds(v, nominal);
+    }
+}
+
 CUpsSimulation::CUpsSimulation(CSimulationConfig config)
     : m_config(std::move(config)), m_rng(m_config.seed)
 {
@@ -141,6 +191,7 @@ CUpsSimulation::CUpsSimulation(CSimulationConfig config)
         m_eventState.append(0);
     for (int v = 0; v < VarCount; ++v)
         m_thresholds[v] = defaultThresholds(v);
+    setNominal(m_config.nominalVoltage, m_config.nominalVoltage, m_config.nominalFrequency);
     setOutlets({{"1", "File Server", 1, 1},
                 {"2", "Disk Array", 1, 1},
                 {"3", "Router", 1, 2},
@@ -355,13 +406,23 @@ void CUpsSimulation::follow(const CUpsReadings& readings, int seconds)
     if (readings.reachable && !m_definitionsFixed) {
         m_definitionsFixed = true;
         m_defined[TransferCount] = true;
+        m_defined[UpsName] = true; // the UPS's ups.id, else the configured name
         for (const int v :
              readings.numbers.keys() + readings.texts.keys() + readings.unknown.values())
             m_defined[v] = true;
     }
     m_commLost = !readings.reachable;
-    setEvent(EvCommLost, m_commLost);
+    // Waiting for the first answer after the start is no loss: only a loss is an event,
+    // and only a recovery from one.
+    if (!readings.pending)
+        setEvent(EvCommLost, m_commLost);
     if (readings.reachable) {
+        const double inputVolts = readings.nominalInputVoltage > 0 ? readings.nominalInputVoltage
+                                                                   : m_config.nominalVoltage;
+        setNominal(inputVolts,
+                   readings.nominalOutputVoltage > 0 ? readings.nominalOutputVoltage : inputVolts,
+                   readings.nominalFrequency > 0 ? readings.nominalFrequency
+                                                 : m_config.nominalFrequency);
         for (auto it = readings.numbers.cbegin(); it != readings.numbers.cend(); ++it)
             if (m_defined[it.key()]) {
                 setNumber(it.key(), it.value());
@@ -391,15 +452,36 @@ void CUpsSimulation::follow(const CUpsReadings& readings, int seconds)
             setEvent(EvHighTemperature, true);
         else if (m_number[UpsTemperature] < 42)
             setEvent(EvHighTemperature, false);
-        setEvent(EvShutdownPending, readings.forcedShutdown || readings.shutdownSeconds >= 0);
+        followCountdown();
+        setEvent(EvShutdownPending,
+                 readings.forcedShutdown || readings.shutdownSeconds >= 0 || m_countdownAt >= 0);
         setEvent(EvOutputOff, !m_outputOn);
         setEvent(EvReplaceBattery, readings.replaceBattery);
         followOutlets(readings);
         updateStates();
     }
     m_time += seconds;
-    if (readings.reachable) // the shutdown text counts from the second just passed
-        m_shutdownAt = readings.shutdownSeconds >= 0 ? m_time - 1 + readings.shutdownSeconds : -1;
+    // The shutdown text counts from the second just passed; a timer the UPS runs wins.
+    if (readings.reachable)
+        m_shutdownAt =
+            readings.shutdownSeconds >= 0 ? m_time - 1 + readings.shutdownSeconds : m_countdownAt;
+}
+
+void CUpsSimulation::followCountdown()
+{
+    // As in the simulation: after a while on battery, or at once on a low battery. The
+    // engine switches nothing off when it runs out: the UPS and the site's own shutdown
+    // programs decide; the countdown stays at 0:00 until the utility returns.
+    if (!m_onBattery) {
+        m_onBatterySince = -1;
+        m_countdownAt = -1;
+        return;
+    }
+    if (m_onBatterySince < 0)
+        m_onBatterySince = m_time;
+    if (m_countdownAt < 0 &&
+        (m_time - m_onBatterySince >= m_config.shutdownAfter || m_eventState[EvLowBattery]))
+        m_countdownAt = m_time + m_config.shutdownDelay;
 }
 
 void CUpsSimulation::followOutlets(const CUpsReadings& readings)
@@ -492,6 +574,7 @@ bool CUpsSimulation::setThresholds(int variable, const CThresholds& thresholds)
         !thresholds.valid())
         return false;
     m_thresholds[variable] = thresholds;
+    m_ownThresholds[variable] = true;
     return true;
 }
 
@@ -527,7 +610,10 @@ int CUpsSimulation::batteryCode() const
         return 3;
     if (m_eventState[EvReplaceBattery])
         return 2;
-    if (!m_onBattery)
+    // A real UPS's battery that is not fully charged shows its charge on utility too.
+    const bool notFull = m_following && m_defined[BatteryCapacity] && m_defined[BatteryStatus] &&
+                         std::llround(m_number[BatteryStatus]) != 0;
+    if (!m_onBattery && !notFull)
         return 1;
     // On battery the capacity itself is reported; 0 to 3 are taken by the codes.
     return std::max(4, static_cast<int>(m_capacity));

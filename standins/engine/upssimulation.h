@@ -8,6 +8,7 @@
 #include <QList>
 
 #include <array>
+#include <utility>
 #include <random>
 
 namespace gwserver {
@@ -138,6 +139,12 @@ public:
     static const QList<CVariableDef>& definitions();
     static const QList<CEventDef>& defaultEvents();
     static CThresholds defaultThresholds(int variable);
+    // The default zones and meter range of a voltage or frequency around a nominal value
+    // (for 230 V and 50 Hz those of defaultThresholds and definitions).
+    static CThresholds nominalThresholds(int variable, double nominal);
+    static std::pair<int, int> nominalRange(int variable, double nominal);
+    // The meter range of a variable: its definition's, or around the nominal value.
+    std::pair<int, int> meterRange(int variable) const;
 
     // Advances one simulated second.
     void step();
@@ -171,6 +178,7 @@ public:
     }
 
     const CThresholds& thresholds(int variable) const { return m_thresholds[variable]; }
+    // A site's own zones, kept when the nominal values change.
     bool setThresholds(int variable, const CThresholds& thresholds);
     // Danger, caution and normal start/end as "MIN", "MAX" or a number.
     QList<QByteArray> zoneLimits(int variable) const;
@@ -234,6 +242,9 @@ private:
     void stepTests(double t, bool utilityBad);
     void updateOutlets();
     void followOutlets(const CUpsReadings& readings);
+    void followCountdown();
+    // Zones and meter ranges of the voltages and frequencies around these nominal values.
+    void setNominal(double inputVolts, double outputVolts, double hertz);
     double noise(double spread);
 
     CSimulationConfig m_config;
@@ -249,6 +260,8 @@ private:
     bool m_following = false;
     bool m_definitionsFixed = false;
     std::array<CThresholds, VarCount> m_thresholds{};
+    std::array<bool, VarCount> m_ownThresholds{}; // set by the site, not derived
+    std::array<double, VarCount> m_nominal{};     // of voltages and frequencies
     QList<CEventDef> m_events;
     QList<int> m_eventState;
     QList<COutlet> m_outlets;
@@ -262,6 +275,7 @@ private:
     double m_humidity = 45;
     double m_onBatterySince = -1;
     double m_shutdownAt = -1; // simulated second at which the output goes off
+    double m_countdownAt = -1; // following a real UPS: the end of the engine's own countdown
     bool m_commLost = false;
     bool m_onBattery = false;
     bool m_outputOn = true;

@@ -1,6 +1,6 @@
 // What a UPS server sends, whatever it is: lines are cut within their bound, words are
 // split, readings become the engine's UPS, and no value the engine sends on carries a
-// field or message separator.
+// field or message separator, and the zones stay zones.
 #include "standins/engine/nutmapping.h"
 #include "standins/engine/nutprotocol.h"
 #include "standins/engine/upssimulation.h"
@@ -34,6 +34,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (value.contains(',') || value.contains('|'))
             std::abort();
     }
+    // Zones placed around the UPS's nominal values stay zones.
+    for (int v = 0; v < ups.variableCount(); ++v)
+        if (!ups.thresholds(v).valid())
+            std::abort();
     for (const gwserver::COutlet& outlet : ups.outlets())
         if (outlet.name.contains(',') || outlet.name.contains('|'))
             std::abort();

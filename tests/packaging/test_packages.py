@@ -49,6 +49,8 @@ EXPECTED_FILES = {
         "usr/lib/gridwarden/console/layout.ini",
         "usr/lib/gridwarden/console/libqxtool32.so",
         "usr/lib/gridwarden/console/qxgauge32.so",
+        "usr/lib/gridwarden/language/de.lng",
+        "usr/lib/gridwarden/language/fr.lng",
         "usr/share/applications/gridwarden.desktop",
         "usr/share/doc/gridwarden-console/changelog.gz",
         "usr/share/doc/gridwarden-console/copyright",

@@ -2,8 +2,9 @@
 // console, run from an installation tree under an X server with a window manager,
 // against the stand-ins (scripts/screens.sh starts them and runs this program from the
 // tree). Every menu command's window, every tab and every meter type; with --main-only
-// the main window's tabs and meter types alone (the 2x run). Each window is grabbed with
-// its frame once it has shown and settled, then closed. Last, a contact sheet.
+// the main window's tabs and meter types alone (the 2x run); with --only the pictures named
+// (a language's run). Each window is grabbed with its frame once it has shown and settled,
+// then closed. Last, a contact sheet.
 #include "console/consoleapp.h"
 #include "console/consolecommandline.h"
 #include "console/maindlg.h"
@@ -299,7 +300,7 @@ bool contactSheet(const QStringList& pictures, const QString& path)
 
 } // namespace
 
-// screenshots OUT_DIR PORT [--main-only] [--suffix S] [--sheet]
+// screenshots OUT_DIR PORT [--main-only] [--only NAME,NAME...] [--suffix S] [--sheet]
 int main(int argc, char** argv)
 {
     QApplication qapp(argc, argv);
@@ -322,6 +323,11 @@ int main(int argc, char** argv)
     QList<Step> steps = mainWindowSteps(console);
     if (!mainOnly)
         steps = commandSteps(console) + steps;
+    const qsizetype onlyAt = args.indexOf(QStringLiteral("--only"));
+    if (onlyAt > 0 && onlyAt + 1 < args.size()) {
+        const QStringList wanted = args[onlyAt + 1].split(QLatin1Char(','));
+        steps.removeIf([&](const Step& s) { return !wanted.contains(s.picture); });
+    }
     director.setSteps(steps);
     director.start();
     const int result = console.run(ConsoleCommandLine::parse(

@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QStyle>
 #include <QStyleOption>
 #include <QTabBar>
@@ -63,15 +64,21 @@ QList<ClippedText> clippedTexts(QWidget* window, const QStringList& elidedOnPurp
             continue;
         const QStyle* style = w->style();
         if (auto* label = qobject_cast<QLabel*>(w)) {
-            if (label->text().isEmpty() || label->wordWrap() ||
-                label->textFormat() == Qt::RichText || Qt::mightBeRichText(label->text()) ||
-                !label->pixmap().isNull())
+            if (label->text().isEmpty() || label->textFormat() == Qt::RichText ||
+                Qt::mightBeRichText(label->text()) || !label->pixmap().isNull())
                 continue;
             const int margin = label->margin() * 2 + std::max(label->indent(), 0);
-            check(label, label->text(),
-                  textWidth(label->fontMetrics(), label->text(), label->buddy() != nullptr) +
-                      margin,
-                  label->contentsRect().width());
+            const bool mnemonic = label->buddy() != nullptr;
+            // A label that wraps breaks its lines between words only: each word must fit.
+            int needs = 0;
+            if (label->wordWrap()) {
+                for (const QString& word : label->text().split(
+                         QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts))
+                    needs = std::max(needs, textWidth(label->fontMetrics(), word, mnemonic));
+            } else {
+                needs = textWidth(label->fontMetrics(), label->text(), mnemonic);
+            }
+            check(label, label->text(), needs + margin, label->contentsRect().width());
         } else if (auto* button = qobject_cast<QAbstractButton*>(w)) {
             // The text against the contents rectangle the style gives the button.
             if (button->text().isEmpty())

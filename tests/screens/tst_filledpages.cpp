@@ -1,6 +1,7 @@
 // No clipped text on the main window's pages as an engine fills them: variable names of
-// the 31 characters an engine may send, long values with their units, long event names
-// and maker and model names, in the frame the main window gives a page. A text too long
+// the 31 characters an engine may send (one of them a single word, as compound words of
+// other languages are), long values with their units, long event names and maker and
+// model names, in the frame the main window gives a page. A text too long
 // for its label is cut with "…" by the page (and stays whole for assistive technology);
 // a control that cuts its text some other way is named in its row.
 #include "enginelink/eventdata.h"
@@ -32,7 +33,7 @@ constexpr const char* kDefinitions =
     "3,Lowest Input Voltage Recorded.,Input,1,111,1,V,188.8,1,"
     "4,Output Apparent Power Per Phase,Output,1,111,1,VA,12888.8,1,"
     "5,Battery Replacement Date Of Mod,Battery,4,000,0,,12/28/2026,1,"
-    "6,Maximum Ambient Temperature Mod,Environment,1,111,1,°C,-100.0,2,"
+    "6,MaximumAmbientTemperatureModule,Environment,1,111,1,°C,-100.0,2,"
     "7,Minimum Ambient Temperature Mod,Environment,1,111,1,°C,-100.0,3,"
     "8,Battery Runtime Remaining (Est),Battery,1,111,1,min,1888.8,1,"
     "9,Output Load Percentage Phase L3,Output,1,111,1,%,188.8,3";

@@ -53,6 +53,16 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"LoneBracketIsText", "[A]\n[\n", {{"A", "["}}},
         ParseCase{"Latin1Fallback", "[Yes]\nJ\xe4\n", {{"Yes", QString::fromLatin1("J\xe4")}}},
         ParseCase{"Utf8", "[Yes]\nJ\xc3\xa4\n", {{"Yes", QString::fromLatin1("J\xe4")}}},
+        // German and French letters, the ligature that Latin-1 lacks among them, written
+        // by an editor in UTF-8 or in the Western code page.
+        ParseCase{
+            "Utf8Letters",
+            "[Letters]\n\xc3\xa4 \xc3\xb6 \xc3\xbc \xc3\x9f \xc3\xa9 \xc3\xa8 \xc3\xa7 \xc3\xa0 "
+            "\xc5\x93 \xc5\x92\n",
+            {{"Letters", QStringLiteral("ä ö ü ß é è ç à œ Œ")}}},
+        ParseCase{"WesternCodePageLetters",
+                  "[Letters]\n\xe4 \xf6 \xfc \xdf \xe9 \xe8 \xe7 \xe0 \x9c \x8c \x80 \x85\n",
+                  {{"Letters", QStringLiteral("ä ö ü ß é è ç à œ Œ € …")}}},
         ParseCase{"NulBytesDoNotStop",
                   QByteArray("[A]\na\0b\n[B]\nc\n", 14),
                   {{"A", QString::fromUtf8(QByteArray("a\0b", 3))}, {"B", "c"}}}),

@@ -15,16 +15,22 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <memory>
+#include <utility>
+#include <vector>
 
 #include <unistd.h>
 
 namespace gwtest {
 
-// A real UPS server (upsd) on a free port of 127.0.0.1 with one UPS "dummy" played by
-// the dummy-ups driver from a text file of "name: value" lines, configuration and state
-// in a temporary directory. The user "admin" (password "secret") may run every instant
-// command and set variables. Rewriting the file changes what the server reports. With
-// offerTls() before start(), the server offers TLS (STARTTLS) with a certificate of its own.
+// A real UPS server (upsd) on a free port of 127.0.0.1 with one UPS "dummy" (and any
+// others named at the start) played by the dummy-ups driver from a text file of
+// "name: value" lines, configuration and state in a temporary directory. The dummy driver
+// offers one instant command, load.off, and lets every variable of its file be written.
+// The user "admin" (password "secret") may run every instant command and set variables;
+// "watcher" (password "look") may do neither. Rewriting a file changes what the server
+// reports. With offerTls() before start(), the server offers TLS (STARTTLS) with a
+// certificate of its own.
 class NutServer {
 public:
     static constexpr const char* kDriver = "/lib/nut/dummy-ups";
@@ -68,27 +74,40 @@ public:
     ~NutServer()
     {
         stop(m_server);
-        stop(m_driver);
+        for (auto& driver : m_drivers)
+            stop(*driver);
     }
 
-    // Writes the configuration and the UPS's file, starts the driver and the server, and
-    // waits until the server answers for the UPS.
-    bool start(const QByteArray& values)
+    // Writes the configuration and each UPS's file, starts the drivers and the server, and
+    // waits until the server answers for the UPS "dummy". others: more UPSes, by name.
+    bool start(const QByteArray& values,
+               const QList<std::pair<QByteArray, QByteArray>>& others = {})
     {
+        const QList<std::pair<QByteArray, QByteArray>> upses =
+            QList<std::pair<QByteArray, QByteArray>>{{"dummy", values}} + others;
         writeFile(QStringLiteral("nut.conf"), "MODE=standalone\n");
-        writeFile(QStringLiteral("ups.conf"),
-                  "[dummy]\n    driver = dummy-ups\n    port = dummy.dev\n    desc = \"test\"\n");
+        QByteArray conf;
+        for (const auto& [name, text] : upses)
+            conf += '[' + name + "]\n    driver = dummy-ups\n    port = " + name +
+                    ".dev\n    desc = \"test\"\n";
+        writeFile(QStringLiteral("ups.conf"), conf);
         writeFile(QStringLiteral("upsd.conf"),
                   "LISTEN 127.0.0.1 " + QByteArray::number(m_port) + '\n' + m_tlsLines);
         writeFile(QStringLiteral("upsd.users"),
-                  "[admin]\n    password = secret\n    instcmds = ALL\n    actions = SET\n");
+                  "[admin]\n    password = secret\n    instcmds = ALL\n    actions = SET\n"
+                  "[watcher]\n    password = look\n");
         QFile::setPermissions(path(QStringLiteral("upsd.users")),
                               QFile::ReadOwner | QFile::WriteOwner);
-        setValues(values);
-        if (!run(m_driver, QString::fromLatin1(kDriver),
-                 QStringList{"-a", "dummy", "-D"} + asUser(), QStringLiteral("driver.log")) ||
-            !waitFor([&] { return QFile::exists(path(QStringLiteral("state/dummy-ups-dummy"))); }))
-            return false;
+        for (const auto& [name, text] : upses) {
+            setValuesOf(name, text);
+            auto& driver = m_drivers.emplace_back(std::make_unique<QProcess>());
+            const QString state = QStringLiteral("state/dummy-ups-") + QString::fromLatin1(name);
+            if (!run(*driver, QString::fromLatin1(kDriver),
+                     QStringList{"-a", QString::fromLatin1(name), "-D"} + asUser(),
+                     QStringLiteral("driver.log")) ||
+                !waitFor([&] { return QFile::exists(path(state)); }))
+                return false;
+        }
         return startServer();
     }
     bool startServer()
@@ -121,7 +140,11 @@ public:
     QString certificateFile() const { return m_certificate; }
 
     // A new file for the driver; its modification time makes the driver read it again.
-    void setValues(const QByteArray& values) { writeFile(QStringLiteral("dummy.dev"), values); }
+    void setValues(const QByteArray& values) { setValuesOf("dummy", values); }
+    void setValuesOf(const QByteArray& ups, const QByteArray& values)
+    {
+        writeFile(QString::fromLatin1(ups + ".dev"), values);
+    }
     quint16 port() const { return m_port; }
     QString address() const { return QStringLiteral("dummy@127.0.0.1:%1").arg(m_port); }
     QString serverLog() const { return readFile(QStringLiteral("upsd.log")); }
@@ -187,7 +210,7 @@ private:
     QByteArray m_tlsLines;
     QString m_certificate;
     quint16 m_port = 0;
-    QProcess m_driver;
+    std::vector<std::unique_ptr<QProcess>> m_drivers;
     QProcess m_server;
 };
 

@@ -131,6 +131,33 @@ NominalVoltage=5000
     EXPECT_TRUE(error.contains(QStringLiteral("fail soon")));
 }
 
+// A site's mains: "[UPS] Nominal=volts/hertz"; anything else leaves the simulation's own
+// with a warning.
+TEST_F(EngineSettingsFile, NominalValuesOfTheSite)
+{
+    const struct {
+        const char* text;
+        double volts, hertz;
+        bool warned;
+    } cases[] = {
+        {"[UPS]\nNominal=120/60\n", 120, 60, false},
+        {"[UPS]\nNominal= 208 / 60 \n", 208, 60, false},
+        {"[Simulation]\nNominalVoltage=240\n", 240, 50, false},
+        {"[UPS]\nNominal=120\n", 230, 50, true},
+        {"[UPS]\nNominal=120000/60\n", 230, 50, true},
+        {"[UPS]\nNominal=120/6000\n", 230, 50, true},
+        {"[UPS]\nNominal=abc/def\n", 230, 50, true},
+    };
+    for (const auto& c : cases) {
+        const CEngineSettings s = CEngineSettings::load(write(c.text));
+        EXPECT_DOUBLE_EQ(s.simulation.nominalVoltage, c.volts) << c.text;
+        EXPECT_DOUBLE_EQ(s.simulation.nominalFrequency, c.hertz) << c.text;
+        EXPECT_DOUBLE_EQ(s.simulation.transferLow, c.volts * 0.78) << c.text;
+        EXPECT_EQ(s.warnings.join(QLatin1Char(' ')).contains(QLatin1String("Nominal")), c.warned)
+            << c.text;
+    }
+}
+
 TEST_F(EngineSettingsFile, SiteEventNamesOverrideTheBuiltInOnesAndBadOnesAreRefused)
 {
     const QString path = write(R"([Events]

@@ -16,8 +16,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <functional>
 #include <memory>
+#include <thread>
 
 namespace {
 
@@ -304,9 +306,10 @@ TEST(NutSettings, TheServerSettingsBecomeTheClientsOptions)
             EXPECT_TRUE(error.contains(QLatin1String(c.error))) << error.toStdString();
             continue;
         }
-        EXPECT_EQ(options->tls, c.tls);
-        EXPECT_EQ(options->watchMs, c.watchMs);
-        EXPECT_EQ(options->caFile, "/etc/ca.pem");
+        ASSERT_EQ(options->size(), 1);
+        EXPECT_EQ(options->front().tls, c.tls);
+        EXPECT_EQ(options->front().watchMs, c.watchMs);
+        EXPECT_EQ(options->front().caFile, "/etc/ca.pem");
     }
 }
 
@@ -429,6 +432,121 @@ TEST_F(NutClientTls, ASessionCutMidwayComesBackEncrypted)
     EXPECT_TRUE(nut->encrypted());
     EXPECT_EQ(log.filter(QLatin1String("certificate verified")).size(), 2);
     EXPECT_TRUE(s_tls->serverLog().contains("SSL handshake done successfully"));
+}
+
+// The engine over servers that offer what they then refuse, or refuse everything: each
+// command's refusal goes to the console that sent it, nothing is written as carried out,
+// and the list offers only what the UPS lists.
+TEST(NutCommands, RefusalsReachTheirConsoleAndTheListFollowsTheServer)
+{
+    const struct {
+        const char* what;
+        ScriptedNutServer::Script script;
+        QList<QByteArray> offered;
+        QByteArray refusal; // of a Self Test sent by console 7
+    } cases[] = {
+        {"lists a command it refuses",
+         [](QTcpSocket& peer, const QByteArray& request) {
+             if (request.startsWith("LIST CMD"))
+                 peer.write("BEGIN LIST CMD ups\nCMD ups test.battery.start\nEND LIST CMD ups\n");
+             else if (request.startsWith("INSTCMD"))
+                 peer.write("ERR INSTCMD-FAILED\n");
+             else
+                 healthy(peer, request);
+         },
+         {"Self Test", "Operating System Shutdown", "Test Alarm"},
+         "Command Self Test refused by the UPS of HOST: the UPS's driver could not carry it out "
+         "(ERR INSTCMD-FAILED)"},
+        {"answers ERR to everything but the reading",
+         [](QTcpSocket& peer, const QByteArray& request) {
+             if (request.startsWith("LIST VAR"))
+                 healthy(peer, request);
+             else
+                 peer.write("ERR ACCESS-DENIED\n");
+         },
+         {"Operating System Shutdown", "Test Alarm"},
+         "Command Self Test refused by the UPS of HOST: the UPS offers no instant command "
+         "test.battery.start"},
+    };
+    for (const auto& c : cases) {
+        ScriptedNutServer server;
+        server.script = c.script;
+        CNutClient::Options options;
+        options.address =
+            *gwserver::CNutAddress::parse(QStringLiteral("ups@127.0.0.1:%1").arg(server.port()));
+        QList<std::pair<QByteArray, quint64>> told;
+        QList<QByteArray> broadcasts, log;
+        auto source = std::make_unique<gwserver::CNutSource>(options, [](const QString&) {});
+        source->start();
+        gwserver::CEngineCore core(gwserver::CEngineSettings{}, "HOST");
+        core.setSource(std::move(source));
+        core.setSendTo([&](const QByteArray& m, quint64 to) { told.append({m, to}); });
+        core.setBroadcast([&](const QByteArray& m) { broadcasts.append(m); });
+        core.setLog([&](const QString& line) { log.append(line.toLatin1()); });
+        ASSERT_TRUE(waitFor([&] { return !core.simulation().commLost(); })) << c.what;
+
+        QList<QByteArray> names;
+        const gwserver::CCommandCatalog catalog = core.catalog();
+        for (const gwserver::CCommandDef& command : catalog.commands())
+            names.append(command.name);
+        EXPECT_EQ(names, c.offered) << c.what;
+
+        core.runCommand({gwserver::kSelfTest, {}}, 7);
+        ASSERT_TRUE(waitFor([&] { return !told.isEmpty(); })) << c.what;
+        EXPECT_EQ(told.front(), std::make_pair("650,0,HOST," + c.refusal, quint64(7))) << c.what;
+        for (const QByteArray& message : broadcasts)
+            EXPECT_FALSE(message.startsWith("650")) << c.what << message.constData();
+        EXPECT_FALSE(log.join('\n').contains("carried out")) << c.what;
+    }
+}
+
+// "*@host": the UPSes a server names, within the engine's bound however many it names,
+// and a clear reason when it names none.
+TEST(NutUpsList, AServerNamesItsUpsesWithinABound)
+{
+    const struct {
+        int count;
+        QByteArray answer; // empty: count UPSes named ups0, ups1 …
+        qsizetype expected;
+        const char* reason;
+    } cases[] = {
+        {2, {}, 2, ""},
+        {10000, {}, gwserver::CNutSource::kMaxUpses, ""},
+        {0, "ERR ACCESS-DENIED\n", 0, "ERR ACCESS-DENIED"},
+        {0, "BEGIN LIST UPS\nEND LIST UPS\n", 0, ""},
+    };
+    for (const auto& c : cases) {
+        ScriptedNutServer server;
+        server.script = [&c](QTcpSocket& peer, const QByteArray& request) {
+            if (!request.startsWith("LIST UPS"))
+                return;
+            if (!c.answer.isEmpty()) {
+                peer.write(c.answer);
+                return;
+            }
+            QByteArray list = "BEGIN LIST UPS\n";
+            for (int i = 0; i < c.count; ++i)
+                list += "UPS ups" + QByteArray::number(i) + " \"a UPS\"\n";
+            peer.write(list + "END LIST UPS\n");
+        };
+        // The server answers on this thread's event loop: the blocking list runs beside it.
+        QString error;
+        QList<QByteArray> names;
+        std::atomic<bool> answered = false;
+        const auto address =
+            *gwserver::CNutAddress::parse(QStringLiteral("x@127.0.0.1:%1").arg(server.port()));
+        std::thread asking([&] {
+            names = gwserver::CNutSource::listUps(address, 30000, &error);
+            answered = true;
+        });
+        waitFor([&] { return answered.load(); });
+        asking.join();
+        EXPECT_EQ(names.size(), c.expected) << c.count;
+        if (c.expected > 0) {
+            EXPECT_EQ(names.front(), "ups0");
+        }
+        EXPECT_TRUE(error.contains(QLatin1String(c.reason))) << error.toStdString();
+    }
 }
 
 } // namespace

@@ -77,16 +77,17 @@ TEST(NutMapping, StatusFlagsGiveTheEngineConditions)
     const struct {
         QByteArray status;
         bool onBattery, low, charging, overload, outputOff, replace, fsd;
-        int batteryStatus; // Fully Charged, Charging, Discharging, Low
+        int batteryStatus; // Fully Charged, Charging, Discharging, Low; -1: without a charge,
+                           // the flags do not tell
     } cases[] = {
-        {"OL", false, false, false, false, false, false, false, 0},
+        {"OL", false, false, false, false, false, false, false, -1},
         {"OL CHRG", false, false, true, false, false, false, false, 1},
         {"OB DISCHRG", true, false, false, false, false, false, false, 2},
         {"OB DISCHRG LB", true, true, false, false, false, false, false, 3},
-        {"OL OVER RB", false, false, false, true, false, true, false, 0},
+        {"OL OVER RB", false, false, false, true, false, true, false, -1},
         {"OB LB FSD", true, true, false, false, false, false, true, 3},
-        {"OFF", false, false, false, false, true, false, false, 0},
-        {"OL BYPASS TRIM BOOST", false, false, false, false, false, false, false, 0},
+        {"OFF", false, false, false, false, true, false, false, -1},
+        {"OL BYPASS TRIM BOOST", false, false, false, false, false, false, false, -1},
     };
     for (const auto& c : cases) {
         QList<QByteArray> notes;
@@ -99,7 +100,7 @@ TEST(NutMapping, StatusFlagsGiveTheEngineConditions)
         EXPECT_EQ(r.outputOff, c.outputOff) << c.status.constData();
         EXPECT_EQ(r.replaceBattery, c.replace) << c.status.constData();
         EXPECT_EQ(r.forcedShutdown, c.fsd) << c.status.constData();
-        EXPECT_EQ(r.numbers.value(Ups::BatteryStatus), c.batteryStatus) << c.status.constData();
+        EXPECT_EQ(r.numbers.value(Ups::BatteryStatus, -1), c.batteryStatus) << c.status.constData();
         EXPECT_TRUE(notes.isEmpty()) << c.status.constData();
     }
 }
@@ -171,13 +172,13 @@ TEST(NutMapping, WhatDoesNotMapIsLeftOutAndNoted)
                                               {"input.voltage", "nan"},
                                               {"ups.load", "1e300"},
                                               {"battery.date", "yesterday"},
-                                              {"driver.name", "dummy-ups"},
+                                              {"driver.parameter.port", "auto"},
                                               {"outlet.1.status", "maybe"}},
                                              &notes);
     EXPECT_TRUE(r.numbers.isEmpty());
     EXPECT_TRUE(r.texts.isEmpty());
     EXPECT_EQ(notes.size(), 6);
-    EXPECT_TRUE(notes.contains("driver.name"));
+    EXPECT_TRUE(notes.contains("driver.parameter.port"));
     EXPECT_TRUE(notes.contains("battery.charge value \"lots\""));
 }
 
@@ -356,13 +357,20 @@ TEST(NutMapping, CommandsBecomeServerRequests)
         {kOsShutdown, {"60"}, R::None, {}, {}},
         {kTestAlarm, {}, R::None, {}, {}},
     };
+    const nut::CAbilities everything{{"test.battery.start", "calibrate.start", "shutdown.return",
+                                      "shutdown.stayoff", "load.off", "outlet.2.load.cycle"},
+                                     {"input.sensitivity", "input.transfer.low", "battery.date",
+                                      "ups.id", "ups.delay.shutdown"}};
     for (const auto& c : cases) {
-        const R r = nut::requestFor({c.command, c.values});
+        const R r = nut::requestFor({c.command, c.values}, everything);
         EXPECT_EQ(r.kind, c.kind) << c.command;
         EXPECT_EQ(r.name, c.name) << c.command;
         EXPECT_EQ(r.value, c.value) << c.command;
     }
-    EXPECT_EQ(nut::requestFor({kUpsShutdown, {"120", "Never"}}).shutdownDelay, 120);
+    EXPECT_EQ(nut::requestFor({kUpsShutdown, {"120", "Never"}}, everything).shutdownDelay, 120);
+    // At once and for good with a UPS that only stays off after its own delay.
+    EXPECT_EQ(nut::requestFor({kUpsShutdown, {"0", "Never"}}, {{"shutdown.stayoff"}, {}}).name,
+              "shutdown.stayoff");
 
     const QList<std::pair<QByteArray, QByteArray>> outlets = {
         {"Turn Outlet 4 On", "outlet.4.load.on"},
@@ -394,7 +402,9 @@ TEST(NutMapping, ReadingsDriveEventsAndStatus)
     EXPECT_EQ(ups.wireNumber(Ups::BatteryCapacity), 2);
     EXPECT_EQ(ups.wireNumber(Ups::Humidity), -1);
     EXPECT_EQ(ups.variableAt(2), Ups::BatteryCapacity);
-    EXPECT_EQ(ups.variableAt(3), -1);
+    EXPECT_EQ(ups.variableAt(3), Ups::UpsName) << "the configured name when the UPS has no ups.id";
+    EXPECT_EQ(ups.wireValue(Ups::UpsName), CSimulationConfig{}.upsName);
+    EXPECT_EQ(ups.variableAt(4), -1);
     for (const int v : ups.takeChangedVariables())
         EXPECT_TRUE(ups.hasValue(v)) << v;
     EXPECT_TRUE(ups.outlets().isEmpty()) << "a UPS without outlets shows none";
@@ -413,8 +423,8 @@ TEST(NutMapping, ReadingsDriveEventsAndStatus)
     EXPECT_EQ(ups.batteryCode(), 3);
     EXPECT_EQ(ups.eventState(Ups::EvUtilityFailure), 1);
     EXPECT_EQ(ups.eventState(Ups::EvLowBattery), 1);
-    EXPECT_EQ(ups.shutdownText(), "NA");
-    onBattery.shutdownSeconds = 115; // the UPS's own shutdown timer
+    EXPECT_EQ(ups.shutdownText(), "2:00") << "the engine's own countdown, at once on a low battery";
+    onBattery.shutdownSeconds = 115; // the UPS's own shutdown timer wins
     ups.follow(onBattery, 1);
     EXPECT_EQ(ups.shutdownText(), "1:55");
     EXPECT_EQ(ups.eventState(Ups::EvShutdownPending), 1);
@@ -429,6 +439,236 @@ TEST(NutMapping, ReadingsDriveEventsAndStatus)
     EXPECT_FALSE(ups.commLost());
     EXPECT_EQ(ups.eventState(Ups::EvUtilityFailure), 0);
     EXPECT_EQ(ups.eventState(Ups::EvCommLost), 0);
+}
+
+// Battery Status and the battery code of 301 (the console's battery icon: 1 full, 3 low,
+// 2 replace, else the charge) from what a real UPS says: only the charge makes a battery
+// fully charged, whatever the driver says of charging.
+TEST(NutMapping, FlagsAndChargeGiveBatteryStatusAndIcon)
+{
+    const struct {
+        QByteArray status;
+        QByteArray charge; // empty: the UPS reports none
+        QByteArray chargeLow;
+        QByteArray text; // empty: no Battery Status
+        int code;
+    } cases[] = {
+        {"OL", "100", {}, "Fully Charged", 1},
+        {"OL", "95", {}, "Fully Charged", 1},
+        {"OL", "87", {}, "Charging", 87},
+        {"OL", "40", {}, "Charging", 40},
+        {"OL CHRG", "100", {}, "Charging", 100},
+        {"OL CHRG", "60", {}, "Charging", 60},
+        {"OL", "8", "10", "Low", 8},
+        {"OL LB", "12", {}, "Low", 3},
+        {"OL DISCHRG", "90", {}, "Discharging", 90},
+        {"OB DISCHRG", "64", {}, "Discharging", 64},
+        {"OB", "64", {}, "Discharging", 64},
+        {"OB DISCHRG LB", "12", {}, "Low", 3},
+        {"OL RB", "100", {}, "Fully Charged", 2},
+        {"OL", {}, {}, {}, 1},
+        {"OB", {}, {}, "Discharging", 100},
+    };
+    for (const auto& c : cases) {
+        QMap<QByteArray, QByteArray> variables{{"ups.status", c.status}};
+        if (!c.charge.isEmpty())
+            variables.insert("battery.charge", c.charge);
+        if (!c.chargeLow.isEmpty())
+            variables.insert("battery.charge.low", c.chargeLow);
+        QList<QByteArray> notes;
+        CUpsSimulation ups;
+        ups.follow(nut::readingsFrom(variables, &notes), 1);
+        const QByteArray what = c.status + " at " + c.charge;
+        EXPECT_EQ(ups.hasValue(Ups::BatteryStatus) ? ups.displayValue(Ups::BatteryStatus)
+                                                   : QByteArray(),
+                  c.text)
+            << what.constData();
+        EXPECT_EQ(ups.batteryCode(), c.code) << what.constData();
+        EXPECT_TRUE(notes.isEmpty()) << what.constData();
+    }
+}
+
+// The command list offers the engine's own commands and those the UPS lists; indexes
+// are places in that list, so a command by index is the offered one.
+TEST(NutMapping, TheCommandListOffersWhatTheUpsCanDo)
+{
+    const CUpsSimulation ups; // outlets 1-6 in control groups
+    const auto offered = [&](const nut::CAbilities& abilities) {
+        CCommandCatalog catalog(ups, QDate(2026, 3, 4));
+        nut::narrowCommands(catalog, abilities);
+        return catalog;
+    };
+    const auto names = [](const CCommandCatalog& catalog) {
+        QList<QByteArray> list;
+        for (const CCommandDef& c : catalog.commands())
+            list.append(c.name);
+        return list;
+    };
+    const struct {
+        nut::CAbilities abilities;
+        QList<QByteArray> names;
+    } cases[] = {
+        {{}, {"Operating System Shutdown", "Test Alarm"}},
+        {{{"load.off", "beeper.toggle"}, {"ups.status"}},
+         {"Operating System Shutdown", "UPS Shutdown", "Test Alarm"}},
+        {{{"test.battery.start", "calibrate.start"}, {"ups.id", "input.sensitivity"}},
+         {"Self Test", "Runtime Calibration", "Operating System Shutdown",
+          "Set Input Sensitivity", "Set UPS Name", "Test Alarm"}},
+        {{{"outlet.2.load.on", "outlet.9.load.off", "outlet.3.load.cycle"},
+          {"input.transfer.low", "battery.date"}},
+         {"Operating System Shutdown", "Turn Outlet On", "Cycle Outlet",
+          "Set Low Transfer Voltage", "Set Battery Install Date", "Test Alarm"}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(names(offered(c.abilities)), c.names) << c.names.join(", ").constData();
+
+    // Only load.off: at once and for good, nothing else to choose.
+    const CCommandCatalog loadOff = offered({{"load.off"}, {"ups.delay.shutdown"}});
+    const CCommandDef* shutdown = loadOff.find(kUpsShutdown);
+    ASSERT_TRUE(shutdown);
+    EXPECT_EQ(shutdown->params[0].maximum, "0");
+    EXPECT_EQ(shutdown->params[1].choices, "Never");
+    EXPECT_EQ(shutdown->params[1].defaultValue, "0");
+    QByteArray error;
+    const auto byIndex = loadOff.parseRequest("1,0,0,1,Never", &error);
+    ASSERT_TRUE(byIndex) << error.constData();
+    EXPECT_EQ(byIndex->command, kUpsShutdown);
+    EXPECT_FALSE(loadOff.parseRequest("1,0,120", &error)) << "no delay the UPS cannot keep";
+    EXPECT_FALSE(loadOff.parseRequest("Self Test", &error));
+    EXPECT_FALSE(loadOff.isSchedulable("Self Test")) << "the schedule sees the same list";
+
+    // A UPS that restarts by itself after a delay the engine may set.
+    const CCommandCatalog timed = offered({{"shutdown.return"}, {"ups.delay.shutdown"}});
+    EXPECT_EQ(timed.find(kUpsShutdown)->params[0].maximum, "3600");
+    EXPECT_EQ(timed.find(kUpsShutdown)->params[1].choices, "When Utility Returns");
+
+    const CCommandCatalog outlets = offered({{"outlet.2.load.on", "outlet.4.load.on"}, {}});
+    EXPECT_EQ(outlets.find(kOutletOn)->params[0].choices, "2 Disk Array|4 Network Switch");
+    EXPECT_FALSE(outlets.find(kOutletOff));
+}
+
+TEST(NutMapping, RefusalsReadAsTheirCause)
+{
+    const struct {
+        QByteArray answer;
+        const char* reads;
+    } cases[] = {
+        {"ERR ACCESS-DENIED", "NutPassword is wrong"},
+        {"ERR USERNAME-REQUIRED", "no NutUser is set"},
+        {"ERR CMD-NOT-SUPPORTED", "does not support the command"},
+        {"ERR INVALID-VALUE", "does not take the value"},
+        {"connection lost", "out of reach"},
+        {"ERR SOMETHING-NEW, odd|text", "ERR SOMETHING-NEW  odd text"},
+    };
+    for (const auto& c : cases) {
+        const QByteArray reason = nut::refusalReason(c.answer);
+        EXPECT_TRUE(reason.contains(c.reads)) << reason.constData();
+        EXPECT_FALSE(reason.contains(',') || reason.contains('|')) << reason.constData();
+    }
+}
+
+// Zones and meter ranges of voltages and frequencies follow the UPS's nominal values, else
+// the configured ones; absurd nominal values are noted and left aside; a site's own
+// zones stay.
+TEST(NutMapping, NominalValuesGiveTheZones)
+{
+    const auto bounds = [](const CUpsSimulation& ups, int v) {
+        const CThresholds& t = ups.thresholds(v);
+        return QList<double>{t.bounds[0], t.bounds[1], t.bounds[2], t.bounds[3]};
+    };
+    QList<QByteArray> notes;
+    CUpsSimulation ups;
+    EXPECT_EQ(bounds(ups, Ups::InputVoltage), QList<double>({196, 207, 253, 264}));
+    EXPECT_EQ(bounds(ups, Ups::InputFrequency), QList<double>({47, 48, 52, 53}));
+    ups.follow(nut::readingsFrom({{"ups.status", "OL"},
+                                  {"input.voltage", "119"},
+                                  {"input.voltage.nominal", "120"},
+                                  {"output.voltage.nominal", "110"},
+                                  {"input.frequency.nominal", "60"}},
+                                 &notes),
+               1);
+    EXPECT_TRUE(notes.isEmpty());
+    EXPECT_EQ(bounds(ups, Ups::InputVoltage), QList<double>({102, 108, 132, 138}));
+    EXPECT_EQ(bounds(ups, Ups::OutputVoltage), QList<double>({94, 99, 121, 126}));
+    EXPECT_EQ(bounds(ups, Ups::OutputFrequency), QList<double>({57, 58, 62, 63}));
+    EXPECT_EQ(ups.meterRange(Ups::InputVoltage), std::make_pair(83, 147));
+    EXPECT_EQ(ups.meterRange(Ups::InputFrequency), std::make_pair(50, 80));
+    EXPECT_EQ(ups.state(Ups::InputVoltage), kNormal) << "119 V is normal on a 120 V site";
+
+    CSimulationConfig site;
+    site.nominalVoltage = 120;
+    site.nominalFrequency = 60;
+    CUpsSimulation configured(site);
+    CThresholds own = CUpsSimulation::defaultThresholds(Ups::OutputVoltage);
+    ASSERT_TRUE(configured.setThresholds(Ups::OutputVoltage, own));
+    notes.clear();
+    configured.follow(nut::readingsFrom({{"ups.status", "OL"},
+                                         {"input.voltage.nominal", "1e6"},
+                                         {"input.frequency.nominal", "nan"},
+                                         {"output.voltage.nominal", "-230"}},
+                                        &notes),
+                      1);
+    EXPECT_EQ(notes.size(), 3) << notes.join(" / ").constData();
+    EXPECT_EQ(bounds(configured, Ups::InputVoltage), QList<double>({102, 108, 132, 138}));
+    EXPECT_EQ(bounds(configured, Ups::InputFrequency), QList<double>({57, 58, 62, 63}));
+    EXPECT_EQ(bounds(configured, Ups::OutputVoltage), QList<double>({196, 207, 253, 264}))
+        << "the site's own zones";
+}
+
+// Only a loss of the UPS is an event, and only a recovery from one: the wait for the first
+// answer after the start is neither.
+TEST(NutMapping, CommunicationEventsNeedALoss)
+{
+    CUpsSimulation ups;
+    CUpsReadings waiting;
+    waiting.pending = true;
+    CUpsReadings online;
+    online.reachable = true;
+    online.numbers = {{Ups::InputVoltage, 230}};
+    const auto commEvents = [&ups] {
+        QList<int> states;
+        for (const auto& notice : ups.takeNotices())
+            if (notice.kind == CUpsSimulation::CNotice::EventChange &&
+                notice.index == Ups::EvCommLost)
+                states.append(notice.state);
+        return states;
+    };
+    ups.follow(waiting, 1);
+    EXPECT_TRUE(ups.commLost()) << "nothing to show yet";
+    ups.follow(online, 1);
+    EXPECT_FALSE(ups.commLost());
+    EXPECT_EQ(commEvents(), QList<int>{});
+    ups.follow(CUpsReadings{}, 1);
+    ups.follow(CUpsReadings{}, 1);
+    ups.follow(online, 1);
+    EXPECT_EQ(commEvents(), QList<int>({1, 0}));
+}
+
+// The engine's own countdown runs with a real UPS as in the simulation; it switches
+// nothing off, and ends when the utility returns.
+TEST(NutMapping, TheEnginesCountdownRunsOnBattery)
+{
+    CSimulationConfig config;
+    config.shutdownAfter = 3;
+    config.shutdownDelay = 5;
+    CUpsSimulation ups(config);
+    CUpsReadings reading;
+    reading.reachable = true;
+    reading.onBattery = true;
+    reading.numbers = {{Ups::BatteryCapacity, 80}};
+    QList<QByteArray> texts;
+    for (int second = 0; second < 10; ++second) {
+        ups.follow(reading, 1);
+        texts.append(ups.shutdownText());
+    }
+    EXPECT_EQ(texts, QList<QByteArray>({"NA", "NA", "NA", "0:05", "0:04", "0:03", "0:02", "0:01",
+                                        "0:00", "0:00"}));
+    EXPECT_EQ(ups.eventState(Ups::EvShutdownPending), 1);
+    EXPECT_TRUE(ups.outputOn()) << "the UPS's output is what the UPS says";
+    reading.onBattery = false;
+    ups.follow(reading, 1);
+    EXPECT_EQ(ups.shutdownText(), "NA");
+    EXPECT_EQ(ups.eventState(Ups::EvShutdownPending), 0);
 }
 
 } // namespace

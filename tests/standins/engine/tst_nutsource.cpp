@@ -10,15 +10,20 @@
 #include "tests/support/controlsession.h"
 #include "tests/support/nutserver.h"
 #include "tests/support/qtprinters.h"
+#include "tests/support/rawconsole.h"
 #include "tests/support/scriptednutserver.h"
 #include "tests/support/standinengine.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QRegularExpression>
+#include <QSet>
 #include <QTest>
 
 #include <algorithm>
+#include <memory>
 
 #include <gtest/gtest.h>
 
@@ -56,12 +61,26 @@ protected:
         file.write("[Security]\nLoginSecurity=0\n[UPS]\nSource=nut\nNutPoll=" +
                    QByteArray::number(pollSeconds) + '\n' + nutLines);
         file.close();
-        port = gwtest::startStandInEngine(engine, GWSERVER_PATH, ini, dir.filePath("gwserver.log"));
+        const quint16 port =
+            gwtest::startStandInEngine(engine, GWSERVER_PATH, ini, dir.filePath("gwserver.log"));
         ASSERT_NE(port, 0) << engineLog().toStdString();
+        enginePort = port;
         ASSERT_TRUE(waitFor([&] { return engineLog().contains("reading"); }));
         ASSERT_TRUE(connectTo(port)) << engineLog().toStdString();
         QObject::connect(link.get(), &EngineConnection::broadcastReceived,
                          [this](const QString&, const QString& text) { broadcasts << text; });
+    }
+    // The lines of the engine's event log files.
+    QString eventLog() const
+    {
+        QString text;
+        const QDir events(dir.filePath(QStringLiteral("log/event")));
+        for (const QString& name : events.entryList(QDir::Files)) {
+            QFile file(events.filePath(name));
+            file.open(QIODevice::ReadOnly);
+            text += QString::fromLatin1(file.readAll());
+        }
+        return text;
     }
     QString engineLog() const
     {
@@ -80,7 +99,7 @@ protected:
         return v < 0 ? -1 : model.variables()[v].state;
     }
     QProcess engine;
-    quint16 port = 0;
+    quint16 enginePort = 0;
     QStringList broadcasts;
 };
 
@@ -191,8 +210,9 @@ TEST_F(NutSource, ExecuteCommandReachesTheServerAsAnInstantCommand)
     startEngine(serverLines());
     auto dialog = control->createExecuteDialog(nullptr);
     dialog->show();
-    ASSERT_TRUE(waitFor([&] { return dialog->commandBox()->count() == 12; }));
-    dialog->commandBox()->setCurrentIndex(3);
+    // The dummy UPS offers load.off only: the engine's own two and UPS Shutdown.
+    ASSERT_TRUE(waitFor([&] { return dialog->commandBox()->count() == 3; }));
+    dialog->commandBox()->setCurrentIndex(1);
     ASSERT_EQ(dialog->commandBox()->currentText(), "UPS Shutdown");
     CListCtrlExt* list = dialog->parameterList();
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->cellRect(0, 2).center());
@@ -214,6 +234,12 @@ TEST_F(NutSource, ExecuteCommandReachesTheServerAsAnInstantCommand)
         << engineLog().toStdString();
     EXPECT_TRUE(waitFor([&] { return nut.driverLog().contains("load.off"); }))
         << nut.driverLog().toStdString();
+    // Written down as carried out once the server said OK, not before.
+    ASSERT_TRUE(waitFor([&] { return engineLog().contains("\"UPS Shutdown\" carried out"); }))
+        << engineLog().toStdString();
+    const QString log = engineLog();
+    EXPECT_LT(log.indexOf("INSTCMD load.off: OK"), log.indexOf("\"UPS Shutdown\" carried out"));
+    EXPECT_TRUE(eventLog().contains("Command UPS Shutdown carried out"));
 }
 
 TEST_F(NutSource, WrongCredentialsAreLoggedAndTheUpsStaysWatched)
@@ -231,6 +257,7 @@ TEST_F(NutSource, AStoppedServerIsCommunicationLostAndItsReturnRecovers)
 {
     startEngine(serverLines());
     ASSERT_TRUE(waitFor([&] { return value("Input Voltage").startsWith("231.0"); }));
+    EXPECT_FALSE(eventLog().contains("Communication")) << "a start is no recovery";
     nut.stopServer();
     ASSERT_TRUE(waitFor([&] { return model.status.upsCommunicationLost == 1; }))
         << engineLog().toStdString();
@@ -241,6 +268,171 @@ TEST_F(NutSource, AStoppedServerIsCommunicationLostAndItsReturnRecovers)
     EXPECT_TRUE(waitFor([&] { return model.status.upsCommunicationLost == 0; }, 20000))
         << engineLog().toStdString();
     EXPECT_TRUE(waitFor([&] { return value("Input Voltage").startsWith("228.0"); }));
+    EXPECT_EQ(eventLog().count("Communication Lost with UPS"), 1) << eventLog().toStdString();
+    EXPECT_EQ(eventLog().count("Communication with UPS Established"), 1)
+        << eventLog().toStdString();
+}
+
+// A console of a raw socket, registered with the engine.
+std::unique_ptr<gwtest::RawConsole> registeredConsole(const QString& host, quint16 port)
+{
+    auto console = std::make_unique<gwtest::RawConsole>();
+    if (!console->connectTo(host, port))
+        return nullptr;
+    console->send("100,11,0,1,ENGINE,CONSOLE1,2");
+    // 102 while the engine has no reading of its UPS yet.
+    const QByteArray answer = console->waitFor(
+        [](const QByteArray& m) { return m.startsWith("101,") || m.startsWith("102"); }, 30000);
+    return answer.startsWith("101,") ? std::move(console) : nullptr;
+}
+
+// The names of the commands of a 351.
+QList<QByteArray> commandNames(const QByteArray& list)
+{
+    QList<QByteArray> names;
+    const QList<QByteArray> fields = list.mid(4).split(',');
+    for (qsizetype i = 0; i + 2 < fields.size();) {
+        names.append(fields[i]);
+        i += 3 + 7 * fields[i + 1].toInt();
+    }
+    return names;
+}
+
+// The list offers what the UPS lists (LIST CMD, LIST RW) and follows it when the driver
+// offers more.
+TEST_F(NutSource, TheCommandListIsWhatTheUpsOffers)
+{
+    nut.setValues(kOnline + "input.sensitivity: high\n");
+    startEngine(serverLines());
+    auto console = registeredConsole(QStringLiteral("127.0.0.1"), enginePort);
+    ASSERT_TRUE(console);
+    const auto offered = [&] {
+        console->send("350");
+        return commandNames(console->waitForPrefix("351,"));
+    };
+    // The driver takes its file up at its next poll.
+    const QList<QByteArray> expected = {"Operating System Shutdown", "UPS Shutdown",
+                                        "Set Input Sensitivity", "Test Alarm"};
+    EXPECT_TRUE(waitFor([&] { return offered() == expected; })) << offered().join(", ").constData();
+
+    nut.setValues(kOnline + "input.sensitivity: high\nups.id: Rack A\n");
+    EXPECT_TRUE(waitFor([&] { return offered().contains("Set UPS Name"); }))
+        << engineLog().toStdString();
+}
+
+// A command the UPS refuses is written down as refused, and the console that sent it (no
+// other) is told why.
+TEST_F(NutSource, ARefusedCommandIsToldToItsConsoleOnly)
+{
+    startEngine("Nut=" + nut.address().toLatin1() + "\nNutUser=admin\nNutPassword=wrong\n");
+    auto sender = registeredConsole(QStringLiteral("127.0.0.1"), enginePort);
+    auto other = registeredConsole(QStringLiteral("127.0.0.1"), enginePort);
+    ASSERT_TRUE(sender && other);
+    sender->send("600,1,0,0,1,Never"); // UPS Shutdown at once and for good: load.off
+    const QByteArray told = sender->waitForPrefix("650,", 60000); // after upsd's answer
+    EXPECT_TRUE(told.contains("Command UPS Shutdown refused by the UPS of ")) << told.constData();
+    EXPECT_TRUE(told.contains("NutPassword is wrong")) << told.constData();
+    EXPECT_TRUE(told.contains("ERR ACCESS-DENIED")) << told.constData();
+    other->send("190");
+    ASSERT_FALSE(other->waitForPrefix("190", 30000).isEmpty());
+    for (const QByteArray& message : other->seen)
+        EXPECT_FALSE(message.startsWith("650,")) << message.constData();
+    EXPECT_TRUE(engineLog().contains("\"UPS Shutdown\" refused by the UPS: access denied"));
+    EXPECT_FALSE(engineLog().contains("carried out"));
+    EXPECT_TRUE(eventLog().contains("Command UPS Shutdown refused by the UPS: access denied"))
+        << eventLog().toStdString();
+    EXPECT_FALSE(nut.serverLog().contains("did load.off"));
+}
+
+// On battery the engine counts down as it does with its simulation, and leaves the UPS to
+// the UPS and the site's shutdown programs.
+TEST_F(NutSource, TheEnginesCountdownRunsWithARealUps)
+{
+    startEngine(serverLines() + "[Simulation]\nShutdownAfter=1\nShutdownDelay=600\n");
+    nut.setValues("ups.status: OB DISCHRG\nbattery.charge: 64\ninput.voltage: 0.0\n");
+    ASSERT_TRUE(waitFor([&] { return broadcasts.contains("Shutdown Pending"); }))
+        << engineLog().toStdString();
+    ASSERT_TRUE(waitFor([&] { return model.status.shutdownText != "NA"; }));
+    EXPECT_TRUE(model.status.shutdownText.startsWith("9:") ||
+                model.status.shutdownText.startsWith("10:"))
+        << model.status.shutdownText.toStdString();
+    nut.setValues(kOnline);
+    EXPECT_TRUE(waitFor([&] { return broadcasts.contains("Shutdown Cancelled"); }));
+    EXPECT_TRUE(waitFor([&] { return model.status.shutdownText == "NA"; }));
+    EXPECT_FALSE(nut.serverLog().contains("did ")) << "the engine shuts nothing down itself";
+}
+
+// One engine for every UPS of a server: each is a system of its own, on its own address
+// and port, with its own values, driver and zones.
+TEST(NutFleet, EveryUpsOfAServerIsASystemOfItsOwn)
+{
+    if (const QString why = gwtest::NutServer::missing(); !why.isEmpty())
+        GTEST_SKIP() << why.toStdString();
+    gwtest::NutServer nut;
+    ASSERT_TRUE(nut.start(kOnline, {{"second", "ups.status: OL\nbattery.charge: 40\n"
+                                               "input.voltage: 118.0\n"
+                                               "input.voltage.nominal: 120\n"
+                                               "input.frequency.nominal: 60\n"}}))
+        << nut.serverLog().toStdString();
+    QTemporaryDir dir;
+    const QString ini = dir.filePath(QStringLiteral("gwserver.ini"));
+    {
+        QFile file(ini);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("[Security]\nLoginSecurity=0\n[UPS]\nSource=nut\nNutPoll=1\nNut=*@127.0.0.1:" +
+                   QByteArray::number(nut.port()) + "\n");
+    }
+    QProcess engine;
+    const QString logPath = dir.filePath(QStringLiteral("gwserver.log"));
+    ASSERT_NE(gwtest::startStandInEngine(engine, GWSERVER_PATH, ini, logPath), 0);
+    auto log = [&] {
+        QFile file(logPath);
+        return file.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(file.readAll()) : QString();
+    };
+    EXPECT_TRUE(log().contains("(fleet of 2,")) << log().toStdString();
+    static const QRegularExpression member(
+        QStringLiteral(R"((dummy|second) listening on ([0-9.]+):(\d+))"));
+    QMap<QString, std::pair<QString, quint16>> places;
+    for (auto it = member.globalMatch(log()); it.hasNext();) {
+        const auto m = it.next();
+        places.insert(m.captured(1), {m.captured(2), quint16(m.captured(3).toUInt())});
+    }
+    ASSERT_EQ(places.size(), 2) << log().toStdString();
+    EXPECT_EQ(QSet<QString>({places["dummy"].first, places["second"].first}),
+              QSet<QString>({"127.0.0.1", "127.0.0.2"}));
+
+    const struct {
+        const char* ups;
+        QByteArray voltage;
+        QByteArray voltageZones; // 203 of Input Voltage (variable 0)
+        QByteArray batteryCode;
+        QByteArray driver;
+    } expected[] = {
+        {"dummy", "0,231.0,", "203,0,160,280,MIN,MAX,196,264,207,253", "301,0,0,1,NA",
+         ",dummy-ups (Acme Dummy 1500)"},
+        {"second", "0,118.0,", "203,0,83,147,MIN,MAX,102,138,108,132", "301,0,0,40,NA",
+         ",dummy-ups (Dummy Manufacturer Dummy UPS)"},
+    };
+    for (const auto& e : expected) {
+        const auto [host, port] = places[e.ups];
+        std::unique_ptr<gwtest::RawConsole> console;
+        ASSERT_TRUE(waitFor([&] { return (console = registeredConsole(host, port)) != nullptr; }))
+            << e.ups << log().toStdString();
+        console->send("200");
+        const QByteArray values = console->waitForPrefix("201,");
+        EXPECT_TRUE(values.contains(e.voltage)) << values.constData();
+        EXPECT_TRUE(values.contains(QByteArray(",") + e.ups + ",")) << "named after the UPS";
+        console->send("202,0");
+        EXPECT_EQ(console->waitForPrefix("203,"), e.voltageZones) << e.ups;
+        console->send("300");
+        EXPECT_EQ(console->waitForPrefix("301,"), e.batteryCode) << e.ups;
+        console->send("310");
+        EXPECT_TRUE(console->waitForPrefix("311,").startsWith("311,0,,2."))
+            << "the UPS's driver and its version";
+        EXPECT_TRUE(console->seen.last().endsWith(e.driver)) << console->seen.last().constData();
+    }
+    engine.terminate();
+    EXPECT_TRUE(engine.waitForFinished(10000));
 }
 
 TEST_F(NutSource, AUpsTheServerDoesNotHaveIsCommunicationLost)
@@ -307,7 +499,7 @@ TEST_F(EngineOfAServer, AServerThatStallsWhileWatchedHoldsUpNoConsole)
     ASSERT_TRUE(
         waitFor([&] { return server.requests.contains("GET VAR \"ups\" \"ups.status\""); }));
     renewLink();
-    ASSERT_TRUE(connectTo(port)) << engineLog().toStdString();
+    ASSERT_TRUE(connectTo(enginePort)) << engineLog().toStdString();
     EXPECT_TRUE(value("Input Voltage").startsWith("229.0"));
     EXPECT_TRUE(waitFor([&] { return engineLog().contains("no answer within"); }))
         << engineLog().toStdString();
