@@ -1,6 +1,7 @@
 #include "standins/engine/enginecore.h"
 
 #include "standins/engine/actionrunner.h"
+#include "standins/engine/settingssafety.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -349,7 +350,7 @@ void CEngineCore::saveEventActions(int event, const void* savedBy)
                         QString::fromLatin1(flagString(m_simulation.event(event).actionFlags)));
         batch.setString(actions, QStringLiteral("GlobalKinds"),
                         QString::fromLatin1(flagString(m_settings.globalActionKinds)));
-        platform::ProfileFile file(m_settings.path);
+        platform::ProfileFile file = settingsForWriting(m_settings.path);
         if (!file.apply(batch))
             log(QStringLiteral("event %1 actions not written to %2")
                     .arg(event)

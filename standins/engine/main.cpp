@@ -15,6 +15,7 @@
 #include "standins/engine/metricshttpserver.h"
 #include "standins/engine/nalfeeder.h"
 #include "standins/engine/nutsource.h"
+#include "standins/engine/settingssafety.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -322,6 +323,12 @@ int main(int argc, char* argv[])
     }
     if (parser.isSet(fleetScenarioOption))
         settings.fleetScenario = parser.value(fleetScenarioOption);
+    QStringList withPasswords{iniPath};
+    if (layout.isInstalled() && !parser.isSet(iniOption))
+        withPasswords << layout.filePath(InstallLayout::SharedSettings,
+                                         QStringLiteral("gwserver.ini"));
+    for (const QString& warning : gwserver::safetyWarnings(settings, withPasswords))
+        say(QStringLiteral("warning: %1").arg(warning));
     QString nutError;
     auto nutNamed = gwserver::CNutSource::optionsFrom(iniPath, parser.value(nutOption), &nutError);
     if (!nutError.isEmpty()) {
@@ -366,8 +373,12 @@ int main(int argc, char* argv[])
                               for (int i = 0; i < fleet.size(); ++i) {
                                   const QString name =
                                       QString::fromLatin1(upses->at(i).address.ups);
+                                  // Watching between readings is for one UPS per engine
+                                  // until its fleet members are seen to take it.
+                                  gwserver::CNutClient::Options member = upses->at(i);
+                                  member.watchMs = 0;
                                   auto source = std::make_unique<gwserver::CNutSource>(
-                                      upses->at(i), [name](const QString& line) {
+                                      member, [name](const QString& line) {
                                           say(name + QStringLiteral(": ") + line);
                                       });
                                   sources.push_back(source.get());
