@@ -25,6 +25,8 @@ bool isTcpPort(int port)
 }
 
 constexpr int kSharedBlockPollMs = 1000;
+// How often the local engine writes to its block at the least.
+constexpr qint64 kEngineSecondMs = 1000;
 
 } // namespace
 
@@ -319,6 +321,7 @@ SharedMemoryLink::Errors EngineConnection::openSharedMemory()
     setState(State::Registering);
     qCInfo(lcEngine) << "shared blocks open for" << m_system;
     sendRegistration();
+    m_sinceSharedData.start();
     m_pollTimer.start(kSharedBlockPollMs);
     s.setCommunicationLost(false);
     s.notify(SessionState::Caption | SessionState::StatusBar | SessionState::Menu);
@@ -331,8 +334,17 @@ void EngineConnection::pollSharedBlock()
     if (!m_shared)
         return;
     const std::string text = m_shared->take();
-    if (!text.empty())
+    if (!text.empty()) {
+        m_sinceSharedData.start();
+        if (m_model.stale())
+            applyModelChanges(m_model.markFresh());
         dispatchSharedBlock(text);
+    } else if (session().registered && !m_model.stale() &&
+               m_sinceSharedData.hasExpired(2 * kEngineSecondMs)) {
+        // The engine writes at least once a second: two without a word, and what the
+        // console shows may no longer be the UPS's state.
+        applyModelChanges(m_model.markStale());
+    }
     if (m_shared)
         m_pollTimer.start(kSharedBlockPollMs);
 }

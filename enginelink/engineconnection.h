@@ -5,6 +5,7 @@
 #include "enginelink/sharedmemorylink.h"
 #include "wire/receivebuffer.h"
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -181,6 +182,7 @@ private:
     wire::ReceiveBuffer m_received;
     std::unique_ptr<SharedMemoryLink> m_shared;
     QTimer m_pollTimer;
+    QElapsedTimer m_sinceSharedData; // since the engine's block last held something
     std::unique_ptr<KeepAliveWatchdog> m_watchdog;
     QTimer m_retryTimer;
 };

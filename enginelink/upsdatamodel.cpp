@@ -64,6 +64,39 @@ ModelChanges UpsDataModel::applyDefinitions(std::string_view rest, int engineLev
     return changes;
 }
 
+ModelChanges UpsDataModel::markStale()
+{
+    ModelChanges changes;
+    if (m_stale)
+        return changes;
+    m_stale = true;
+    m_freshStates.clear();
+    for (int v = 0; v < variableCount(); ++v) {
+        m_freshStates.append(m_variables[v].state);
+        m_variables[v].state = 5;
+        changes.variables.append(v);
+    }
+    m_freshCommunicationLost = status.upsCommunicationLost;
+    status.upsCommunicationLost = 1;
+    changes.statusChanged = changes.summaryChanged = true;
+    return changes;
+}
+
+ModelChanges UpsDataModel::markFresh()
+{
+    ModelChanges changes;
+    if (!m_stale)
+        return changes;
+    m_stale = false;
+    for (int v = 0; v < variableCount() && v < m_freshStates.size(); ++v) {
+        m_variables[v].state = m_freshStates[v];
+        changes.variables.append(v);
+    }
+    status.upsCommunicationLost = m_freshCommunicationLost;
+    changes.statusChanged = changes.summaryChanged = true;
+    return changes;
+}
+
 ModelChanges UpsDataModel::applyValues(std::string_view rest)
 {
     return applyRecords(rest, false, 0);

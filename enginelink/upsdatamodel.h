@@ -119,6 +119,14 @@ public:
     ModelChanges applyLayout(std::string_view rest);                       // 321
     bool applyContacts(std::string_view rest); // 313: false when cut short
 
+    // The readings are the last the engine sent, not the UPS's now (the local engine fell
+    // silent): every variable shows as not known (state 5, as the engine marks a value it
+    // cannot vouch for) and the UPS as out of touch, until markFresh() brings back what
+    // they were. Each says what changed; nothing when the readings already were so.
+    ModelChanges markStale();
+    ModelChanges markFresh();
+    bool stale() const { return m_stale; }
+
     const QList<UpsVariable>& variables() const { return m_variables; }
     int variableCount() const { return int(m_variables.size()); }
     int graphedCount() const { return m_graphedCount; }
@@ -150,6 +158,9 @@ private:
     ModelChanges applyRecords(std::string_view rest, bool definitions, int engineLevel);
 
     QList<UpsVariable> m_variables;
+    bool m_stale = false;
+    QList<int> m_freshStates; // the variables' states before they were marked stale
+    int m_freshCommunicationLost = 0;
     int m_graphedCount = 0;
     int m_batteryCapacityVariable = -1;
     Presentation m_presentation;

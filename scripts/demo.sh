@@ -75,13 +75,16 @@ for standin in portdesk netlogsvc gwserver; do
     args=()
     # The engine makes up a month of logs for the log viewers (once; existing days stay)
     # and shows a utility failure 40 s after its start, with its messages and mails.
+    # It serves Prometheus metrics too (docs/metrics.md).
     [ "$standin" = gwserver ] &&
-        args=(--history "${GW_DEMO_HISTORY:-30}" --scenario "${GW_DEMO_SCENARIO:-fail 40 90}")
+        args=(--history "${GW_DEMO_HISTORY:-30}" --scenario "${GW_DEMO_SCENARIO:-fail 40 90}"
+              --metrics "${GW_DEMO_METRICS:-127.0.0.1:9464}")
     if [ -x "$root/engine/$standin" ]; then
         "$root/engine/$standin" "${args[@]}" &
         pids+=($!)
     fi
 done
+echo "Engine metrics for Prometheus: http://${GW_DEMO_METRICS:-127.0.0.1:9464}/metrics"
 # The engine listens once its history is written (seconds on a first run).
 engine_port=$(sed -n 's/^Port=//p' "$engine_ini" | head -n 1)
 for _ in $(seq 1 120); do
@@ -102,10 +105,11 @@ if [ "$fleet" -gt 0 ] && [ -x "$root/engine/gwserver" ]; then
         "$engine_ini" > "$fleet_ini"
     sed -i '/^\[Application\]/a BindAddress=127.0.0.101' "$fleet_ini"
     "$root/engine/gwserver" --ini "$fleet_ini" --fleet "$fleet" --speed 10 \
-        --fleet-scenario "fail 10% every 120 for 60" &
+        --fleet-scenario "fail 10% every 120 for 60" --metrics "${GW_DEMO_FLEET_METRICS:-127.0.0.1:9465}" &
     pids+=($!)
     python3 "$(dirname "$0")/demo-fleet-list.py" "$console_ini" "$fleet" 127.0.0.101 53400
     echo "Fleet: $fleet simulated UPSes on 127.0.0.101 … ports 53400 …; View > Systems Overview."
+    echo "Fleet metrics: http://${GW_DEMO_FLEET_METRICS:-127.0.0.1:9465}/metrics"
 fi
 
 # The update server with the demo's site (one driver newer than the installed one);

@@ -9,6 +9,10 @@ packages=(
     libgtest-dev libgmock-dev googletest libbenchmark-dev
     xvfb xauth x11-utils openbox imagemagick poppler-utils fonts-dejavu-core
     iproute2 nut-server
+    # The metrics tests scrape the engine with a real Prometheus and check with promtool.
+    prometheus
+    # The TLS tests make upsd a certificate; Debian's upsd takes it from an NSS database.
+    openssl libnss3-tools
     python3-aiosmtpd snmptrapd
     # The overview's notification test starts its own session bus.
     dbus dbus-bin

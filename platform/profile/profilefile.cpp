@@ -252,7 +252,7 @@ ProfileFile::Batch& ProfileFile::Batch::removeSection(const QString& section)
     return *this;
 }
 
-ProfileFile::ProfileFile(QString path) : m_path(std::move(path)) {}
+ProfileFile::ProfileFile(QString path, Access access) : m_path(std::move(path)), m_access(access) {}
 
 std::optional<QByteArray> ProfileFile::readBytes(QString* why) const
 {
@@ -433,7 +433,10 @@ bool ProfileFile::apply(const Batch& batch)
     file.setDirectWriteFallback(false);
     // The flush is checked on its own: a commit after a failed flush (a full disk)
     // would put a cut file in place of the whole one.
-    if (!file.open(QIODevice::WriteOnly) || file.write(out) != out.size() || !file.flush()) {
+    if (!file.open(QIODevice::WriteOnly) ||
+        (m_access == Access::OwnerOnly &&
+         !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) ||
+        file.write(out) != out.size() || !file.flush()) {
         why = file.errorString();
         file.cancelWriting();
         return fail(QStringLiteral("cannot write the file: ") + why);

@@ -53,7 +53,12 @@ public:
         QList<Edit> m_edits;
     };
 
-    explicit ProfileFile(QString path);
+    // Who may read the file after a write: AsItWas keeps the mode the file had (a new
+    // file gets the process's default); OwnerOnly leaves it readable and writable by its
+    // owner alone, for files that hold passwords.
+    enum class Access { AsItWas, OwnerOnly };
+
+    explicit ProfileFile(QString path, Access access = Access::AsItWas);
 
     const QString& path() const { return m_path; }
 
@@ -89,6 +94,7 @@ private:
 
     QString m_path;
     QString m_error;
+    Access m_access;
 };
 
 // A settings file as it was read, with the reading rules of ProfileFile; each look-up

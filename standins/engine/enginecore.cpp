@@ -1,6 +1,7 @@
 #include "standins/engine/enginecore.h"
 
 #include "standins/engine/actionrunner.h"
+#include "standins/engine/settingssafety.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -127,6 +128,8 @@ void CEngineCore::noteChanges(const QList<CUpsSimulation::CNotice>& notices, boo
     const QDateTime at = now();
     m_logs.second(at.date(), at.time().msecsSinceStartOfDay() / 1000, m_simulation, notices,
                   m_settings.logging, newSecond);
+    if (!notices.isEmpty())
+        m_eventTally.note(notices, double(QDateTime::currentMSecsSinceEpoch()) / 1000.0);
     if (!m_runner)
         return;
     for (const auto& notice : notices) {
@@ -347,7 +350,7 @@ void CEngineCore::saveEventActions(int event, const void* savedBy)
                         QString::fromLatin1(flagString(m_simulation.event(event).actionFlags)));
         batch.setString(actions, QStringLiteral("GlobalKinds"),
                         QString::fromLatin1(flagString(m_settings.globalActionKinds)));
-        platform::ProfileFile file(m_settings.path);
+        platform::ProfileFile file = settingsForWriting(m_settings.path);
         if (!file.apply(batch))
             log(QStringLiteral("event %1 actions not written to %2")
                     .arg(event)

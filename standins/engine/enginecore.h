@@ -3,6 +3,7 @@
 #include "standins/engine/commandcatalog.h"
 #include "standins/engine/enginesettings.h"
 #include "standins/engine/eventactionstore.h"
+#include "standins/engine/eventtally.h"
 #include "standins/engine/localminutes.h"
 #include "standins/engine/logrecorder.h"
 #include "standins/engine/notificationsettings.h"
@@ -131,6 +132,9 @@ public:
     static QString installationRoot(const QString& settingsPath);
     static QString logDirectoryOf(const CEngineSettings& settings);
 
+    // Events raised so far, for the metrics.
+    const CEventTally& eventTally() const { return m_eventTally; }
+
     // Lines for the engine's log (standard error in the program).
     void setLog(std::function<void(const QString&)> log) { m_log = std::move(log); }
     void log(const QString& text) const;
@@ -159,6 +163,7 @@ private:
     QList<Pending> m_pending;
     QStringList m_shutdownClients;
     std::function<void(const QString&)> m_log;
+    CEventTally m_eventTally;
     CLocalMinutes m_minutes; // the schedule's
     CUpsSimulation m_simulation;
     QByteArray m_computerName;

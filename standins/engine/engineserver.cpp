@@ -6,6 +6,8 @@
 
 #include <sys/socket.h>
 
+#include <algorithm>
+
 namespace gwserver {
 
 namespace {
@@ -75,6 +77,12 @@ void CEngineServer::log(const QString& text) const
 void CEngineServer::logConnection(const QString& kind, const QString& text)
 {
     m_connectionLog.line(kind, text);
+}
+
+int CEngineServer::consoleCount() const
+{
+    return int(std::count_if(m_connections.cbegin(), m_connections.cend(),
+                             [](const auto& c) { return c->session->registered(); }));
 }
 
 CEngineServer::Connection* CEngineServer::find(QTcpSocket* socket)
@@ -193,6 +201,7 @@ void CEngineServer::onReadyRead(QTcpSocket* socket)
         std::string_view message;
         while (c->received.takeMessage(&message)) {
             const QByteArray text(message.data(), qsizetype(message.size()));
+            ++m_traffic.received;
             if (m_options.verbose)
                 log(QStringLiteral("%1 <- %2").arg(c->peer, QString::fromLatin1(text.left(300))));
             const QList<QByteArray> replies = c->session->handle(text);
@@ -224,6 +233,7 @@ void CEngineServer::send(Connection& connection, const QByteArray& message)
         log(QStringLiteral("%1 -> %2")
                 .arg(connection.peer, QString::fromLatin1(message.left(300))));
     connection.socket->write(wire::frame(wire::view(message)));
+    ++m_traffic.sent;
     if (connection.socket->bytesToWrite() > m_options.sendLimit)
         drop(connection.socket, "does not read what it asks for");
 }

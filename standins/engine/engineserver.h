@@ -55,6 +55,14 @@ public:
     quint16 port() const;
     QString errorString() const;
     int connectionCount() const { return static_cast<int>(m_connections.size()); }
+    // Connections that registered as consoles.
+    int consoleCount() const;
+    // Messages taken from and sent to consoles over TCP since the start.
+    struct Traffic {
+        quint64 received = 0;
+        quint64 sent = 0;
+    };
+    const Traffic& traffic() const { return m_traffic; }
 
     // Serves the console of this computer through the shared blocks as well, on every
     // clock tick.
@@ -104,6 +112,7 @@ private:
     CLogSummary m_connectionLog;
     bool m_acceptPaused = false; // new connections wait for the next tick
     qint64 m_simulatedSeconds = 0;
+    Traffic m_traffic;
 };
 
 } // namespace gwserver

@@ -180,7 +180,8 @@ void CEngineSession::onLogin(const CWireFields&, const QByteArray& rest, QList<Q
     }
     bool accepted = false;
     for (auto user = s.users.cbegin(); user != s.users.cend() && !accepted; ++user) {
-        accepted = isLogInOf(rest, user.key(), user.value());
+        // A user without a password is one an administrator has not finished setting up.
+        accepted = !user.value().isEmpty() && isLogInOf(rest, user.key(), user.value());
         if (accepted) {
             m_user = user.key().toLatin1();
             m_userMonitorOnly = s.isMonitorOnlyUser(user.key());

@@ -1,6 +1,7 @@
 #include "standins/engine/enginesettings.h"
 
 #include "platform/profile/profilefile.h"
+#include "standins/engine/settingssafety.h"
 #include "standins/engine/wiremessage.h"
 #include "wire/flagstring.h"
 
@@ -186,8 +187,12 @@ CEngineSettings CEngineSettings::load(const QString& path, QString* error)
     s.monitorOnlyUsers = lowerList(file.readString(kSecurity, QStringLiteral("MonitorOnlyUsers")));
     s.monitorOnlyHosts = lowerList(file.readString(kSecurity, QStringLiteral("MonitorOnlyHosts")));
     const QString users = QStringLiteral("Users");
-    for (const QString& name : file.keyNames(users))
+    for (const QString& name : file.keyNames(users)) {
+        // A comment such as ";admin=choose-a-password" holds a "=" but names no user.
+        if (name.startsWith(QLatin1Char(';')) || name.startsWith(QLatin1Char('#')))
+            continue;
         s.users.insert(name.trimmed().toLower(), file.readString(users, name).toLatin1());
+    }
 
     s.refuseReason = readBounded(file, kTest, QStringLiteral("RefuseReason"), 0, 0, 100000);
     s.slowStartSeconds = readReal(file, kTest, QStringLiteral("SlowStartSeconds"), 0, 0, 3600);
@@ -196,6 +201,8 @@ CEngineSettings CEngineSettings::load(const QString& path, QString* error)
     s.scenarioText = file.readString(kSim, QStringLiteral("Scenario"), {}, 4096);
     s.fleet = readBounded(file, kSim, QStringLiteral("Fleet"), 1, 1, 5000);
     s.fleetScenario = file.readString(kSim, QStringLiteral("FleetScenario"), {}, 256);
+    s.metricsListen =
+        file.readString(QStringLiteral("Metrics"), QStringLiteral("Listen"), {}, 256).trimmed();
     CSimulationConfig& sim = s.simulation;
     sim.seed = static_cast<unsigned>(file.readInt(kSim, QStringLiteral("Seed"), 1));
     sim.baseLoad = readReal(file, kSim, QStringLiteral("BaseLoad"), sim.baseLoad, 0, 150);
@@ -357,7 +364,7 @@ bool CEngineSettings::saveThresholds(int variable, const CThresholds& thresholds
 {
     if (path.isEmpty())
         return false;
-    platform::ProfileFile file(path);
+    platform::ProfileFile file = settingsForWriting(path);
     return file.writeString(kThresholds,
                             QString::fromLatin1(CUpsSimulation::definitions()[variable].name),
                             QString::fromLatin1(thresholdText(thresholds)));
@@ -366,7 +373,7 @@ bool CEngineSettings::saveThresholds(int variable, const CThresholds& thresholds
 bool CEngineSettings::saveValue(const QString& section, const QString& key,
                                 const QString& value) const
 {
-    return !path.isEmpty() && platform::ProfileFile(path).writeString(section, key, value);
+    return !path.isEmpty() && settingsForWriting(path).writeString(section, key, value);
 }
 
 bool CEngineSettings::saveSchedule() const
@@ -378,7 +385,7 @@ bool CEngineSettings::saveSchedule() const
     for (int i = 0; i < schedule.size(); ++i)
         batch.setString(kScheduleSection, QStringLiteral("Entry%1").arg(i + 1),
                         QString::fromLatin1(schedule[i].text()));
-    return platform::ProfileFile(path).apply(batch);
+    return settingsForWriting(path).apply(batch);
 }
 
 std::optional<QDateTime> CEngineSettings::parseClockStart(const QString& text)
@@ -402,7 +409,7 @@ bool CEngineSettings::saveLogging(const CLoggingSettings& l) const
         .setInt(kLogging, QStringLiteral("EventArchive"), l.eventArchive)
         .setString(kLogging, QStringLiteral("NetAlertServer"),
                    QString::fromLatin1(l.netAlertServer));
-    return platform::ProfileFile(path).apply(batch);
+    return settingsForWriting(path).apply(batch);
 }
 
 } // namespace gwserver

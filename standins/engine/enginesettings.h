@@ -55,6 +55,8 @@ struct CEngineSettings {
     // [Simulation] Fleet and FleetScenario: how many UPSes one process serves (see fleet.h).
     int fleet = 1;
     QString fleetScenario;
+    // [Metrics] Listen: where Prometheus scrapes the engine, "[address:]port"; empty: nowhere.
+    QString metricsListen;
 
     QByteArray manufacturer = "Gridwarden";
     int upsType = 0;

@@ -24,6 +24,8 @@ public:
     int size() const { return int(m_members.size()); }
     quint16 port(int member) const { return m_members[member].server->port(); }
     CEngineCore& core(int member) { return *m_members[member].core; }
+    const CEngineCore& core(int member) const { return *m_members[member].core; }
+    const CEngineServer& server(int member) const { return *m_members[member].server; }
     int connectionCount() const;
     // Goodbye (103) to every console of every member.
     void shutdown();

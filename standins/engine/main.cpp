@@ -11,11 +11,15 @@
 #include "standins/engine/engineserver.h"
 #include "standins/engine/fleetserver.h"
 #include "standins/engine/loghistory.h"
+#include "standins/engine/metricscollector.h"
+#include "standins/engine/metricshttpserver.h"
 #include "standins/engine/nalfeeder.h"
 #include "standins/engine/nutsource.h"
+#include "standins/engine/settingssafety.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -23,6 +27,7 @@
 #include <cerrno>
 #include <cstring>
 #include <functional>
+#include <memory>
 
 namespace {
 
@@ -67,21 +72,64 @@ bool stopOnSignals(platform::TerminationSignals& termination, std::function<void
     return false;
 }
 
+// Serves the metrics where the settings or the command line say; nothing when neither
+// does, and nothing (with the reason logged) when the address is bad or taken.
+std::unique_ptr<gwserver::CMetricsHttpServer>
+serveMetrics(const QString& where, const gwserver::CMetricsCollector& collector)
+{
+    const auto listen = gwserver::CMetricsListen::parse(where);
+    if (!listen) {
+        say(QStringLiteral("bad metrics address \"%1\"").arg(where));
+        return nullptr;
+    }
+    gwserver::CMetricsHttpServer::Options options;
+    options.address = listen->address;
+    options.port = listen->port;
+    auto server = std::make_unique<gwserver::CMetricsHttpServer>(
+        options, [&collector] { return collector.render(); });
+    if (!server->listen()) {
+        say(QStringLiteral("cannot serve metrics on %1: %2").arg(where, server->errorString()));
+        return nullptr;
+    }
+    say(QStringLiteral("metrics on http://%1:%2/metrics")
+            .arg(options.address.protocol() == QAbstractSocket::IPv6Protocol
+                     ? QLatin1Char('[') + options.address.toString() + QLatin1Char(']')
+                     : options.address.toString())
+            .arg(server->port()));
+    return server;
+}
+
+double processStartSeconds()
+{
+    return double(QDateTime::currentMSecsSinceEpoch()) / 1000.0;
+}
+
 // Serves the fleet until a termination signal; the members' events only broadcast.
-// prepare gives each member its UPS before the members listen.
+// prepare gives each member its UPS before the members listen, and says which members
+// have a UPS server (for the metrics).
+using FleetSources = std::vector<const gwserver::CNutSource*>;
 int serveFleet(QCoreApplication& app, const gwserver::CEngineSettings& settings,
                const gwserver::CFleetPlan& plan, const gwserver::CEngineServer::Options& options,
-               const std::function<void(gwserver::CFleetServer&)>& prepare)
+               double startSeconds,
+               const std::function<FleetSources(gwserver::CFleetServer&)>& prepare)
 {
     // Every member listens and every console holds a descriptor.
     platform::raiseOpenFileLimit();
     gwserver::CFleetServer fleet(plan, platform::computerName().toLatin1(), options);
-    prepare(fleet);
+    const FleetSources sources = prepare(fleet);
     QString error;
     if (!fleet.listen(&error)) {
         say(error);
         return 1;
     }
+    gwserver::CMetricsCollector collector(GW_BUILD_VERSION, startSeconds);
+    for (int i = 0; i < fleet.size(); ++i)
+        collector.add({&fleet.core(i), &fleet.server(i),
+                       size_t(i) < sources.size() ? sources[size_t(i)] : nullptr});
+    std::unique_ptr<gwserver::CMetricsHttpServer> metrics;
+    if (!settings.metricsListen.isEmpty() &&
+        !(metrics = serveMetrics(settings.metricsListen, collector)))
+        return 1;
     platform::TerminationSignals termination;
     if (!stopOnSignals(termination, [&] { fleet.shutdown(); }))
         return 1;
@@ -148,6 +196,7 @@ expandServers(const QList<gwserver::CNutClient::Options>& named)
 
 int main(int argc, char* argv[])
 {
+    const double startSeconds = processStartSeconds();
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("gwserver"));
 
@@ -190,9 +239,14 @@ int main(int argc, char* argv[])
         QStringLiteral("fleet-scenario"),
         QStringLiteral("Failures spread over the fleet, e.g. \"fail 3% every 600\"."),
         QStringLiteral("spread"));
+    const QCommandLineOption metricsOption(
+        QStringLiteral("metrics"),
+        QStringLiteral("Serve Prometheus metrics at http://[address:]port/metrics, the address "
+                       "127.0.0.1 unless given (as [Metrics] Listen)."),
+        QStringLiteral("[address:]port"));
     parser.addOptions({iniOption, portOption, scenarioOption, speedOption, clockOption,
                        verboseOption, shmOption, historyOption, nutOption, fleetOption,
-                       fleetScenarioOption});
+                       fleetScenarioOption, metricsOption});
     parser.process(app);
 
     const InstallLayout layout = InstallLayout::around(platform::programPath());
@@ -260,8 +314,21 @@ int main(int argc, char* argv[])
             return 2;
         }
     }
+    if (parser.isSet(metricsOption))
+        settings.metricsListen = parser.value(metricsOption);
+    if (!settings.metricsListen.isEmpty() &&
+        !gwserver::CMetricsListen::parse(settings.metricsListen)) {
+        say(QStringLiteral("bad metrics address \"%1\"").arg(settings.metricsListen));
+        return 2;
+    }
     if (parser.isSet(fleetScenarioOption))
         settings.fleetScenario = parser.value(fleetScenarioOption);
+    QStringList withPasswords{iniPath};
+    if (layout.isInstalled() && !parser.isSet(iniOption))
+        withPasswords << layout.filePath(InstallLayout::SharedSettings,
+                                         QStringLiteral("gwserver.ini"));
+    for (const QString& warning : gwserver::safetyWarnings(settings, withPasswords))
+        say(QStringLiteral("warning: %1").arg(warning));
     QString nutError;
     auto nutNamed = gwserver::CNutSource::optionsFrom(iniPath, parser.value(nutOption), &nutError);
     if (!nutError.isEmpty()) {
@@ -291,7 +358,8 @@ int main(int argc, char* argv[])
                 return 2;
             }
             return serveFleet(app, settings, gwserver::CFleetPlan(settings, settings.fleet, spread),
-                              options, [](gwserver::CFleetServer&) {});
+                              options, startSeconds,
+                              [](gwserver::CFleetServer&) { return FleetSources(); });
         }
         const auto upses = expandServers(*nutNamed);
         if (!upses)
@@ -300,19 +368,26 @@ int main(int argc, char* argv[])
         for (const auto& ups : *upses)
             names.append(ups.address.ups);
         return serveFleet(app, settings, gwserver::CFleetPlan(settings, names), options,
-                          [&upses](gwserver::CFleetServer& fleet) {
+                          startSeconds, [&upses](gwserver::CFleetServer& fleet) {
+                              FleetSources sources;
                               for (int i = 0; i < fleet.size(); ++i) {
                                   const QString name =
                                       QString::fromLatin1(upses->at(i).address.ups);
+                                  // Watching between readings is for one UPS per engine
+                                  // until its fleet members are seen to take it.
+                                  gwserver::CNutClient::Options member = upses->at(i);
+                                  member.watchMs = 0;
                                   auto source = std::make_unique<gwserver::CNutSource>(
-                                      upses->at(i), [name](const QString& line) {
+                                      member, [name](const QString& line) {
                                           say(name + QStringLiteral(": ") + line);
                                       });
+                                  sources.push_back(source.get());
                                   source->start();
                                   say(QStringLiteral("%1: UPS from the UPS server %2")
                                           .arg(name, upses->at(i).address.text()));
                                   fleet.core(i).setSource(std::move(source));
                               }
+                              return sources;
                           });
     }
     const std::optional<gwserver::CNutClient::Options> nut =
@@ -344,8 +419,10 @@ int main(int argc, char* argv[])
         core,
         gwserver::CActionSinks::load(iniPath, layout.folder(InstallLayout::Logs), commandDir));
     core.setActionRunner(&runner);
+    const gwserver::CNutSource* nutSource = nullptr;
     if (nut) {
         auto source = std::make_unique<gwserver::CNutSource>(*nut, say);
+        nutSource = source.get();
         source->start();
         say(QStringLiteral("UPS from the UPS server %1").arg(nut->address.text()));
         core.setSource(std::move(source));
@@ -367,6 +444,12 @@ int main(int argc, char* argv[])
                 .arg(server.errorString()));
         return 1;
     }
+    gwserver::CMetricsCollector collector(GW_BUILD_VERSION, startSeconds);
+    collector.add({&core, &server, nutSource});
+    std::unique_ptr<gwserver::CMetricsHttpServer> metrics;
+    if (!settings.metricsListen.isEmpty() &&
+        !(metrics = serveMetrics(settings.metricsListen, collector)))
+        return 1;
     // The shared blocks come once the TCP side is up, so a start that fails leaves none.
     // One engine of the machine at a time serves them; the lock goes with its process.
     if (parser.isSet(shmOption) || settings.commMode <= 0) {

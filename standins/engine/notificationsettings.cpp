@@ -1,6 +1,7 @@
 #include "standins/engine/notificationsettings.h"
 
 #include "platform/profile/profilefile.h"
+#include "standins/engine/settingssafety.h"
 
 namespace gwserver {
 
@@ -483,7 +484,7 @@ bool CNotificationSettings::write(const QList<Edit>& edits, QString* why)
         else
             batch.setString(e.section, e.key, e.value);
     }
-    platform::ProfileFile file(m_path);
+    platform::ProfileFile file = settingsForWriting(m_path);
     if (file.apply(batch))
         return true;
     *why = QStringLiteral("the settings file was not written: ") + file.errorString();

@@ -2,6 +2,10 @@
 
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QSslCipher>
+#include <QSslConfiguration>
+
+#include <memory>
 
 namespace gwserver {
 
@@ -39,22 +43,67 @@ QString CNutAddress::text() const
     return QStringLiteral("%1@%2:%3").arg(QString::fromLatin1(ups), host).arg(port);
 }
 
+std::optional<CNutClient::Tls> CNutClient::tlsFrom(const QString& word)
+{
+    const QString w = word.trimmed().toLower();
+    if (w == QLatin1String("required"))
+        return Tls::Required;
+    if (w == QLatin1String("preferred"))
+        return Tls::Preferred;
+    if (w == QLatin1String("off"))
+        return Tls::Off;
+    return std::nullopt;
+}
+
 CNutClient::CNutClient(Options options, std::function<void(const QString&)> log)
     : m_options(std::move(options)), m_log(std::move(log))
 {
     m_retryMs = m_options.retryMinMs;
     m_pollTimer.setSingleShot(true);
+    m_watchTimer.setSingleShot(true);
     m_replyTimer.setSingleShot(true);
     m_replyTimer.setInterval(m_options.replyTimeoutMs);
     m_retryTimer.setSingleShot(true);
     connect(&m_pollTimer, &QTimer::timeout, this, &CNutClient::poll);
+    connect(&m_watchTimer, &QTimer::timeout, this, &CNutClient::watch);
     connect(&m_replyTimer, &QTimer::timeout, this, [this] {
         fail(QStringLiteral("no answer within %1 ms").arg(m_options.replyTimeoutMs));
     });
     connect(&m_retryTimer, &QTimer::timeout, this, &CNutClient::connectToServer);
-    connect(&m_socket, &QTcpSocket::connected, this, &CNutClient::onConnected);
-    connect(&m_socket, &QTcpSocket::readyRead, this, &CNutClient::onReadable);
-    connect(&m_socket, &QTcpSocket::errorOccurred, this, [this] { fail(m_socket.errorString()); });
+    connect(&m_socket, &QSslSocket::connected, this, &CNutClient::onConnected);
+    connect(&m_socket, &QSslSocket::readyRead, this, &CNutClient::onReadable);
+    connect(&m_socket, &QSslSocket::encrypted, this, &CNutClient::onEncrypted);
+    connect(&m_socket, &QSslSocket::sslErrors, this, [this](const QList<QSslError>& errors) {
+        QStringList texts;
+        for (const QSslError& error : errors)
+            texts << error.errorString();
+        m_certificateProblems = texts.join(QStringLiteral("; "));
+        if (m_options.tls == Tls::Preferred)
+            m_socket.ignoreSslErrors();
+    });
+    connect(&m_socket, &QSslSocket::errorOccurred, this, [this] {
+        if (m_socket.error() != QAbstractSocket::SslHandshakeFailedError)
+            fail(m_socket.errorString());
+        else if (m_certificateProblems.isEmpty())
+            fail(QStringLiteral("the TLS handshake failed: %1").arg(m_socket.errorString()));
+        else
+            fail(QStringLiteral("TLS is required and the server's certificate does not verify: %1")
+                     .arg(m_certificateProblems));
+    });
+
+    if (m_options.tls == Tls::Off)
+        return;
+    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+    tls.setPeerVerifyMode(QSslSocket::VerifyPeer);
+    if (!m_options.caFile.isEmpty()) {
+        const QList<QSslCertificate> authorities = QSslCertificate::fromPath(m_options.caFile);
+        if (authorities.isEmpty())
+            m_log(QStringLiteral("UPS server %1: no certificate in the CA file \"%2\"; "
+                                 "no server's certificate will verify")
+                      .arg(m_options.address.text(), m_options.caFile));
+        tls.setCaCertificates(authorities);
+    }
+    m_socket.setSslConfiguration(tls);
 }
 
 CNutClient::~CNutClient()
@@ -75,14 +124,68 @@ void CNutClient::start()
 void CNutClient::connectToServer()
 {
     m_names.clear();
+    m_last.clear();
     m_socket.abort();
     m_cutter.clear();
+    m_ready = false;
+    m_certificateProblems.clear();
     m_socket.connectToHost(m_options.address.host, m_options.address.port);
 }
 
 void CNutClient::onConnected()
 {
     m_log(QStringLiteral("UPS server %1: connected").arg(m_options.address.text()));
+    if (m_options.tls == Tls::Off)
+        return begin();
+    if (!QSslSocket::supportsSsl()) {
+        if (m_options.tls == Tls::Required)
+            return fail(QStringLiteral("TLS is required and this system offers no TLS library"));
+        m_log(QStringLiteral("UPS server %1: no TLS library; the connection is not encrypted")
+                  .arg(m_options.address.text()));
+        return begin();
+    }
+    // Nothing else may be sent before the answer: after "OK STARTTLS" the next bytes on the
+    // connection are the handshake's.
+    enqueue({"STARTTLS", {}, [this](const QByteArray& answer, const Rows&) {
+                 onStartTlsAnswer(answer);
+             }});
+}
+
+void CNutClient::onStartTlsAnswer(const QByteArray& answer)
+{
+    if (m_socket.state() != QAbstractSocket::ConnectedState)
+        return; // the connection was lost while waiting
+    if (answer.trimmed() == "OK STARTTLS") {
+        m_cutter.clear();
+        m_socket.startClientEncryption();
+        return;
+    }
+    const QString said = QString::fromLatin1(answer.trimmed().left(80));
+    if (m_options.tls == Tls::Required)
+        return fail(QStringLiteral("TLS is required and the server offers none (it answers "
+                                   "\"%1\" to STARTTLS)")
+                        .arg(said));
+    m_log(QStringLiteral("UPS server %1: no TLS offered (\"%2\"); the connection is not "
+                         "encrypted")
+              .arg(m_options.address.text(), said));
+    begin();
+}
+
+void CNutClient::onEncrypted()
+{
+    m_log(
+        QStringLiteral("UPS server %1: TLS (%2), %3")
+            .arg(m_options.address.text(), m_socket.sessionCipher().protocolString(),
+                 m_certificateProblems.isEmpty()
+                     ? QStringLiteral("certificate verified")
+                     : QStringLiteral("certificate NOT verified: %1").arg(m_certificateProblems)));
+    begin();
+}
+
+// The connection is ready for requests: credentials, what the UPS offers, and the readings.
+void CNutClient::begin()
+{
+    m_ready = true;
     if (!m_options.user.isEmpty()) {
         const auto refused = [this](const QByteArray& what) {
             return [this, what](const QByteArray& answer, const Rows&) {
@@ -95,6 +198,7 @@ void CNutClient::onConnected()
     }
     listAbilities();
     poll();
+    watch();
 }
 
 void CNutClient::listAbilities()
@@ -117,7 +221,7 @@ void CNutClient::listAbilities()
 
 void CNutClient::poll()
 {
-    if (m_socket.state() != QAbstractSocket::ConnectedState)
+    if (!m_ready)
         return;
     // A quarter of the period either way, so the readings never lock onto the phase of
     // the driver's own updates (which would make every change wait a whole period).
@@ -139,6 +243,7 @@ void CNutClient::poll()
               for (const auto& row : rows)
                   if (row.size() == 4)
                       variables.insert(row[2], row[3]);
+              m_last = variables;
               // A driver that came up (or changed) may offer other commands now.
               if (const QList<QByteArray> names = variables.keys(); names != m_names) {
                   if (!m_names.isEmpty())
@@ -157,12 +262,74 @@ void CNutClient::poll()
           }});
 }
 
+// Asks for the watched variables the UPS has, all at once; their answers arrive in order, the
+// last one completes the round. A round still unanswered is never doubled.
+void CNutClient::watch()
+{
+    if (!m_ready || m_options.watchMs <= 0 || m_options.watchMs >= m_options.pollMs)
+        return;
+    // Never longer than the period, but not a fixed one either: a fixed period keeps one
+    // phase to the driver's updates, which makes every change of a site wait the same.
+    const int spread = m_options.watchMs / 4;
+    m_watchTimer.start(m_options.watchMs - int(QRandomGenerator::global()->bounded(spread + 1)));
+    if (!m_reachable || m_watching || m_reading)
+        return;
+    QList<QByteArray> names;
+    for (const QByteArray& name : m_options.watched)
+        if (m_last.contains(name))
+            names << name;
+    if (names.isEmpty())
+        return;
+    m_watching = true;
+    auto round = std::make_shared<Variables>();
+    auto trouble = std::make_shared<bool>(false);
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        const QByteArray name = names[i];
+        const bool last = i == names.size() - 1;
+        send({"GET VAR " + upsWord() + ' ' + nut::quoted(name),
+              {},
+              [this, name, last, round, trouble](const QByteArray& answer, const Rows&) {
+                  const auto words = nut::splitLine(answer);
+                  if (words && words->size() == 4 && (*words)[0] == "VAR" && (*words)[2] == name)
+                      round->insert(name, (*words)[3]);
+                  else if (!answer.startsWith("ERR VAR-NOT-SUPPORTED"))
+                      *trouble = true; // stale data, a lost driver, a lost connection
+                  if (!last)
+                      return;
+                  m_watching = false;
+                  if (!m_ready)
+                      return;
+                  if (*trouble)
+                      poll(); // the whole reading tells what is wrong
+                  else
+                      takeWatched(*round);
+              }});
+    }
+}
+
+void CNutClient::takeWatched(const Variables& round)
+{
+    bool changed = false;
+    for (auto it = round.cbegin(); it != round.cend(); ++it) {
+        QByteArray& known = m_last[it.key()];
+        changed = changed || known != it.value();
+        known = it.value();
+    }
+    if (changed && m_onReadings)
+        m_onReadings(m_last);
+}
+
 void CNutClient::send(Request request)
 {
-    if (m_socket.state() != QAbstractSocket::ConnectedState) {
+    if (!m_ready) {
         request.done("not connected", {});
         return;
     }
+    enqueue(std::move(request));
+}
+
+void CNutClient::enqueue(Request request)
+{
     m_socket.write(request.line + '\n');
     m_waiting.append(std::move(request));
     if (!m_replyTimer.isActive())
@@ -221,7 +388,7 @@ void CNutClient::handleLine(const QByteArray& line)
     Request done = m_waiting.takeFirst();
     if (m_waiting.isEmpty())
         m_replyTimer.stop();
-    done.done(error || done.list.isEmpty() ? line.left(120) : QByteArray(), done.rows);
+    done.done(error || done.list.isEmpty() ? line : QByteArray(), done.rows);
 }
 
 void CNutClient::instantCommand(const QByteArray& name, Answer answered)
@@ -262,10 +429,13 @@ void CNutClient::logAnswer(const QByteArray& what, const QByteArray& answer)
 void CNutClient::fail(const QString& reason)
 {
     m_pollTimer.stop();
+    m_watchTimer.stop();
     m_replyTimer.stop();
+    m_ready = false;
     m_socket.abort();
     m_cutter.clear();
     m_reading = false;
+    m_watching = false;
     const QList<Request> lost = std::exchange(m_waiting, {});
     for (const Request& request : lost)
         if (request.list.isEmpty()) // a command or a value: its sender learns it is lost

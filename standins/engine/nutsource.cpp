@@ -3,6 +3,7 @@
 #include "platform/profile/profilefile.h"
 #include "standins/engine/upssimulation.h"
 
+#include <QDateTime>
 #include <QElapsedTimer>
 
 namespace gwserver {
@@ -36,6 +37,15 @@ CNutSource::optionsFrom(const QString& iniPath, const QString& commandLine, QStr
     common.password = file.readString(ups, QStringLiteral("NutPassword")).toUtf8();
     const int poll = file.readInt(ups, QStringLiteral("NutPoll"), 2);
     common.pollMs = qBound(1, poll, 3600) * 1000;
+    common.watchMs = qBound(0, file.readInt(ups, QStringLiteral("NutFastPollMs"), 200), 60000);
+    const QString tls = file.readString(ups, QStringLiteral("NutTls"), QStringLiteral("preferred"));
+    const auto tlsMode = CNutClient::tlsFrom(tls);
+    if (!tlsMode) {
+        *error = QStringLiteral("NutTls=\"%1\" is not required, preferred or off").arg(tls);
+        return std::nullopt;
+    }
+    common.tls = *tlsMode;
+    common.caFile = file.readString(ups, QStringLiteral("NutCaFile"));
     QList<CNutClient::Options> list;
     for (const QString& one : text.split(QLatin1Char(','))) {
         // "*@host" is every UPS of the server: a name of the form stands in for it.
@@ -118,6 +128,7 @@ void CNutSource::take(const CNutClient::Variables& variables)
                                             commands.contains(outlet + ".load.off"));
     }
     m_readings = std::move(readings);
+    m_lastReading = double(QDateTime::currentMSecsSinceEpoch()) / 1000.0;
     noteOnce(notes);
     changed();
 }
@@ -174,8 +185,8 @@ void CNutSource::send(const nut::CServerRequest& request, Outcome outcome)
 {
     const bool instant = request.kind == nut::CServerRequest::Instant;
     if (!nut::offers(abilities(), request)) {
-        outcome("the UPS offers no " + QByteArray(instant ? "instant command " : "writable variable ") +
-                request.name);
+        outcome("the UPS offers no " +
+                QByteArray(instant ? "instant command " : "writable variable ") + request.name);
         return;
     }
     const auto answered = [outcome](const QByteArray& answer) {

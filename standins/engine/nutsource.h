@@ -23,11 +23,11 @@ public:
     CNutSource(const CNutClient::Options& options, std::function<void(const QString&)> log);
 
     // "[UPS] Source=nut" with "Nut=upsname@host[:port]" (several separated by ",", or
-    // "*@host[:port]" for every UPS of that server), "NutUser", "NutPassword" and "NutPoll"
-    // (seconds), or an address given on the command line (which wins): the client's
-    // options, one per UPS ("*" as the UPS name for every UPS of a server: see listUps);
-    // nothing when the source is the simulation, and the reason in error when the settings
-    // name no usable server.
+    // "*@host[:port]" for every UPS of that server), "NutUser", "NutPassword", "NutPoll"
+    // (seconds), "NutFastPollMs", "NutTls" and "NutCaFile", or an address given on the command line
+    // (which wins): the client's options, one per UPS ("*" as the UPS name for every UPS of a
+    // server: see listUps); nothing when the source is the simulation, and the reason in error when
+    // the settings name no usable server.
     static std::optional<QList<CNutClient::Options>>
     optionsFrom(const QString& iniPath, const QString& commandLine, QString* error);
     // The UPSes a server names (LIST UPS), at most kMaxUpses of them; waits up to
@@ -36,6 +36,8 @@ public:
 
     void start() { m_client.start(); }
     const CNutClient& client() const { return m_client; }
+    // Unix time of the last complete reading, if there was one.
+    std::optional<double> lastReading() const { return m_lastReading; }
 
     void step(CUpsSimulation& ups) override { ups.follow(m_readings, 1); }
     void refresh(CUpsSimulation& ups) override { ups.follow(m_readings, 0); }
@@ -55,6 +57,7 @@ private:
     CNutClient m_client;
     CUpsReadings m_readings;
     QSet<QByteArray> m_noted;
+    std::optional<double> m_lastReading;
 };
 
 } // namespace gwserver

@@ -55,6 +55,9 @@ void CSharedMemoryConsole::serve()
             break;
         }
     }
+    if (m_session->registered() && m_waiting.empty() &&
+        (!m_sinceWritten.isValid() || m_sinceWritten.hasExpired(kSignOfLifeMs)))
+        queue("190");
     writeWaiting();
 }
 
@@ -83,6 +86,7 @@ void CSharedMemoryConsole::writeWaiting()
             break;
         m_queuedBytes -= size_t(message.size()) + wire::kTerminator.size();
         m_waiting.pop_front();
+        m_sinceWritten.start();
     }
 }
 

@@ -6,6 +6,7 @@
 #include "wire/receivebuffer.h"
 
 #include <QByteArray>
+#include <QElapsedTimer>
 
 #include <deque>
 #include <functional>
@@ -18,9 +19,12 @@ namespace gwserver {
 // broadcasts appended to the client block, whole messages only, behind what the console
 // has not taken yet. What does not fit waits in order; a console that lets more than
 // kMaxQueued bytes pile up counts as gone, as a TCP console that stops reading does.
+// A registered console hears from the engine at least once a second (a keep-alive answer
+// 190 when nothing else was written), so its silence means the engine is gone or stuck.
 class CSharedMemoryConsole {
 public:
     static constexpr size_t kMaxQueued = 4 * 1024 * 1024;
+    static constexpr qint64 kSignOfLifeMs = 1000;
 
     using Log = std::function<void(const QString&)>;
 
@@ -64,6 +68,7 @@ private:
     wire::ReceiveBuffer m_received{64 * 1024};
     std::deque<QByteArray> m_waiting;
     size_t m_queuedBytes = 0;
+    QElapsedTimer m_sinceWritten; // since a message last went into the client block
 };
 
 } // namespace gwserver

@@ -443,6 +443,37 @@ TEST_F(SharedMemoryTest, RegistersSendsAndPollsThroughTheBlocks)
     EXPECT_FALSE(link->isConnected());
 }
 
+// A local engine that stops writing (it writes at least once a second while it runs): after
+// two silent seconds the readings show as not known and the UPS as out of touch, and the
+// engine's next word brings back what they were.
+TEST_F(SharedMemoryTest, ReadingsOfASilentEngineAreMarkedUntilItWritesAgain)
+{
+    const auto server = makeBlock(wire::sharedblock::kServerBlock, 256);
+    const auto client = makeBlock(wire::sharedblock::kClientBlock, 1024);
+    makeLink();
+    ASSERT_TRUE(link->openSharedMemory().ok());
+    std::strcpy(client->data(), "101,11,0,0,0,0,0||");
+    ASSERT_TRUE(waitFor([&] { return session().registered == 1; }));
+    std::strcpy(client->data(), "204,0,Input Voltage,Input,1,1,1,V,229.9,2,"
+                                "1,Output Load,Output,0,1,0,%,35,0||301,0,0,-1,NA||");
+    ASSERT_TRUE(waitFor([&] { return model.variableCount() == 2; }));
+    QSignalSpy changes(link.get(), &EngineConnection::modelChanged);
+
+    ASSERT_TRUE(waitFor([&] { return model.stale(); }));
+    EXPECT_EQ(model.variables()[0].state, 5);
+    EXPECT_EQ(model.variables()[1].state, 5);
+    EXPECT_EQ(model.status.upsCommunicationLost, 1);
+    EXPECT_EQ(model.variables()[0].valueText, "229.9") << "the last value stays";
+    EXPECT_EQ(changes.size(), 1);
+
+    std::strcpy(client->data(), "190||");
+    ASSERT_TRUE(waitFor([&] { return !model.stale(); }));
+    EXPECT_EQ(model.variables()[0].state, 2);
+    EXPECT_EQ(model.variables()[1].state, 0);
+    EXPECT_EQ(model.status.upsCommunicationLost, 0);
+    EXPECT_EQ(changes.size(), 2);
+}
+
 TEST_F(EngineLinkTest, SharedBlocksReplaceWhatWasLeft)
 {
     makeLink();

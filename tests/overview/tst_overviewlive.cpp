@@ -153,11 +153,13 @@ TEST_F(OverviewLive, PushedChangesColourSortAndNotify)
         SCOPED_TRACE(step.name);
         const int callsBefore = int(recorder.calls.size());
         m_engines[size_t(step.engine)]->push(step.push);
+        // The cells read the link at once; the rows move when the model's queued report of
+        // the change arrives, so the wait covers both.
         ASSERT_TRUE(gwtest::waitFor([&] {
             return cell(step.engine, OverviewModel::UpsState) == QLatin1String(step.state) &&
-                   severity(step.engine) == step.severity;
-        })) << cell(step.engine, OverviewModel::UpsState).toStdString();
-        EXPECT_EQ(m_window->systemAtView(0) == system(step.engine), step.onTop)
+                   severity(step.engine) == step.severity &&
+                   (m_window->systemAtView(0) == system(step.engine)) == step.onTop;
+        })) << cell(step.engine, OverviewModel::UpsState).toStdString() << " on top: "
             << m_window->systemAtView(0).toStdString();
         const QVariant background =
             m_window->model().index(row(step.engine), 3).data(Qt::BackgroundRole);

@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QStandardPaths>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
@@ -28,7 +29,8 @@ namespace gwtest {
 // offers one instant command, load.off, and lets every variable of its file be written.
 // The user "admin" (password "secret") may run every instant command and set variables;
 // "watcher" (password "look") may do neither. Rewriting a file changes what the server
-// reports.
+// reports. With offerTls() before start(), the server offers TLS (STARTTLS) with a
+// certificate of its own.
 class NutServer {
 public:
     static constexpr const char* kDriver = "/lib/nut/dummy-ups";
@@ -40,6 +42,26 @@ public:
             if (!QFileInfo(QString::fromLatin1(program)).isExecutable())
                 return QStringLiteral("%1 is not installed (nut-server)").arg(program);
         return {};
+    }
+    // Empty when the tools that make a certificate for the server are installed.
+    static QString tlsMissing()
+    {
+        for (const char* tool : {"openssl", "certutil", "pk12util"})
+            if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
+                return QStringLiteral("%1 is not installed (openssl, libnss3-tools)").arg(tool);
+        return {};
+    }
+    // A new self-signed certificate for 127.0.0.1 and its key, as PEM files in folder
+    // ("name.pem", "name.key"); the certificate's path, or empty when openssl failed.
+    static QString makeCertificate(const QString& folder, const QString& name)
+    {
+        const QString cert = QDir(folder).filePath(name + QStringLiteral(".pem"));
+        const QString key = QDir(folder).filePath(name + QStringLiteral(".key"));
+        const bool made = tool(QStringLiteral("openssl"),
+                               {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "2",
+                                "-subj", "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1",
+                                "-keyout", key, "-out", cert});
+        return made ? cert : QString();
     }
 
     NutServer()
@@ -70,7 +92,7 @@ public:
                     ".dev\n    desc = \"test\"\n";
         writeFile(QStringLiteral("ups.conf"), conf);
         writeFile(QStringLiteral("upsd.conf"),
-                  "LISTEN 127.0.0.1 " + QByteArray::number(m_port) + '\n');
+                  "LISTEN 127.0.0.1 " + QByteArray::number(m_port) + '\n' + m_tlsLines);
         writeFile(QStringLiteral("upsd.users"),
                   "[admin]\n    password = secret\n    instcmds = ALL\n    actions = SET\n"
                   "[watcher]\n    password = look\n");
@@ -96,6 +118,27 @@ public:
     }
     void stopServer() { stop(m_server); }
 
+    // Debian builds upsd with NSS: it takes its certificate and key from an NSS database
+    // (CERTPATH) by the certificate's name (CERTIDENT), not from a PEM file. The test's
+    // certificate goes into such a database; certificateFile() is the one clients trust.
+    bool offerTls()
+    {
+        m_certificate = makeCertificate(m_dir.path(), QStringLiteral("upsd"));
+        const QString db = path(QStringLiteral("certdb"));
+        const QString bundle = path(QStringLiteral("upsd.p12"));
+        const bool made =
+            !m_certificate.isEmpty() && QDir().mkpath(db) &&
+            tool(QStringLiteral("openssl"), {"pkcs12", "-export", "-in", m_certificate, "-inkey",
+                                             path(QStringLiteral("upsd.key")), "-name", "upsd",
+                                             "-passout", "pass:x", "-out", bundle}) &&
+            tool(QStringLiteral("certutil"), {"-N", "-d", "sql:" + db, "--empty-password"}) &&
+            tool(QStringLiteral("pk12util"),
+                 {"-i", bundle, "-d", "sql:" + db, "-W", "x", "-K", ""});
+        m_tlsLines = "CERTPATH " + db.toLocal8Bit() + "\nCERTIDENT \"upsd\" \"\"\n";
+        return made;
+    }
+    QString certificateFile() const { return m_certificate; }
+
     // A new file for the driver; its modification time makes the driver read it again.
     void setValues(const QByteArray& values) { setValuesOf("dummy", values); }
     void setValuesOf(const QByteArray& ups, const QByteArray& values)
@@ -108,6 +151,14 @@ public:
     QString driverLog() const { return readFile(QStringLiteral("driver.log")); }
 
 private:
+    static bool tool(const QString& program, const QStringList& arguments)
+    {
+        QProcess process;
+        process.setProcessChannelMode(QProcess::MergedChannels);
+        process.start(program, arguments);
+        return process.waitForFinished(60000) && process.exitStatus() == QProcess::NormalExit &&
+               process.exitCode() == 0;
+    }
     // Run by root, the programs would switch to their own user, who cannot read the
     // temporary directory; they stay root then.
     static QStringList asUser()
@@ -156,7 +207,8 @@ private:
     }
 
     QTemporaryDir m_dir;
-    QDateTime m_lastWrite;
+    QByteArray m_tlsLines;
+    QString m_certificate;
     quint16 m_port = 0;
     std::vector<std::unique_ptr<QProcess>> m_drivers;
     QProcess m_server;

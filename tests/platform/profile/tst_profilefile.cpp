@@ -91,6 +91,39 @@ TEST_F(ProfileFileTest, WritesReplaceInPlaceAppendAndCreate)
     EXPECT_FALSE(ini.writeString("S", "k", "two\nlines"));
 }
 
+// A file that holds passwords is left to its owner by every write, whatever its mode was;
+// other files keep the mode they had.
+TEST_F(ProfileFileTest, WritesLeaveTheModeOrTheOwnerAlone)
+{
+    constexpr QFileDevice::Permissions kOwner = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    constexpr QFileDevice::Permissions kShared =
+        kOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther;
+    const struct {
+        const char* what;
+        ProfileFile::Access access;
+        std::optional<QFileDevice::Permissions> before; // nothing: a new file
+        QFileDevice::Permissions after;
+    } cases[] = {
+        {"shared file, kept", ProfileFile::Access::AsItWas, kShared, kShared},
+        {"shared file, owner only", ProfileFile::Access::OwnerOnly, kShared, kOwner},
+        {"new file, owner only", ProfileFile::Access::OwnerOnly, std::nullopt, kOwner},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(dir.filePath("test.ini"));
+        if (c.before) {
+            write("[S]\nk=1\n");
+            ASSERT_TRUE(QFile::setPermissions(dir.filePath("test.ini"), *c.before));
+        }
+        ProfileFile ini(dir.filePath("test.ini"), c.access);
+        ASSERT_TRUE(ini.writeString("S", "k", "2")) << ini.errorString().toStdString();
+        constexpr QFileDevice::Permissions kUser =
+            QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser;
+        EXPECT_EQ(QFile::permissions(dir.filePath("test.ini")) & ~kUser, c.after);
+        EXPECT_EQ(contents(), "[S]\nk=2\n");
+    }
+}
+
 TEST_F(ProfileFileTest, AllValuesOfAKeyInFileOrder)
 {
     ProfileFile ini(write("[A]\nPort=1\nX=9\n port = 2 \n[a]\nPort=3\n[B]\nPort=4\n"));

@@ -19,6 +19,7 @@ CEngineSettings baseSettings()
     CEngineSettings s;
     s.users.insert(QStringLiteral("admin"), "gridwarden");
     s.users.insert(QStringLiteral("guest"), "guest");
+    s.users.insert(QStringLiteral("newcomer"), ""); // not set up yet
     s.monitorOnlyUsers = {QStringLiteral("guest")};
     s.contacts = {"Dana", "555-1", "555-2", "dana@example.com",
                   "Lee",  "555-3", "555-4", "lee@example.com"};
@@ -216,6 +217,7 @@ INSTANTIATE_TEST_SUITE_P(
         LoginCase{"WrongPassword", login("admin", "gridwarde"), "106", false},
         LoginCase{"PasswordIsCaseSensitive", login("admin", "GRIDWARDEN"), "106", false},
         LoginCase{"UnknownUser", login("mallory", "gridwarden"), "106", false},
+        LoginCase{"UserWithoutPassword", login("newcomer", ""), "106", false},
         LoginCase{"LongCredentials", login("admin", "gridwarden-and-more-text"), "106", false},
         LoginCase{"PlainText", "104,admin,gridwarden", "106", false},
         LoginCase{"Empty", "104", "106", false},

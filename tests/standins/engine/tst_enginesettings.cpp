@@ -1,6 +1,7 @@
 #include "standins/engine/enginesettings.h"
 
 #include "platform/profile/profilefile.h"
+#include "standins/engine/settingssafety.h"
 #include "tests/support/brokenfiles.h"
 
 #include <QDir>
@@ -224,6 +225,64 @@ TEST(EngineSettings, FlagStringsRoundTrip)
     EXPECT_EQ(gwserver::parseFlagString(QByteArray(40, '1')), 0xFFFFFFFFu);
 }
 
+// What the engine warns of at every start, from the users and the file's mode.
+TEST_F(EngineSettingsFile, SettingsASiteMustNotRunWithAreWarnedOf)
+{
+    constexpr QFileDevice::Permissions kOwner = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    const struct {
+        const char* what;
+        QByteArray text;
+        QFileDevice::Permissions mode;
+        QStringList warned; // the start of each warning, in order
+    } cases[] = {
+        {"own passwords, the owner's file", "[Users]\nadmin=s3cret-Horse\n", kOwner, {}},
+        {"group may read", "[Users]\nadmin=s3cret-Horse\n", kOwner | QFileDevice::ReadGroup, {}},
+        {"the demo users",
+         "[Users]\nadmin=gridwarden\noperator=power24\nguest=guest\nkim=own-one\n",
+         kOwner,
+         {"user \"admin\" still has a password of the demo settings",
+          "user \"guest\" still has a password of the demo settings",
+          "user \"operator\" still has a password of the demo settings"}},
+        {"a user without password",
+         "[Users]\nadmin=\nkim=own-one\n",
+         kOwner,
+         {"user \"admin\" has no password and cannot log in"}},
+        {"no user", "[Users]\n", kOwner, {"no user in [Users]: consoles may watch"}},
+        {"only comments", "[Users]\n;admin=choose-a-password\n# kim=secret\n", kOwner,
+         {"no user in [Users]: consoles may watch"}},
+        {"no log-in", "[Security]\nLoginSecurity=0\n", kOwner, {"LoginSecurity=0"}},
+        {"everyone may read",
+         "[Users]\nadmin=s3cret-Horse\n",
+         kOwner | QFileDevice::ReadOther,
+         {dir.filePath("gwserver.ini") + " may hold passwords and every user"}},
+    };
+    QString error;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString path = write(c.text);
+        ASSERT_TRUE(QFile::setPermissions(path, c.mode));
+        const QStringList warnings =
+            gwserver::safetyWarnings(CEngineSettings::load(path, &error), {path});
+        ASSERT_EQ(warnings.size(), c.warned.size()) << warnings.join('\n').toStdString();
+        for (qsizetype i = 0; i < warnings.size(); ++i)
+            EXPECT_TRUE(warnings[i].startsWith(c.warned[i])) << warnings[i].toStdString();
+    }
+}
+
+// Every write of the settings by the engine leaves the file to its owner: it holds passwords.
+TEST_F(EngineSettingsFile, TheEnginesWritesLeaveTheFileToItsOwner)
+{
+    QString error;
+    const QString path = write("[Users]\nadmin=s3cret-Horse\n");
+    ASSERT_TRUE(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                QFileDevice::ReadGroup | QFileDevice::ReadOther));
+    const CEngineSettings s = CEngineSettings::load(path, &error);
+    ASSERT_TRUE(s.saveLogging(gwserver::CLoggingSettings{}));
+    EXPECT_FALSE(QFile::permissions(path) &
+                 (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteOther));
+    EXPECT_TRUE(gwserver::safetyWarnings(s, {path}).isEmpty());
+}
+
 // Started by hand the engine runs without a failure; the demo asks for one, and it parses.
 TEST(EngineSettings, ShippedSettingsFileKeepsSocketModeAndTheDemoBringsAWorkingScenario)
 {
@@ -248,6 +307,25 @@ TEST(EngineSettings, ShippedSettingsFileKeepsSocketModeAndTheDemoBringsAWorkingS
     QString why;
     EXPECT_TRUE(gwserver::CScenario::parse(scenario.captured(1), steps, &why)) << why.toStdString();
     EXPECT_FALSE(steps.steps.isEmpty());
+}
+
+// The demo's settings keep the demo users, and the engine warns of them; the package's
+// settings hold no password at all, and the engine says nobody can log in yet.
+TEST(EngineSettings, TheDemoIsWarnedOfAndThePackageShipsNoPassword)
+{
+    QString error;
+    const CEngineSettings demo =
+        CEngineSettings::load(QStringLiteral(GW_ROOT_DIR "/ini/gwserver.ini"), &error);
+    EXPECT_EQ(gwserver::safetyWarnings(demo, {})
+                  .filter(QStringLiteral("still has a password of the demo settings"))
+                  .size(),
+              3);
+    const CEngineSettings package = CEngineSettings::load(
+        QStringLiteral(GW_TEST_SOURCE_DIR "/../../../packaging/etc/gwserver.ini"), &error);
+    EXPECT_TRUE(package.users.isEmpty());
+    const QStringList warnings = gwserver::safetyWarnings(package, {});
+    ASSERT_EQ(warnings.size(), 1) << warnings.join('\n').toStdString();
+    EXPECT_TRUE(warnings[0].startsWith("no user in [Users]")) << warnings[0].toStdString();
 }
 
 } // namespace

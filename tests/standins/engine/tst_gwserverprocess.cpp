@@ -42,13 +42,17 @@ protected:
         }
     }
 
-    void start(const QByteArray& ini, const QStringList& extra = {})
+    void start(const QByteArray& ini, const QStringList& extra = {},
+               QFileDevice::Permissions permissions = {})
     {
         const QString path = m_dir->filePath(QStringLiteral("gwserver.ini"));
         QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
         file.write(ini);
         file.close();
+        if (permissions) {
+            ASSERT_TRUE(file.setPermissions(permissions));
+        }
         m_process.setProgram(QStringLiteral(GWSERVER_PATH));
         m_process.setArguments(QStringList{QStringLiteral("--ini"), path, QStringLiteral("-v")} +
                                extra);
@@ -254,6 +258,22 @@ TEST_F(GwServerProcess, PeersHoldingConnectionsOpenKeepNoConsoleOut)
         << churned << " connections of the peer in " << seconds << " s";
 }
 
+// This process and the engines it starts use shared blocks of their own, gone with the test.
+struct OwnSharedBlocks {
+    OwnSharedBlocks()
+    {
+        qputenv("GW_SHM_PREFIX",
+                "gwtest-" + QByteArray::number(QCoreApplication::applicationPid()) + "-engines-");
+    }
+    ~OwnSharedBlocks()
+    {
+        for (const char* name : {wire::sharedblock::kServerBlock, wire::sharedblock::kClientBlock,
+                                 gwserver::CSharedMemoryConsole::kLockName})
+            platform::SharedBlock::remove(QLatin1String(name));
+        qunsetenv("GW_SHM_PREFIX");
+    }
+};
+
 // The console of this computer through the shared blocks of the prefix this process has.
 class LocalConsole {
 public:
@@ -281,6 +301,18 @@ public:
         }
         return answers.find("101,") != std::string::npos;
     }
+    // What the engine writes next, once it writes something (empty after 10 s of nothing).
+    std::string next()
+    {
+        const QDeadlineTimer deadline(10000);
+        std::string text;
+        while (text.empty() && !deadline.hasExpired()) {
+            QThread::msleep(10);
+            const platform::SharedBlock::Lock lock(*m_client);
+            text = wire::sharedblock::take(m_client->data(), m_client->size());
+        }
+        return text;
+    }
 
 private:
     std::unique_ptr<platform::SharedBlock> m_server;
@@ -292,23 +324,7 @@ private:
 // keeps the next one out, and an engine removes no blocks but its own.
 TEST_F(GwServerProcess, SharedBlocksBelongToOneEngineOfTheMachine)
 {
-    // This process and the engines use blocks of their own, gone with the test.
-    struct Prefix {
-        Prefix()
-        {
-            qputenv("GW_SHM_PREFIX", "gwtest-" +
-                                         QByteArray::number(QCoreApplication::applicationPid()) +
-                                         "-engines-");
-        }
-        ~Prefix()
-        {
-            for (const char* name :
-                 {wire::sharedblock::kServerBlock, wire::sharedblock::kClientBlock,
-                  gwserver::CSharedMemoryConsole::kLockName})
-                platform::SharedBlock::remove(QLatin1String(name));
-            qunsetenv("GW_SHM_PREFIX");
-        }
-    } prefix;
+    const OwnSharedBlocks blocks;
     auto session = [&](const char* folder) {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("GW_IPC_DIR"), m_dir->filePath(QLatin1String(folder)));
@@ -360,6 +376,43 @@ TEST_F(GwServerProcess, SharedBlocksBelongToOneEngineOfTheMachine)
         int error = 0;
         EXPECT_NE(platform::SharedBlock::open(QLatin1String(name), &error), nullptr) << name;
     }
+}
+
+// An engine with nothing to say (its simulated clock all but stopped) still writes to its
+// local console every second, so the console can tell a quiet engine from a gone one.
+TEST_F(GwServerProcess, AQuietEngineTellsItsLocalConsoleThatItLives)
+{
+    const OwnSharedBlocks blocks;
+    QByteArray ini = kIni;
+    start(ini.replace("ClockSpeed=20", "ClockSpeed=0.01"), {QStringLiteral("--shm")});
+    LocalConsole console;
+    ASSERT_TRUE(console.registers()) << log().toStdString();
+    std::string said = console.next();
+    if (said != "190||") // the rest of the registration's answers
+        said = console.next();
+    EXPECT_EQ(said, "190||");
+    EXPECT_EQ(console.next(), "190||");
+}
+
+// Settings a site must not run with are named at every start; own passwords in a file only
+// its owner reads are not.
+TEST_F(GwServerProcess, DemoPasswordsAndAFileEveryoneReadsAreWarnedOf)
+{
+    const QRegularExpression demo(QStringLiteral("warning: user \"admin\" still has a password "
+                                                 "of the demo settings"));
+    const QRegularExpression exposed(
+        QStringLiteral("warning: .*gwserver.ini may hold passwords and "
+                       "every user of this computer may read it"));
+    start(kIni, {}, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther);
+    EXPECT_TRUE(waitForLog(demo)) << log().toStdString();
+    EXPECT_TRUE(waitForLog(exposed)) << log().toStdString();
+    m_process.kill();
+    m_process.waitForFinished(5000);
+
+    QByteArray own = kIni;
+    start(own.replace("admin=gridwarden", "admin=tr0ub4dor&3"), {},
+          QFile::ReadOwner | QFile::WriteOwner);
+    EXPECT_FALSE(log().contains(QLatin1String("warning:"))) << log().toStdString();
 }
 
 TEST_F(GwServerProcess, GoodbyeFromTheConsoleClosesItsConnection)

@@ -15,8 +15,8 @@
 #include "tests/support/standinengine.h"
 
 #include <QComboBox>
-#include <QFile>
 #include <QDir>
+#include <QFile>
 #include <QLineEdit>
 #include <QRegularExpression>
 #include <QSet>
@@ -51,13 +51,15 @@ protected:
         engine.waitForFinished(5000);
     }
 
-    // The engine on a free port with its UPS from the server; extra lines go into [UPS].
-    void startEngine(const QByteArray& nutLines)
+    // The engine on a free port with its UPS from the server, reading all of it every
+    // pollSeconds; extra lines go into [UPS].
+    void startEngine(const QByteArray& nutLines, int pollSeconds = 1)
     {
         const QString ini = dir.filePath(QStringLiteral("gwserver.ini"));
         QFile file(ini);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("[Security]\nLoginSecurity=0\n[UPS]\nSource=nut\nNutPoll=1\n" + nutLines);
+        file.write("[Security]\nLoginSecurity=0\n[UPS]\nSource=nut\nNutPoll=" +
+                   QByteArray::number(pollSeconds) + '\n' + nutLines);
         file.close();
         const quint16 port =
             gwtest::startStandInEngine(engine, GWSERVER_PATH, ini, dir.filePath("gwserver.log"));
@@ -185,6 +187,24 @@ TEST_F(NutSource, ValuesThatCannotBeRightShowAsUnknownUntilGoodOnesCome)
     EXPECT_TRUE(value("Input Voltage").startsWith("231.0"));
 }
 
+// The status and the few values consoles show are watched between two readings of every
+// variable: with an hour between readings, a utility failure still reaches the console,
+// while a variable that is not watched keeps its value until the next reading.
+TEST_F(NutSource, AStatusChangeReachesTheConsoleBetweenFullReadings)
+{
+    startEngine(serverLines(), 3600);
+    ASSERT_TRUE(waitFor([&] { return value("Input Voltage").startsWith("231.0"); }))
+        << engineLog().toStdString();
+    QByteArray failure = kOnline;
+    failure.replace("ups.status: OL", "ups.status: OB DISCHRG")
+        .replace("battery.charge: 100", "battery.charge: 64")
+        .replace("ups.temperature: 30.5", "ups.temperature: 41.0");
+    nut.setValues(failure);
+    ASSERT_TRUE(waitFor([&] { return model.status.onBattery == 1; })) << engineLog().toStdString();
+    EXPECT_TRUE(waitFor([&] { return model.status.batteryState == 64; }));
+    EXPECT_TRUE(value("UPS Temperature").startsWith("30.5")) << "not watched";
+}
+
 TEST_F(NutSource, ExecuteCommandReachesTheServerAsAnInstantCommand)
 {
     startEngine(serverLines());
@@ -293,8 +313,7 @@ TEST_F(NutSource, TheCommandListIsWhatTheUpsOffers)
     // The driver takes its file up at its next poll.
     const QList<QByteArray> expected = {"Operating System Shutdown", "UPS Shutdown",
                                         "Set Input Sensitivity", "Test Alarm"};
-    EXPECT_TRUE(waitFor([&] { return offered() == expected; }))
-        << offered().join(", ").constData();
+    EXPECT_TRUE(waitFor([&] { return offered() == expected; })) << offered().join(", ").constData();
 
     nut.setValues(kOnline + "input.sensitivity: high\nups.id: Rack A\n");
     EXPECT_TRUE(waitFor([&] { return offered().contains("Set UPS Name"); }))
@@ -428,6 +447,61 @@ TEST_F(NutSource, AUpsTheServerDoesNotHaveIsCommunicationLost)
     ASSERT_NE(gwtest::startStandInEngine(engine, GWSERVER_PATH, ini, dir.filePath("gwserver.log")),
               0);
     EXPECT_TRUE(waitFor([&] { return engineLog().contains("ERR UNKNOWN-UPS"); }))
+        << engineLog().toStdString();
+}
+
+// NutTls=required against the real server: refused with the reason in the log while the
+// server offers no TLS; followed over TLS once it offers it with the certificate trusted.
+TEST_F(NutSource, RequiredTlsIsRefusedWithoutTlsAndFollowsTheUpsWithIt)
+{
+    const QString ini = dir.filePath(QStringLiteral("gwserver.ini"));
+    QFile file(ini);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("[UPS]\nSource=nut\nNutTls=required\n" + serverLines());
+    file.close();
+    ASSERT_NE(gwtest::startStandInEngine(engine, GWSERVER_PATH, ini, dir.filePath("gwserver.log")),
+              0);
+    EXPECT_TRUE(waitFor([&] {
+        return engineLog().contains("out of reach: TLS is required and the server offers none");
+    })) << engineLog().toStdString();
+    engine.kill();
+    engine.waitForFinished(5000);
+    if (const QString why = gwtest::NutServer::tlsMissing(); !why.isEmpty())
+        GTEST_SKIP() << why.toStdString();
+
+    gwtest::NutServer secure;
+    ASSERT_TRUE(secure.offerTls());
+    ASSERT_TRUE(secure.start(kOnline)) << secure.serverLog().toStdString();
+    startEngine("Nut=" + secure.address().toLatin1() +
+                "\nNutUser=admin\nNutPassword=secret\nNutTls=required\nNutCaFile=" +
+                secure.certificateFile().toLocal8Bit() + '\n');
+    EXPECT_TRUE(waitFor([&] { return value("Input Voltage").startsWith("231.0"); }))
+        << engineLog().toStdString();
+    EXPECT_TRUE(engineLog().contains("certificate verified")) << engineLog().toStdString();
+    EXPECT_TRUE(secure.serverLog().contains("SSL handshake done successfully"));
+}
+
+// A server that answers the reading but never the watch: the engine's consoles are served
+// all along (a console registers meanwhile) and the silent server is out of reach.
+TEST_F(EngineOfAServer, AServerThatStallsWhileWatchedHoldsUpNoConsole)
+{
+    gwtest::ScriptedNutServer server;
+    server.script = [](QTcpSocket& peer, const QByteArray& request) {
+        if (request.startsWith("LIST VAR"))
+            peer.write("BEGIN LIST VAR ups\nVAR ups ups.status \"OL\"\n"
+                       "VAR ups input.voltage \"229.0\"\nEND LIST VAR ups\n");
+        else if (request.startsWith("LIST "))
+            peer.write("BEGIN " + request + "\nEND " + request + '\n');
+        else if (!request.startsWith("GET VAR"))
+            peer.write("OK\n");
+    };
+    startEngine("Nut=ups@127.0.0.1:" + QByteArray::number(server.port()) + '\n', 3600);
+    ASSERT_TRUE(
+        waitFor([&] { return server.requests.contains("GET VAR \"ups\" \"ups.status\""); }));
+    renewLink();
+    ASSERT_TRUE(connectTo(enginePort)) << engineLog().toStdString();
+    EXPECT_TRUE(value("Input Voltage").startsWith("229.0"));
+    EXPECT_TRUE(waitFor([&] { return engineLog().contains("no answer within"); }))
         << engineLog().toStdString();
 }
 
