@@ -22,6 +22,11 @@ public:
     }
 
     std::unique_ptr<ControlLink> control;
+
+private:
+    // The control link holds the engine link's dispatcher: a new engine link alone would
+    // leave it pointing at the old one. renew() replaces both.
+    using ConsoleLink::renewLink;
 };
 
 } // namespace gwtest

@@ -498,7 +498,7 @@ TEST_F(EngineOfAServer, AServerThatStallsWhileWatchedHoldsUpNoConsole)
     startEngine("Nut=ups@127.0.0.1:" + QByteArray::number(server.port()) + '\n', 3600);
     ASSERT_TRUE(
         waitFor([&] { return server.requests.contains("GET VAR \"ups\" \"ups.status\""); }));
-    renewLink();
+    renew();
     ASSERT_TRUE(connectTo(enginePort)) << engineLog().toStdString();
     EXPECT_TRUE(value("Input Voltage").startsWith("229.0"));
     EXPECT_TRUE(waitFor([&] { return engineLog().contains("no answer within"); }))
