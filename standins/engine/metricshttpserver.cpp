@@ -34,6 +34,8 @@ const char* reason(int status)
 }
 
 constexpr int kListenBacklog = 256;
+// Connections taken from the listener in one turn of the loop.
+constexpr int kAcceptsPerTurn = 16;
 // A client closed after its last answer has this long to close its side.
 constexpr int kLingerMs = 2000;
 
@@ -82,7 +84,20 @@ CMetricsHttpServer::Client* CMetricsHttpServer::find(QTcpSocket* socket)
 
 void CMetricsHttpServer::onNewConnection()
 {
-    while (m_server->hasPendingConnections()) {
+    if (m_takeQueued)
+        return;
+    m_takeQueued = true;
+    QMetaObject::invokeMethod(this, &CMetricsHttpServer::takePending, Qt::QueuedConnection);
+}
+
+// Newcomers are taken a few at a time, each batch from a turn of the loop of its own: a
+// peer that reconnects as fast as it is closed would otherwise keep the server accepting
+// (the listener takes connections as long as they are taken from it) and the engine's
+// tick, its consoles and the closed sockets' deletion waiting.
+void CMetricsHttpServer::takePending()
+{
+    m_takeQueued = false;
+    for (int taken = 0; taken < kAcceptsPerTurn && m_server->hasPendingConnections(); ++taken) {
         QTcpSocket* socket = m_server->nextPendingConnection();
         if (!makeRoom()) {
             socket->abort();
@@ -105,6 +120,8 @@ void CMetricsHttpServer::onNewConnection()
         if (socket->bytesAvailable() > 0)
             onReadable(socket);
     }
+    if (m_server->hasPendingConnections())
+        onNewConnection();
 }
 
 // The connection to close for a newcomer: the oldest of those that have said nothing,

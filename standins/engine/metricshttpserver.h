@@ -65,6 +65,7 @@ private:
     };
 
     void onNewConnection();
+    void takePending();
     bool makeRoom();
     Client* victim(const std::vector<QTcpSocket*>& spared) const;
     void onReadable(QTcpSocket* socket);
@@ -82,6 +83,7 @@ private:
     QTcpServer* m_server = nullptr;
     std::vector<std::unique_ptr<Client>> m_clients;
     QElapsedTimer m_age;
+    bool m_takeQueued = false;
 };
 
 } // namespace gwserver
