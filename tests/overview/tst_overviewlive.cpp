@@ -159,8 +159,8 @@ TEST_F(OverviewLive, PushedChangesColourSortAndNotify)
             return cell(step.engine, OverviewModel::UpsState) == QLatin1String(step.state) &&
                    severity(step.engine) == step.severity &&
                    (m_window->systemAtView(0) == system(step.engine)) == step.onTop;
-        })) << cell(step.engine, OverviewModel::UpsState).toStdString() << " on top: "
-            << m_window->systemAtView(0).toStdString();
+        })) << cell(step.engine, OverviewModel::UpsState).toStdString()
+            << " on top: " << m_window->systemAtView(0).toStdString();
         const QVariant background =
             m_window->model().index(row(step.engine), 3).data(Qt::BackgroundRole);
         EXPECT_EQ(background.isValid(), step.severity != Severity::Normal);
