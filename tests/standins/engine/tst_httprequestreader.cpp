@@ -1,12 +1,12 @@
 // Cutting HTTP requests out of what a scraper (or anyone) sends the metrics endpoint.
 
 #include "standins/engine/httprequestreader.h"
+#include "tests/support/casename.h"
 
 #include <QList>
 
 #include <gtest/gtest.h>
 
-#include <cctype>
 
 namespace {
 
@@ -97,13 +97,7 @@ INSTANTIATE_TEST_SUITE_P(
                    {{Result::Malformed}}},
         ReaderCase{
             "another version", "GET /metrics HTTP/2.0\r\n\r\n", {{Result::UnsupportedVersion}}}),
-    [](const auto& info) {
-        std::string name = info.param.what;
-        for (char& c : name)
-            if (!std::isalnum(static_cast<unsigned char>(c)))
-                c = '_';
-        return name;
-    });
+    gwtest::CaseName());
 
 // A request that grows past the limit a few bytes at a time is refused as soon as the
 // limit is reached, however the bytes arrive.

@@ -6,6 +6,7 @@
 #include "standins/engine/metricscollector.h"
 #include "standins/engine/metricsexposition.h"
 #include "standins/engine/metricsrenderer.h"
+#include "tests/support/casename.h"
 
 #include <QProcess>
 #include <QSet>
@@ -14,7 +15,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cctype>
 
 #include <functional>
 
@@ -195,13 +195,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "gridwarden_ups_status{ups=\"Caf\xc3\xa9\",state=\"online\"} 1",
                     "gridwarden_ups_status{ups=\"Caf\xc3\xa9 \xe2\x82\xac\",state=\"online\"} 1"},
                    {}}),
-    [](const auto& info) {
-        std::string name = info.param.what;
-        for (char& c : name)
-            if (!std::isalnum(static_cast<unsigned char>(c)))
-                c = '_';
-        return name;
-    });
+    gwtest::CaseName());
 
 // Prometheus refuses a scrape in which a family's samples are split or its header comes
 // twice; with many UPSes each family must still come once, all its samples together.
